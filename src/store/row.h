@@ -1,0 +1,36 @@
+#pragma once
+// A record in memory: an ordered list of named text values.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace store {
+
+struct Cell {
+  std::string name;
+  std::string value;  // numbers as decimal text
+  int32_t width = 0;
+};
+
+class Row {
+ public:
+  // Opens a cell; the following setValue() completes it.
+  Row& add(const std::string& name, int32_t width);
+  void setValue(const std::string& value);
+  // The first cell of that name, or "Empty".
+  std::string get(const std::string& name) const;
+  // Removes every cell; a pending add() stays pending.
+  void clearCells();
+  const std::vector<Cell>& cells() const { return cells_; }
+
+ private:
+  std::vector<Cell> cells_;
+  bool hasPending_ = false;
+  std::string pendingName_;
+  int32_t pendingWidth_ = 0;
+};
+
+using RowList = std::vector<Row>;
+
+}  // namespace store

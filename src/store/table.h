@@ -1,0 +1,57 @@
+#pragma once
+// A short-lived handle on one table file. Every operation opens the file by
+// path, works and closes it; results are reported only through the return
+// value, never by an exception.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/row.h"
+
+namespace store {
+
+struct FieldDef {
+  FieldDef(std::string name, int32_t width, bool key = false)
+      : name(std::move(name)), width(width), key(key) {}
+  std::string name;
+  int32_t width;  // 2: a number field; any other width: a text field
+  bool key;
+};
+
+class Table {
+ public:
+  // Reads the header once; never fails (a missing or damaged file gives a
+  // handle without fields).
+  explicit Table(std::string path);
+
+  // The file opens for reading and begins with "AB".
+  bool exists() const;
+  // Sum of the field widths; 0 without fields.
+  int recordWidth() const;
+  // Whole records in the file now; 0 when it cannot be read or the handle
+  // has no fields.
+  long recordCount() const;
+
+  // Append the matching rows to `rows`, in file order.
+  void select(RowList& rows, const std::string& field, const std::string& value) const;
+  void selectContaining(RowList& rows, const std::string& field, const std::string& text) const;
+
+  bool create(const std::vector<FieldDef>& fields);
+  bool append(const Row& row);
+  bool update(const Row& row, const std::string& field, const std::string& value);
+  bool remove(const std::string& field, const std::string& value);
+
+  const std::string& path() const { return path_; }
+  const std::vector<FieldDef>& fields() const { return fields_; }
+  int64_t dataOffset() const { return dataOffset_; }
+  int32_t idCounter() const { return idCounter_; }
+
+ private:
+  std::string path_;
+  std::vector<FieldDef> fields_;
+  int64_t dataOffset_ = 0;
+  int32_t idCounter_ = 0;
+};
+
+}  // namespace store

@@ -1,0 +1,26 @@
+#pragma once
+// Windows-1251 is the program's only text encoding: every string it keeps,
+// shows or stores is Windows-1251 bytes. UTF-8 appears only at the edges
+// (source literals, the screen, the command-line companion's output).
+
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// Windows-1251 bytes to UTF-8. Every byte has a form (0x98, unassigned in
+// the code page, maps to U+FFFD).
+std::string toUtf8(std::string_view cp1251);
+
+// UTF-8 to Windows-1251. Returns false, leaving `out` unspecified, when the
+// input is not valid UTF-8 or holds a character Windows-1251 cannot hold.
+bool fromUtf8(std::string_view utf8, std::string& out);
+
+// True when the code point has a Windows-1251 byte.
+bool representable(char32_t codePoint);
+
+// A program text written in the source (UTF-8) as Windows-1251. For
+// literals only: they are known to be representable.
+std::string cp1251(std::string_view utf8Literal);
+
+}  // namespace text

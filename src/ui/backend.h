@@ -1,0 +1,44 @@
+#pragma once
+// What a platform gives the framework: modal runs, message boxes and the
+// desktop's opener. One backend is installed at a time: the wx one in the
+// program, the headless one in tests.
+
+#include <string>
+
+#include "ui/types.h"
+
+namespace ui {
+
+class CDialog;
+class Control;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Shows the dialog, calls dialog.initialize() (OnInitDialog and the first
+  // focus), runs until EndDialog and returns its result. Nests.
+  virtual int runModal(CDialog& dialog) = 0;
+  // Modal box owned by `owner`, no icon; returns IDOK, IDYES or IDNO.
+  virtual int messageBox(CDialog& owner, const std::string& text, const std::string& caption, Buttons buttons) = 0;
+  // Asks the desktop to open a document with its default application; the
+  // result is not looked at.
+  virtual void openDocument(const std::string& path) = 0;
+  virtual bool hasSystemMenu() const = 0;
+  // A control made by the program after the dialog was built (a list view
+  // created in OnInitDialog).
+  virtual void controlAdded(CDialog& dialog, Control& control) = 0;
+  // The keyboard focus moved to `control` by the program.
+  virtual void focusChanged(CDialog& dialog, Control& control) = 0;
+  // EndDialog was called: leave the modal run once the handler returns.
+  virtual void dialogEnded(CDialog& dialog) = 0;
+};
+
+Backend& backend();
+// Installs a backend (not owned); nullptr uninstalls.
+void setBackend(Backend* backend);
+
+// The application's name: the executable's file name without extension.
+// The caption of every message box that names none.
+std::string appName();
+
+}  // namespace ui

@@ -1,0 +1,60 @@
+#pragma once
+// A list view in report view. Its items live here; a backend shows them
+// through a virtual list, so the number of items costs nothing to show.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ui/control.h"
+
+namespace ui {
+
+// Extended styles.
+constexpr unsigned LVS_EX_GRIDLINES = 0x1;
+constexpr unsigned LVS_EX_FULLROWSELECT = 0x20;
+
+class ListView : public Control {
+ public:
+  struct Column {
+    std::string heading;  // Windows-1251
+    int width;            // pixels
+  };
+
+  // `multipleSelection`: the user may select several items at once.
+  ListView(CDialog& owner, int id, Rect pixels, bool multipleSelection);
+
+  void SetExtendedStyle(unsigned styles);
+  unsigned GetExtendedStyle() const { return extendedStyle_; }
+  // Left-aligned column inserted at `index`; returns its index.
+  int InsertColumn(int index, const std::string& heading, int widthPixels);
+  const std::vector<Column>& columns() const { return columns_; }
+
+  // Inserts an item (its column 0 text) at `index` (clamped to the end);
+  // returns its index.
+  int InsertItem(int index, const std::string& text);
+  bool SetItemText(int item, int column, const std::string& text);
+  std::string GetItemText(int item, int column) const;
+  void DeleteAllItems();
+  int GetItemCount() const { return static_cast<int>(items_.size()); }
+  // The first selected item after `after` (-1: from the top), or -1.
+  int GetNextSelected(int after) const;
+  bool isSelected(int item) const;
+  bool multipleSelection() const { return multiple_; }
+
+  // The user selects exactly these items (one at most without multiple
+  // selection).
+  void userSetSelection(const std::vector<int>& items);
+
+ private:
+  struct Item {
+    std::vector<std::string> cells;
+    bool selected = false;
+  };
+  std::vector<Column> columns_;
+  std::deque<Item> items_;
+  unsigned extendedStyle_ = 0;
+  bool multiple_;
+};
+
+}  // namespace ui
