@@ -1,0 +1,9 @@
+#pragma once
+
+namespace ui {
+class CDialog;
+}
+
+// Tells the user that a change could not be stored (the store returned
+// false): the screen is then reloaded from the files by the caller.
+void reportWriteFailure(ui::CDialog& dialog);

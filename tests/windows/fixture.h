@@ -1,0 +1,41 @@
+#pragma once
+// A scratch working directory for window tests: a fresh temporary folder
+// made the current directory (with a `datas` folder unless asked not to),
+// and tables written and read back as UTF-8 records.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "store/registry.h"
+
+namespace fixture {
+
+// Field name -> value, UTF-8.
+using Record = std::map<std::string, std::string>;
+
+class WorkDir {
+ public:
+  explicit WorkDir(bool withDatas = true);
+  ~WorkDir();
+  WorkDir(const WorkDir&) = delete;
+  WorkDir& operator=(const WorkDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// Creates the table and appends the records in order (ids 0, 1, 2, ...).
+void write(const store::TableSchema& table, const std::vector<Record>& records);
+// Every record in file order, every field as UTF-8 text.
+std::vector<Record> read(const store::TableSchema& table);
+// The table file's bytes; empty when missing.
+std::string bytes(const store::TableSchema& table);
+bool fileExists(const store::TableSchema& table);
+
+// UTF-8 to Windows-1251, for comparing with control contents.
+std::string cp(const std::string& utf8);
+
+}  // namespace fixture
