@@ -19,7 +19,8 @@ class Backend {
   // focus), runs until EndDialog and returns its result. Nests.
   virtual int runModal(CDialog& dialog) = 0;
   // Modal box owned by `owner`, no icon; returns IDOK, IDYES or IDNO.
-  virtual int messageBox(CDialog& owner, const std::string& text, const std::string& caption, Buttons buttons) = 0;
+  virtual int messageBox(CDialog& owner, const std::string& text, const std::string& caption,
+                         Buttons buttons) = 0;
   // Asks the desktop to open a document with its default application; the
   // result is not looked at.
   virtual void openDocument(const std::string& path) = 0;
@@ -37,8 +38,9 @@ Backend& backend();
 // Installs a backend (not owned); nullptr uninstalls.
 void setBackend(Backend* backend);
 
-// The application's name: the executable's file name without extension.
-// The caption of every message box that names none.
+// The application's name: the executable's file name without extension,
+// in Windows-1251 like every program text. The caption of every message box
+// that names none.
 std::string appName();
 
 }  // namespace ui

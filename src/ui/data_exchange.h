@@ -15,7 +15,7 @@ class Edit;
 
 class CDataExchange {
  public:
-  CDataExchange(CDialog& dialog, bool saveAndValidate) : dialog(dialog), saveAndValidate(saveAndValidate) {}
+  CDataExchange(CDialog& owner, bool save) : dialog(owner), saveAndValidate(save) {}
   CDialog& dialog;
   const bool saveAndValidate;  // true: controls to members
   bool failed = false;         // a validation failed; the rest is skipped

@@ -1,1 +1,170 @@
-// placeholder until this unit is written
+#include "ui/dialog.h"
+
+#include "ui/backend.h"
+
+namespace ui {
+namespace {
+
+std::unique_ptr<Control> makeControl(CDialog& owner, const ControlTemplate& t) {
+  switch (t.kind) {
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+      return std::make_unique<Button>(owner, t.kind, t.id, t.text, t.rect, t.style);
+    case ControlKind::Edit:
+      return std::make_unique<Edit>(owner, t.kind, t.id, t.text, t.rect, t.style);
+    case ControlKind::ComboBox:
+      return std::make_unique<ComboBox>(owner, t.kind, t.id, t.text, t.rect, t.style);
+    case ControlKind::ListBox:
+      return std::make_unique<ListBox>(owner, t.kind, t.id, t.text, t.rect, t.style);
+    case ControlKind::ListView:
+      return std::make_unique<ListView>(owner, t.id, t.rect, false);
+    case ControlKind::Static:
+    case ControlKind::GroupBox:
+    case ControlKind::Icon:
+      break;
+  }
+  return std::make_unique<Control>(owner, t.kind, t.id, t.text, t.rect, t.style);
+}
+
+bool isButton(const Control& c) {
+  return c.kind() == ControlKind::PushButton || c.kind() == ControlKind::DefPushButton;
+}
+
+}  // namespace
+
+CDialog::CDialog(const DialogTemplate& dialogTemplate, const MenuTemplate* menu)
+    : template_(dialogTemplate), menu_(menu) {
+  for (const auto& t : template_.controls) controls_.push_back(makeControl(*this, t));
+}
+
+CDialog::~CDialog() = default;
+
+int CDialog::DoModal() {
+  ended_ = false;
+  result_ = 0;
+  return backend().runModal(*this);
+}
+
+void CDialog::EndDialog(int result) {
+  ended_ = true;
+  result_ = result;
+  backend().dialogEnded(*this);
+}
+
+bool CDialog::UpdateData(bool saveAndValidate) {
+  CDataExchange dx(*this, saveAndValidate);
+  DoDataExchange(dx);
+  return !dx.failed;
+}
+
+int CDialog::MessageBox(const std::string& text) {
+  return MessageBox(text, appName());
+}
+
+int CDialog::MessageBox(const std::string& text, const std::string& caption, Buttons buttons) {
+  return backend().messageBox(*this, text, caption, buttons);
+}
+
+Control* CDialog::GetDlgItem(int id) const {
+  for (const auto& c : controls_)
+    if (c->id() == id) return c.get();
+  return nullptr;
+}
+
+ListView* CDialog::CreateListView(int id, Rect pixels, bool multipleSelection) {
+  auto view = std::make_unique<ListView>(*this, id, pixels, multipleSelection);
+  ListView* made = view.get();
+  controls_.push_back(std::move(view));
+  backend().controlAdded(*this, *made);
+  return made;
+}
+
+SystemMenu* CDialog::GetSystemMenu() {
+  if (!backend().hasSystemMenu()) return nullptr;
+  if (!systemMenu_) systemMenu_.emplace();
+  return &*systemMenu_;
+}
+
+void CDialog::SetIcon(const IconImage* icon, bool big) {
+  (big ? bigIcon_ : smallIcon_) = icon;
+}
+
+void CDialog::setFocus(Control* control) {
+  focus_ = control;
+  if (control != nullptr) backend().focusChanged(*this, *control);
+}
+
+void CDialog::initialize() {
+  if (!OnInitDialog() || ended_) return;
+  for (const auto& c : controls_) {
+    if (c->isTabStop() && c->kind() != ControlKind::ListView) {
+      setFocus(c.get());
+      return;
+    }
+  }
+}
+
+void CDialog::notify(int id, Event event) {
+  if (messageMap_.dispatch(id, event) || event != Event::Click) return;
+  if (id == IDOK)
+    OnOK();
+  else if (id == IDCANCEL)
+    OnCancel();
+}
+
+void CDialog::userCommand(int command) {
+  messageMap_.dispatchCommand(command);
+}
+
+void CDialog::userSysCommand(unsigned command) {
+  if (!messageMap_.dispatchSysCommand(command)) DefaultSysCommand(command);
+}
+
+void CDialog::userEnter() {
+  if (focus_ != nullptr && isButton(*focus_)) {
+    static_cast<Button*>(focus_)->userClick();
+    return;
+  }
+  for (const auto& c : controls_) {
+    if (c->kind() == ControlKind::DefPushButton) {
+      static_cast<Button*>(c.get())->userClick();
+      return;
+    }
+  }
+  notify(IDOK, Event::Click);
+}
+
+// Escape and the close box send Cancel as a click on id 2, so a handler of
+// that id runs first, as on the original platform.
+void CDialog::userEscape() {
+  notify(IDCANCEL, Event::Click);
+}
+
+void CDialog::userClose() {
+  userSysCommand(SC_CLOSE);
+}
+
+void CDialog::userFocus(Control* control) {
+  focus_ = control;
+}
+
+void CDialog::DoDataExchange(CDataExchange&) {}
+
+bool CDialog::OnInitDialog() {
+  UpdateData(false);
+  return true;
+}
+
+void CDialog::OnOK() {
+  if (UpdateData(true)) EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+  EndDialog(IDCANCEL);
+}
+
+void CDialog::DefaultSysCommand(unsigned command) {
+  if ((command & 0xFFF0u) == SC_CLOSE) notify(IDCANCEL, Event::Click);
+}
+
+}  // namespace ui

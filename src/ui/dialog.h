@@ -66,9 +66,9 @@ class CDialog {
   void notify(int id, Event event);  // a control's event; runs the handler
   void userCommand(int command);     // a menu item
   void userSysCommand(unsigned command);
-  void userEnter();   // the focused button, else the default button, else OK
-  void userEscape();  // Cancel
-  void userClose();   // the window's close box: Cancel
+  void userEnter();                  // the focused button, else the default button, else OK
+  void userEscape();                 // Cancel
+  void userClose();                  // the window's close box: Cancel
   void userFocus(Control* control);  // the user moves the focus
 
  protected:

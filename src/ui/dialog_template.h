@@ -10,22 +10,34 @@
 
 namespace ui {
 
-enum class ControlKind { PushButton, DefPushButton, Static, GroupBox, Edit, ComboBox, ListBox, Icon, ListView };
+enum class ControlKind {
+  PushButton,
+  DefPushButton,
+  Static,
+  GroupBox,
+  Edit,
+  ComboBox,
+  ListBox,
+  Icon,
+  ListView
+};
 
 // Style bits of a template control; only what the templates use.
 enum Style : unsigned {
-  Sorted = 1u << 0,          // combo and list box: the control orders its entries
-  Notify = 1u << 1,          // list box: reports selection changes
+  Sorted = 1u << 0,  // combo and list box: the control orders its entries
+  Notify = 1u << 1,  // list box: reports selection changes
   VScroll = 1u << 2,
-  AutoHScroll = 1u << 3,     // edit: scrolls horizontally
-  ReadOnly = 1u << 4,        // edit
+  AutoHScroll = 1u << 3,  // edit: scrolls horizontally
+  ReadOnly = 1u << 4,     // edit
   Border = 1u << 5,
   StaticEdge = 1u << 6,
   NoBorder = 1u << 7,
-  DropDown = 1u << 8,        // combo: drop-down list with an edit field
+  DropDown = 1u << 8,  // combo: drop-down list with an edit field
   NoIntegralHeight = 1u << 9,
-  Flat = 1u << 10,           // group box
+  Flat = 1u << 10,  // group box
 };
+
+struct IconImage;
 
 struct ControlTemplate {
   ControlKind kind;
@@ -33,6 +45,7 @@ struct ControlTemplate {
   std::string text;  // Windows-1251
   Rect rect;         // dialog units
   unsigned style;
+  const IconImage* icon = nullptr;  // an Icon control's image
 };
 
 struct DialogTemplate {

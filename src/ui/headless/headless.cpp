@@ -1,1 +1,303 @@
-// placeholder until this unit is written
+#include "ui/headless/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "text/cp1251.h"
+
+namespace ui::headless {
+
+Session::Session() {
+  setBackend(this);
+}
+
+Session::~Session() {
+  setBackend(nullptr);
+}
+
+void Session::onModal(std::function<void(User&)> script) {
+  scripts_.push_back(std::move(script));
+}
+
+void Session::answer(int id) {
+  answers_.push_back(id);
+}
+
+void Session::open(CDialog& dialog) {
+  dialog.initialize();
+}
+
+int Session::runModal(CDialog& dialog) {
+  modalRuns_.push_back(text::toUtf8(dialog.dialogTemplate().caption));
+  dialog.initialize();
+  if (!dialog.ended() && !scripts_.empty()) {
+    // Taken off before it runs, so the modal runs it starts get the next ones.
+    auto script = std::move(scripts_.front());
+    scripts_.pop_front();
+    User user(dialog);
+    script(user);
+  }
+  if (!dialog.ended()) dialog.userClose();
+  if (!dialog.ended()) dialog.EndDialog(IDCANCEL);
+  return dialog.result();
+}
+
+int Session::messageBox(CDialog& owner, const std::string& text, const std::string& caption,
+                        Buttons buttons) {
+  int first = buttons == Buttons::Ok ? IDOK : IDYES;
+  int answer = first;
+  if (!answers_.empty()) {
+    answer = answers_.front();
+    answers_.pop_front();
+    bool offered = buttons == Buttons::Ok ? answer == IDOK : answer == IDYES || answer == IDNO;
+    if (!offered) {
+      ADD_FAILURE() << "answer " << answer << " is not a button of the box \"" << text::toUtf8(text) << "\"";
+      answer = first;
+    }
+  }
+  boxes_.push_back({text::toUtf8(text), text::toUtf8(caption), buttons, &owner, answer});
+  return answer;
+}
+
+void Session::openDocument(const std::string& path) {
+  opened_.push_back(path);
+}
+
+namespace {
+
+// The controls a test can reach, failing the test when it reaches for
+// something the user could not.
+template <typename T>
+T* find(const CDialog& dialog, int id, bool mustBeEnabled) {
+  Control* control = dialog.GetDlgItem(id);
+  if (control == nullptr) {
+    ADD_FAILURE() << "no control " << id;
+    return nullptr;
+  }
+  auto* typed = dynamic_cast<T*>(control);
+  if (typed == nullptr) {
+    ADD_FAILURE() << "control " << id << " is not of the kind the action needs";
+    return nullptr;
+  }
+  if (mustBeEnabled && !control->IsWindowEnabled()) {
+    ADD_FAILURE() << "control " << id << " is disabled";
+    return nullptr;
+  }
+  return typed;
+}
+
+std::vector<std::string> entriesOf(const Control& control) {
+  std::vector<std::string> out;
+  if (auto* combo = dynamic_cast<const ComboBox*>(&control)) {
+    for (int i = 0; i < combo->GetCount(); ++i) out.push_back(combo->GetLBText(i));
+  } else if (auto* list = dynamic_cast<const ListBox*>(&control)) {
+    for (int i = 0; i < list->GetCount(); ++i) out.push_back(list->GetText(i));
+  }
+  return out;
+}
+
+int selectionOf(const Control& control) {
+  if (auto* combo = dynamic_cast<const ComboBox*>(&control)) return combo->GetCurSel();
+  if (auto* list = dynamic_cast<const ListBox*>(&control)) return list->GetCurSel();
+  return -1;
+}
+
+bool isChoice(const Control& c) {
+  return c.kind() == ControlKind::ComboBox || c.kind() == ControlKind::ListBox;
+}
+
+}  // namespace
+
+bool User::chooseIndex(int id, int index) {
+  Control* control = find<Control>(dialog_, id, true);
+  if (control == nullptr) return false;
+  if (!isChoice(*control)) {
+    ADD_FAILURE() << "control " << id << " is neither a combo box nor a list box";
+    return false;
+  }
+  if (index < 0 || index >= static_cast<int>(entriesOf(*control).size())) {
+    ADD_FAILURE() << "control " << id << " has no entry " << index;
+    return false;
+  }
+  dialog_.userFocus(control);
+  if (auto* combo = dynamic_cast<ComboBox*>(control))
+    combo->userSelect(index);
+  else
+    static_cast<ListBox*>(control)->userSelect(index);
+  return true;
+}
+
+bool User::choose(int id, const std::string& entry) {
+  Control* control = find<Control>(dialog_, id, true);
+  if (control == nullptr) return false;
+  std::string wanted;
+  if (text::fromUtf8(entry, wanted)) {
+    auto entries = entriesOf(*control);
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (entries[i] == wanted) return chooseIndex(id, static_cast<int>(i));
+  }
+  ADD_FAILURE() << "control " << id << " has no entry \"" << entry << "\"";
+  return false;
+}
+
+bool User::type(int id, const std::string& text) {
+  Control* control = find<Control>(dialog_, id, true);
+  if (control == nullptr) return false;
+  auto* edit = dynamic_cast<Edit*>(control);
+  auto* combo = dynamic_cast<ComboBox*>(control);
+  if (edit == nullptr && combo == nullptr) {
+    ADD_FAILURE() << "control " << id << " takes no typing";
+    return false;
+  }
+  // Refused as the screen refuses it, with nothing changed; not a test
+  // failure, so a test can check the refusal.
+  std::string cp1251;
+  if (!text::fromUtf8(text, cp1251)) return false;
+  if (edit != nullptr && edit->isReadOnly()) return false;
+  dialog_.userFocus(control);
+  if (edit != nullptr)
+    edit->userSetText(cp1251);
+  else
+    combo->userType(cp1251);
+  return true;
+}
+
+bool User::click(int id) {
+  Control* control = find<Control>(dialog_, id, true);
+  if (control == nullptr) return false;
+  auto* button = dynamic_cast<Button*>(control);
+  if (button == nullptr) {
+    ADD_FAILURE() << "control " << id << " is not a button";
+    return false;
+  }
+  dialog_.userFocus(button);
+  button->userClick();
+  return true;
+}
+
+bool User::selectRows(int id, const std::vector<int>& rows) {
+  auto* view = find<ListView>(dialog_, id, true);
+  if (view == nullptr) return false;
+  if (rows.size() > 1 && !view->multipleSelection()) {
+    ADD_FAILURE() << "list view " << id << " selects one row at most";
+    return false;
+  }
+  for (int row : rows) {
+    if (row < 0 || row >= view->GetItemCount()) {
+      ADD_FAILURE() << "list view " << id << " has no row " << row;
+      return false;
+    }
+  }
+  dialog_.userFocus(view);
+  view->userSetSelection(rows);
+  return true;
+}
+
+bool User::menu(int command) {
+  const MenuTemplate* bar = dialog_.menu();
+  bool found = false;
+  if (bar != nullptr)
+    for (const auto& popup : bar->popups)
+      for (const auto& item : popup.items) found = found || item.command == command;
+  if (!found) {
+    ADD_FAILURE() << "the dialog's menu has no command " << command;
+    return false;
+  }
+  dialog_.userCommand(command);
+  return true;
+}
+
+bool User::sysCommand(unsigned command) {
+  dialog_.userSysCommand(command);
+  return true;
+}
+
+bool User::focus(int id) {
+  Control* control = find<Control>(dialog_, id, true);
+  if (control == nullptr) return false;
+  if (!control->isTabStop()) {
+    ADD_FAILURE() << "control " << id << " cannot take the focus";
+    return false;
+  }
+  dialog_.userFocus(control);
+  return true;
+}
+
+void User::enter() {
+  dialog_.userEnter();
+}
+
+void User::escape() {
+  dialog_.userEscape();
+}
+
+void User::close() {
+  dialog_.userClose();
+}
+
+std::string User::text(int id) const {
+  Control* control = find<Control>(dialog_, id, false);
+  if (control == nullptr) return {};
+  if (auto* edit = dynamic_cast<Edit*>(control)) return text::toUtf8(edit->GetWindowText());
+  if (auto* combo = dynamic_cast<ComboBox*>(control)) return text::toUtf8(combo->editText());
+  return text::toUtf8(control->caption());
+}
+
+std::vector<std::string> User::entries(int id) const {
+  std::vector<std::string> out;
+  Control* control = find<Control>(dialog_, id, false);
+  if (control == nullptr) return out;
+  for (const auto& entry : entriesOf(*control)) out.push_back(text::toUtf8(entry));
+  return out;
+}
+
+std::string User::selected(int id) const {
+  Control* control = find<Control>(dialog_, id, false);
+  if (control == nullptr) return {};
+  int index = selectionOf(*control);
+  return index < 0 ? std::string() : text::toUtf8(entriesOf(*control)[index]);
+}
+
+int User::selection(int id) const {
+  Control* control = find<Control>(dialog_, id, false);
+  return control == nullptr ? -1 : selectionOf(*control);
+}
+
+bool User::enabled(int id) const {
+  Control* control = find<Control>(dialog_, id, false);
+  return control != nullptr && control->IsWindowEnabled();
+}
+
+int User::limit(int id) const {
+  auto* edit = find<Edit>(dialog_, id, false);
+  return edit == nullptr ? 0 : edit->limitText();
+}
+
+int User::focusId() const {
+  return dialog_.focus() == nullptr ? -1 : dialog_.focus()->id();
+}
+
+std::vector<std::vector<std::string>> User::rows(int id) const {
+  std::vector<std::vector<std::string>> out;
+  auto* view = find<ListView>(dialog_, id, false);
+  if (view == nullptr) return out;
+  int columns = std::max<int>(1, static_cast<int>(view->columns().size()));
+  for (int item = 0; item < view->GetItemCount(); ++item) {
+    std::vector<std::string> cells;
+    for (int column = 0; column < columns; ++column)
+      cells.push_back(text::toUtf8(view->GetItemText(item, column)));
+    out.push_back(std::move(cells));
+  }
+  return out;
+}
+
+std::vector<int> User::selectedRows(int id) const {
+  std::vector<int> out;
+  auto* view = find<ListView>(dialog_, id, false);
+  if (view == nullptr) return out;
+  for (int i = view->GetNextSelected(-1); i >= 0; i = view->GetNextSelected(i)) out.push_back(i);
+  return out;
+}
+
+}  // namespace ui::headless

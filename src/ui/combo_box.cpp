@@ -1,0 +1,59 @@
+#include "ui/combo_box.h"
+
+#include <algorithm>
+
+#include "text/compare.h"
+#include "ui/dialog.h"
+
+namespace ui {
+
+void ComboBox::ResetContent() {
+  entries_.clear();
+  selection_ = -1;
+  editText_.clear();
+  changed();
+}
+
+int ComboBox::AddString(const std::string& text) {
+  auto at = entries_.end();
+  if (hasStyle(Sorted)) {
+    // upper_bound: a new entry goes after the entries equal to it.
+    at = std::upper_bound(entries_.begin(), entries_.end(), text,
+                          [](const std::string& a, const std::string& b) { return text::collate(a, b) < 0; });
+  }
+  int index = static_cast<int>(at - entries_.begin());
+  entries_.insert(at, text);
+  if (selection_ >= index) ++selection_;
+  changed();
+  return index;
+}
+
+int ComboBox::SetCurSel(int index) {
+  if (index < 0 || index >= GetCount()) {
+    selection_ = -1;
+    editText_.clear();
+    changed();
+    return -1;
+  }
+  selection_ = index;
+  editText_ = entries_[index];
+  changed();
+  return index;
+}
+
+std::string ComboBox::GetLBText(int index) const {
+  return index >= 0 && index < GetCount() ? entries_[index] : std::string();
+}
+
+void ComboBox::userSelect(int index) {
+  if (index < 0 || index >= GetCount()) return;
+  SetCurSel(index);
+  owner().notify(id(), Event::SelChange);
+}
+
+void ComboBox::userType(const std::string& text) {
+  editText_ = text;
+  changed();
+}
+
+}  // namespace ui

@@ -1,0 +1,48 @@
+#include "ui/control.h"
+
+#include <utility>
+
+#include "ui/dialog.h"
+
+namespace ui {
+
+Control::Control(CDialog& owner, ControlKind kind, int id, std::string text, Rect rect, unsigned style)
+    : owner_(owner), kind_(kind), id_(id), caption_(std::move(text)), rect_(rect), style_(style) {}
+
+void Control::EnableWindow(bool enable) {
+  if (enabled_ == enable) return;
+  enabled_ = enable;
+  changed();
+}
+
+void Control::SetFocus() {
+  owner_.setFocus(this);
+}
+
+bool Control::hasFocus() const {
+  return owner_.focus() == this;
+}
+
+bool Control::isTabStop() const {
+  switch (kind_) {
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+    case ControlKind::Edit:
+    case ControlKind::ComboBox:
+    case ControlKind::ListBox:
+    case ControlKind::ListView:
+      return enabled_;
+    default:
+      return false;
+  }
+}
+
+void Control::changed() {
+  if (view_ != nullptr) view_->refresh();
+}
+
+void Button::userClick() {
+  if (IsWindowEnabled()) owner().notify(id(), Event::Click);
+}
+
+}  // namespace ui

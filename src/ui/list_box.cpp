@@ -1,0 +1,67 @@
+#include "ui/list_box.h"
+
+#include <algorithm>
+
+#include "text/compare.h"
+#include "ui/dialog.h"
+
+namespace ui {
+
+void ListBox::ResetContent() {
+  entries_.clear();
+  selection_ = -1;
+  changed();
+}
+
+int ListBox::AddString(const std::string& text) {
+  auto at = entries_.end();
+  if (hasStyle(Sorted)) {
+    // upper_bound: a new entry goes after the entries equal to it.
+    at = std::upper_bound(entries_.begin(), entries_.end(), text,
+                          [](const std::string& a, const std::string& b) { return text::collate(a, b) < 0; });
+  }
+  int index = static_cast<int>(at - entries_.begin());
+  entries_.insert(at, text);
+  if (selection_ >= index) ++selection_;
+  changed();
+  return index;
+}
+
+int ListBox::DeleteString(int index) {
+  if (index < 0 || index >= GetCount()) return -1;
+  entries_.erase(entries_.begin() + index);
+  if (selection_ == index)
+    selection_ = -1;
+  else if (selection_ > index)
+    --selection_;
+  changed();
+  return GetCount();
+}
+
+int ListBox::SetCurSel(int index) {
+  selection_ = index >= 0 && index < GetCount() ? index : -1;
+  changed();
+  return selection_;
+}
+
+std::string ListBox::GetText(int index) const {
+  return index >= 0 && index < GetCount() ? entries_[index] : std::string();
+}
+
+int ListBox::SelectString(int startAfter, const std::string& prefix) {
+  int count = GetCount();
+  int start = startAfter >= 0 && startAfter < count ? startAfter + 1 : 0;
+  for (int i = 0; i < count; ++i) {
+    int index = (start + i) % count;
+    if (text::startsWithFolded(entries_[index], prefix)) return SetCurSel(index);
+  }
+  return -1;
+}
+
+void ListBox::userSelect(int index) {
+  if (index < 0 || index >= GetCount()) return;
+  SetCurSel(index);
+  if (hasStyle(Notify)) owner().notify(id(), Event::SelChange);
+}
+
+}  // namespace ui
