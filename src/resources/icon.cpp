@@ -8,24 +8,42 @@ namespace {
 
 // Icon 128, a car seen from the side, one character a pixel.
 constexpr int kSize = 32;
+// clang-format off
 constexpr const char* kCar[kSize] = {
-    "................................", "................................",
-    "................................", "................................",
-    "................................", "................................",
-    "................................", "................................",
-    "...........kkkkkkkkkkk..........", "..........kRRRRRRRRRRRk.........",
-    ".........kRWWWWWkWWWWWRk........", "........kRWWWWWWkWWWWWWRk.......",
-    ".......kRWWWWWWWkWWWWWWWRk......", "......kRWWWWWWWWkWWWWWWWWRk.....",
-    "..kkkkRRRRRRRRRRRRRRRRRRRRRkkk..", ".kRRRRRRRRRRRRRRRRRRRRRRRRRRRRk.",
-    "kORRRRRRRRRRRRRkRRRRRRRRRRRRRRYk", "kORRRRRRRRRRRRRkRRRRRRRRRRRRRRYk",
-    "kRRRRRRRRRRRRRRkRRRRRRRRRRRRRRRk", "kRRRRRkkkkkRRRRRRRRRRRkkkkkRRRRk",
-    "kRRRRkKKKKKkRRRRRRRRRkKKKKKkRRRk", ".kkkkKKKKKKKkkkkkkkkkKKKKKKKkkk.",
-    "....KKKGGGKKK.......KKKGGGKKK...", "....KKGGGGGKK.......KKGGGGGKK...",
-    "....KKKGGGKKK.......KKKGGGKKK...", ".....KKKKKKK.........KKKKKKK....",
-    "......KKKKK...........KKKKK.....", "................................",
-    "................................", "................................",
-    "................................", "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "...........kkkkkkkkkkk..........",
+    "..........kRRRRRRRRRRRk.........",
+    ".........kRWWWWWkWWWWWRk........",
+    "........kRWWWWWWkWWWWWWRk.......",
+    ".......kRWWWWWWWkWWWWWWWRk......",
+    "......kRWWWWWWWWkWWWWWWWWRk.....",
+    "..kkkkRRRRRRRRRRRRRRRRRRRRRkkk..",
+    ".kRRRRRRRRRRRRRRRRRRRRRRRRRRRRk.",
+    "kORRRRRRRRRRRRRkRRRRRRRRRRRRRRYk",
+    "kORRRRRRRRRRRRRkRRRRRRRRRRRRRRYk",
+    "kRRRRRRRRRRRRRRkRRRRRRRRRRRRRRRk",
+    "kRRRRRkkkkkRRRRRRRRRRRkkkkkRRRRk",
+    "kRRRRkKKKKKkRRRRRRRRRkKKKKKkRRRk",
+    ".kkkkKKKKKKKkkkkkkkkkKKKKKKKkkk.",
+    "....KKKGGGKKK.......KKKGGGKKK...",
+    "....KKGGGGGKK.......KKGGGGGKK...",
+    "....KKKGGGKKK.......KKKGGGKKK...",
+    ".....KKKKKKK.........KKKKKKK....",
+    "......KKKKK...........KKKKK.....",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
 };
+// clang-format on
 
 uint32_t colour(char c) {
   switch (c) {
