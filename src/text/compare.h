@@ -21,7 +21,11 @@ inline bool equalLatinFold(std::string_view a, std::string_view b) {
 // Sort order of sorted controls: letters fold case (Latin, and Cyrillic with
 // Ё/ё); symbols and spaces come first, then digits, Latin letters, Cyrillic
 // letters in alphabet order with ё right after е. Texts equal under folding
-// order by their bytes. <0, 0 (same bytes), >0.
+// order by their bytes (so capitals first). <0, 0 (same bytes), >0.
+// The code page's other Cyrillic letters (Ukrainian, Belarusian, Serbian,
+// Macedonian) are letters too, each after its nearest Russian letter
+// (ґ ѓ after г, ђ after д, є after ё, ѕ after з, і ї after и, ј after й,
+// ќ after к, љ after л, њ after н, ћ after т, ў after у, џ after ч).
 int collate(std::string_view a, std::string_view b);
 
 // Select-string's test: `text` begins with `prefix`, letters folded as in

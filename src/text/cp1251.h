@@ -13,14 +13,19 @@ namespace text {
 std::string toUtf8(std::string_view cp1251);
 
 // UTF-8 to Windows-1251. Returns false, leaving `out` unspecified, when the
-// input is not valid UTF-8 or holds a character Windows-1251 cannot hold.
+// input is not valid UTF-8 (strictly: no overlong forms, surrogates or
+// truncated sequences) or holds a character Windows-1251 cannot hold.
+// U+FFFD is one of those: it is how 0x98 shows, not a character 0x98 stands
+// for, so a pasted replacement character is refused rather than silently
+// stored as the unassigned byte. 0x98 therefore does not round-trip.
 bool fromUtf8(std::string_view utf8, std::string& out);
 
 // True when the code point has a Windows-1251 byte.
 bool representable(char32_t codePoint);
 
 // A program text written in the source (UTF-8) as Windows-1251. For
-// literals only: they are known to be representable.
+// literals only: they are known to be representable. A character that is
+// not (a mistake in the source) comes out as '?', visibly.
 std::string cp1251(std::string_view utf8Literal);
 
 }  // namespace text
