@@ -1,0 +1,311 @@
+// Adding, changing and deleting cars: the checks in their order, what the
+// file holds afterwards, and writes that fail.
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "car_manager_fixture.h"
+
+namespace car_manager_test {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+using Records = std::vector<fixture::Record>;
+using Editing = MainWindowTest;
+
+fixture::Record car(const std::string& model, const std::string& number, const std::string& owner,
+                    const std::string& cid, const std::string& did, const std::string& id) {
+  return {{"id", id}, {"model", model}, {"number", number}, {"owner", owner}, {"cid", cid}, {"did", did}};
+}
+
+struct CheckCase {
+  const char* name;
+  int button;
+  std::string district, station, model, number, owner;
+  std::string message;
+};
+
+class Checks : public MainWindowTest, public ::testing::WithParamInterface<CheckCase> {};
+
+// Only the first failing check is reported, and nothing is written.
+TEST_P(Checks, ReportTheFirstMissingInputAndWriteNothing) {
+  const CheckCase& c = GetParam();
+  writeRegistry();
+  const std::string before = fixture::bytes(store::carsTable());
+  open();
+  if (!c.district.empty()) {
+    ASSERT_TRUE(user->choose(m::District, c.district));
+  }
+  if (!c.station.empty()) {
+    ASSERT_TRUE(user->choose(m::Station, c.station));
+  }
+  if (!c.model.empty()) {
+    ASSERT_TRUE(user->choose(m::Model, c.model));
+  }
+  if (!c.number.empty()) {
+    ASSERT_TRUE(user->type(m::Number, c.number));
+  }
+  if (!c.owner.empty()) {
+    ASSERT_TRUE(user->type(m::Owner, c.owner));
+  }
+  ASSERT_TRUE(user->click(c.button));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Attention: " + c.message}));
+  EXPECT_EQ(fixture::bytes(store::carsTable()), before);
+  EXPECT_EQ(user->text(m::Number), c.number);
+  EXPECT_EQ(user->text(m::Owner), c.owner);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, Checks,
+    ::testing::Values(
+        CheckCase{"AddNothing", m::Add, "", "", "", "", "", "Вы не указали район"},
+        CheckCase{"AddNoStation", m::Add, "Центр", "", "Volvo", "X9", "Орлов", "Вы не указали стоянку"},
+        CheckCase{"AddNoModelBeforeTheEdits", m::Add, "Центр", "Депо", "", "", "", "Вы не указали модель"},
+        CheckCase{"AddNoNumber", m::Add, "Центр", "Депо", "Volvo", "", "Орлов", "Вы не указали номер"},
+        CheckCase{"AddNoOwner", m::Add, "Центр", "Депо", "Volvo", "X9", "", "Вы не указали владельца"},
+        CheckCase{"ChangeNoModelFirst", m::Change, "", "", "", "", "", "Вы не указали модель"},
+        CheckCase{"ChangeNoDistrict", m::Change, "", "", "Volvo", "X9", "Орлов", "Вы не указали район"},
+        CheckCase{"ChangeNoStation", m::Change, "Центр", "", "Volvo", "X9", "Орлов", "Вы не указали стоянку"},
+        CheckCase{"ChangeNoNumber", m::Change, "Центр", "Депо", "Volvo", "", "Орлов", "Вы не указали номер"},
+        CheckCase{"ChangeNoOwner", m::Change, "Центр", "Депо", "Volvo", "X9", "", "Вы не указали владельца"},
+        CheckCase{"ChangeNoCarChosen", m::Change, "Центр", "Депо", "Volvo", "X9", "Орлов",
+                  "Вы ничего не выбрали"},
+        CheckCase{"DeleteNoCarChosen", m::Delete, "Центр", "Депо", "", "", "", "Вы ничего не выбрали"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(Editing, ChangeAndDeleteWithoutACarsTableSayItIsMissing) {
+  fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
+  fixture::write(store::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
+  fixture::write(store::modelsTable(), {{{"model", "Volvo"}}});
+  open();
+  chooseStation("Центр", "Депо");
+  ASSERT_TRUE(user->choose(m::Model, "Volvo"));
+  ASSERT_TRUE(user->type(m::Number, "X9"));
+  ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+  ASSERT_TRUE(user->click(m::Change));
+  ASSERT_TRUE(user->click(m::Delete));
+  EXPECT_EQ(boxes(),
+            (std::vector<std::string>{"Attention: База не существует", "Attention: База не существует"}));
+  EXPECT_FALSE(fixture::fileExists(store::carsTable()));
+}
+
+TEST_F(Editing, AddOnFirstUseCreatesTheTableAndStoresTheCar) {
+  // Ids that differ from the sorted positions: Центр is 0 at position 1, Депо 1 at 0.
+  fixture::write(store::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
+  fixture::write(store::stationsTable(),
+                 {{{"station", "Порт"}, {"sid", "0"}}, {{"station", "Депо"}, {"sid", "0"}}});
+  fixture::write(store::modelsTable(), {{{"model", "Volvo"}}});
+  open();
+  chooseStation("Центр", "Депо");
+  ASSERT_TRUE(user->choose(m::Model, "Volvo"));
+  ASSERT_TRUE(user->type(m::Number, "A1"));
+  ASSERT_TRUE(user->type(m::Owner, "Иванов"));
+  ASSERT_TRUE(user->click(m::Add));
+
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(fixture::read(store::carsTable()), (Records{car("Volvo", "A1", "Иванов", "1", "0", "0")}));
+  EXPECT_EQ(user->rows(m::CarList), (Rows{{"A1", "Иванов", "Volvo"}}));
+  EXPECT_EQ(user->text(m::Status), "Base has 1 cars");
+  EXPECT_EQ(user->text(m::Number), "");
+  EXPECT_EQ(user->text(m::Owner), "");
+  EXPECT_EQ(user->focusId(), m::CarList);
+  EXPECT_EQ(user->selected(m::Station), "Депо");
+  EXPECT_EQ(user->selected(m::Model), "Volvo");
+}
+
+TEST_F(Editing, AddedCarGoesOnTopAndNumbersCompareExactly) {
+  writeRegistry();
+  open();
+  chooseStation("Центр", "Депо");
+  ASSERT_TRUE(user->choose(m::Model, "Audi"));
+  // Case and a trailing blank make a number new.
+  for (const char* number : {"a1", "A1 "}) {
+    ASSERT_TRUE(user->type(m::Number, number));
+    ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+    ASSERT_TRUE(user->click(m::Add));
+  }
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"A1 ", "a1", "B2", "A1"}));
+  EXPECT_EQ(user->text(m::Status), "Base has 6 cars");
+  EXPECT_EQ(fixture::read(store::carsTable()).back(), car("Audi", "A1 ", "Орлов", "0", "0", "5"));
+}
+
+TEST_F(Editing, AddRefusesANumberOfAnotherStationAndKeepsTheInput) {
+  writeRegistry();
+  const std::string before = fixture::bytes(store::carsTable());
+  open();
+  chooseStation("Центр", "Вокзал");
+  ASSERT_TRUE(user->choose(m::Model, "Лада"));
+  ASSERT_TRUE(user->type(m::Number, "D4"));
+  ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+  ASSERT_TRUE(user->click(m::Add));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{untitled("Машина  таким номером уже есть")}));
+  EXPECT_EQ(fixture::bytes(store::carsTable()), before);
+  EXPECT_EQ(user->text(m::Number), "D4");
+  EXPECT_EQ(user->text(m::Owner), "Орлов");
+  EXPECT_EQ(user->selected(m::Station), "Вокзал");
+  EXPECT_EQ(user->selected(m::Model), "Лада");
+}
+
+TEST_F(Editing, ChangeKeepingTheNumberRewritesTheCarInPlace) {
+  writeRegistry();
+  open();
+  chooseStation("Центр", "Депо");
+  ASSERT_TRUE(user->selectRows(m::CarList, {1}));  // A1
+  ASSERT_TRUE(user->choose(m::Model, "Audi"));
+  ASSERT_TRUE(user->type(m::Number, "A1"));
+  ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+  ASSERT_TRUE(user->click(m::Change));
+
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(fixture::read(store::carsTable()).front(), car("Audi", "A1", "Орлов", "0", "0", "0"));
+  EXPECT_EQ(user->rows(m::CarList), (Rows{{"B2", "Петров", "Лада"}, {"A1", "Орлов", "Audi"}}));
+  EXPECT_EQ(user->text(m::Number), "");
+  EXPECT_EQ(user->text(m::Owner), "");
+  EXPECT_EQ(user->focusId(), m::CarList);
+}
+
+TEST_F(Editing, ChangeRewritesOnlyTheTopmostChosenCar) {
+  writeRegistry();
+  open();
+  chooseStation("Центр", "Депо");
+  ASSERT_TRUE(user->selectRows(m::CarList, {0, 1}));  // B2 and A1
+  ASSERT_TRUE(user->choose(m::Model, "Audi"));
+  ASSERT_TRUE(user->type(m::Number, "F6"));
+  ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+  ASSERT_TRUE(user->click(m::Change));
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(user->rows(m::CarList), (Rows{{"F6", "Орлов", "Audi"}, {"A1", "Иванов", "Volvo"}}));
+  EXPECT_EQ(fixture::read(store::carsTable())[1], car("Audi", "F6", "Орлов", "0", "0", "1"));
+  EXPECT_EQ(fixture::read(store::carsTable())[0], car("Volvo", "A1", "Иванов", "0", "0", "0"));
+}
+
+TEST_F(Editing, ChangeToAnotherCarsNumberIsRefusedAndEmptiesTheNumber) {
+  writeRegistry();
+  const std::string before = fixture::bytes(store::carsTable());
+  open();
+  chooseStation("Центр", "Депо");
+  ASSERT_TRUE(user->selectRows(m::CarList, {1}));
+  ASSERT_TRUE(user->focus(m::Owner));
+  ASSERT_TRUE(user->choose(m::Model, "Audi"));
+  ASSERT_TRUE(user->type(m::Number, "D4"));
+  ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+  ASSERT_TRUE(user->click(m::Change));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{untitled("Машина c таким номером уже есть")}));
+  EXPECT_EQ(fixture::bytes(store::carsTable()), before);
+  EXPECT_EQ(user->text(m::Number), "");
+  EXPECT_EQ(user->text(m::Owner), "Орлов");
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"B2", "A1"}));
+  EXPECT_NE(user->focusId(), m::CarList);
+}
+
+TEST_F(Editing, DeleteRemovesEveryChosenCarAndPutsBackThePulledEdits) {
+  writeRegistry();
+  fixture::write(store::carsTable(), {{{"number", "A1"}, {"cid", "0"}},
+                                      {{"number", "B2"}, {"cid", "0"}},
+                                      {{"number", "C3"}, {"cid", "1"}},
+                                      {{"number", "D4"}, {"cid", "0"}},
+                                      {{"number", "E5"}, {"cid", "0"}}});
+  open();
+  chooseStation("Центр", "Депо");
+  // A failing Add takes the edits into the window: "N1" is what it keeps.
+  ASSERT_TRUE(user->choose(m::Model, "Volvo"));
+  ASSERT_TRUE(user->type(m::Number, "N1"));
+  ASSERT_TRUE(user->click(m::Add));
+  ASSERT_EQ(boxes(), (std::vector<std::string>{"Attention: Вы не указали владельца"}));
+  ASSERT_TRUE(user->type(m::Number, "N2"));
+
+  ASSERT_EQ(numbers(), (std::vector<std::string>{"E5", "D4", "B2", "A1"}));
+  ASSERT_TRUE(user->selectRows(m::CarList, {0, 2, 3}));
+  ASSERT_TRUE(user->click(m::Delete));
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"D4"}));
+  EXPECT_EQ(user->text(m::Status), "Base has 2 cars");
+  EXPECT_EQ(fixture::read(store::carsTable()).size(), 2u);
+  EXPECT_EQ(user->text(m::Number), "N1");
+  EXPECT_EQ(user->selected(m::Model), "Volvo");
+}
+
+// Makes every write that grows or rewrites a file fail with EFBIG, as a full
+// disk would; root is held to it too.
+class NoRoomToWrite {
+ public:
+  NoRoomToWrite() {
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit none = previous_;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~NoRoomToWrite() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int);
+};
+
+struct FailCase {
+  const char* name;
+  int button;
+};
+
+class FailedWrite : public MainWindowTest, public ::testing::WithParamInterface<FailCase> {};
+
+// A write that fails is reported, the screen shows what the file holds, and
+// what the user typed stays.
+TEST_P(FailedWrite, IsReportedAndTheScreenShowsTheFile) {
+  writeRegistry();
+  const std::string before = fixture::bytes(store::carsTable());
+  open();
+  chooseStation("Центр", "Депо");
+  ASSERT_TRUE(user->selectRows(m::CarList, {1}));
+  ASSERT_TRUE(user->choose(m::Model, "Audi"));
+  ASSERT_TRUE(user->type(m::Number, "X9"));
+  ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+  // Another program adds a car: the reload after the failure shows it.
+  fixture::write(
+      store::carsTable(),
+      {{{"number", "A1"}, {"cid", "0"}}, {{"number", "B2"}, {"cid", "0"}}, {{"number", "Z1"}, {"cid", "0"}}});
+  const std::string stored = fixture::bytes(store::carsTable());
+  {
+    NoRoomToWrite full;
+    ASSERT_TRUE(user->click(GetParam().button));
+  }
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Attention: Не удалось сохранить изменения"}));
+  EXPECT_EQ(fixture::bytes(store::carsTable()), stored);
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"Z1", "B2", "A1"}));
+  EXPECT_EQ(user->text(m::Status), "Base has 3 cars");
+  EXPECT_EQ(user->text(m::Number), "X9");
+  EXPECT_EQ(user->text(m::Owner), "Орлов");
+  EXPECT_NE(before, stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, FailedWrite,
+                         ::testing::Values(FailCase{"Add", m::Add}, FailCase{"Change", m::Change},
+                                           FailCase{"Delete", m::Delete}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(Editing, AddThatCannotCreateTheTableIsReported) {
+  writeRegistry();
+  std::filesystem::remove(store::carsTable().path());
+  std::filesystem::create_directory(store::carsTable().path());
+  open();
+  chooseStation("Центр", "Депо");
+  ASSERT_TRUE(user->choose(m::Model, "Volvo"));
+  ASSERT_TRUE(user->type(m::Number, "X9"));
+  ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+  ASSERT_TRUE(user->click(m::Add));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Attention: Не удалось сохранить изменения"}));
+  EXPECT_TRUE(std::filesystem::is_directory(store::carsTable().path()));
+  EXPECT_TRUE(user->rows(m::CarList).empty());
+  EXPECT_EQ(user->text(m::Number), "X9");
+  EXPECT_EQ(user->text(m::Owner), "Орлов");
+}
+
+}  // namespace
+}  // namespace car_manager_test

@@ -1,0 +1,121 @@
+// Choosing a district and a station, and the car list they load.
+
+#include <filesystem>
+#include <fstream>
+
+#include "car_manager_fixture.h"
+
+namespace car_manager_test {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+using Selection = MainWindowTest;
+
+TEST_F(Selection, DistrictListsItsStationsSortedWithNoneChosen) {
+  writeRegistry();
+  open();
+  ASSERT_TRUE(user->choose(m::District, "Центр"));
+  EXPECT_EQ(user->entries(m::Station), (std::vector<std::string>{"Вокзал", "Депо"}));
+  EXPECT_EQ(user->selection(m::Station), -1);
+  EXPECT_TRUE(user->rows(m::CarList).empty());
+  EXPECT_EQ(user->text(m::Status), "Base has 4 cars");
+
+  ASSERT_TRUE(user->choose(m::District, "Север"));
+  EXPECT_EQ(user->entries(m::Station), (std::vector<std::string>{"Порт"}));
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Selection, StationListsItsCarsNewestFirstAndCountsTheWholeTable) {
+  writeRegistry();
+  open();
+  chooseStation("Центр", "Депо");
+  EXPECT_EQ(user->rows(m::CarList), (Rows{{"B2", "Петров", "Лада"}, {"A1", "Иванов", "Volvo"}}));
+  EXPECT_EQ(user->text(m::Status), "Base has 4 cars");
+
+  ASSERT_TRUE(user->choose(m::Station, "Вокзал"));
+  EXPECT_EQ(user->rows(m::CarList), (Rows{{"C3", "Сидоров", "Audi"}}));
+
+  // Choosing a district again, even the same one, empties the list.
+  ASSERT_TRUE(user->choose(m::District, "Центр"));
+  EXPECT_TRUE(user->rows(m::CarList).empty());
+  EXPECT_EQ(user->selection(m::Station), -1);
+}
+
+TEST_F(Selection, DistrictWithoutStationsLeavesTheStatusLineAsItWas) {
+  writeRegistry();
+  fixture::write(store::districtsTable(),
+                 {{{"district", "Центр"}}, {{"district", "Север"}}, {{"district", "Пустой"}}});
+  open();
+  chooseStation("Центр", "Депо");
+  // A car added behind the window's back: only a car list load counts it.
+  fixture::write(store::carsTable(), {{{"number", "Z1"}, {"cid", "0"}}});
+  ASSERT_TRUE(user->choose(m::District, "Пустой"));
+  EXPECT_TRUE(user->entries(m::Station).empty());
+  EXPECT_TRUE(user->rows(m::CarList).empty());
+  EXPECT_EQ(user->text(m::Status), "Base has 4 cars");
+}
+
+TEST_F(Selection, StationNameTwiceInADistrictMeansTheEarlierRecord) {
+  fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
+  fixture::write(store::stationsTable(),
+                 {{{"station", "Депо"}, {"sid", "0"}}, {{"station", "Депо"}, {"sid", "0"}}});
+  fixture::write(store::carsTable(), {{{"number", "A1"}, {"cid", "0"}}, {{"number", "B2"}, {"cid", "1"}}});
+  open();
+  ASSERT_TRUE(user->choose(m::District, "Центр"));
+  ASSERT_EQ(user->entries(m::Station), (std::vector<std::string>{"Депо", "Депо"}));
+  for (int entry : {0, 1}) {
+    ASSERT_TRUE(user->chooseIndex(m::Station, entry));
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"A1"})) << entry;
+  }
+}
+
+TEST_F(Selection, ChoosingAStationReplacesUntakenTypingInTheEdits) {
+  writeRegistry();
+  open();
+  ASSERT_TRUE(user->type(m::Number, "X9"));
+  ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+  chooseStation("Центр", "Депо");
+  EXPECT_EQ(user->text(m::Number), "");
+  EXPECT_EQ(user->text(m::Owner), "");
+}
+
+TEST_F(Selection, WithoutACarsTableAStationChangesNothingOnScreen) {
+  writeRegistry();
+  open();
+  chooseStation("Центр", "Депо");
+  std::filesystem::remove(store::carsTable().path());
+  ASSERT_TRUE(user->choose(m::Station, "Вокзал"));
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"B2", "A1"}));
+  EXPECT_EQ(user->text(m::Status), "Base has 4 cars");
+  EXPECT_FALSE(fixture::fileExists(store::carsTable()));
+}
+
+TEST_F(Selection, MissingOrDamagedStationsTableGivesNoStations) {
+  for (bool damaged : {false, true}) {
+    fixture::WorkDir scratch;
+    writeRegistry();
+    std::filesystem::remove(store::stationsTable().path());
+    if (damaged) std::ofstream(store::stationsTable().path(), std::ios::binary) << "XB\3";
+    open();
+    ASSERT_TRUE(user->choose(m::District, "Центр"));
+    EXPECT_TRUE(user->entries(m::Station).empty()) << damaged;
+    EXPECT_EQ(fixture::bytes(store::stationsTable()), damaged ? "XB\3" : "") << damaged;
+    EXPECT_TRUE(boxes().empty());
+  }
+}
+
+TEST_F(Selection, LoadingEveryCarOrOnlyTheStatusLine) {
+  writeRegistry();
+  open();
+  chooseStation("Центр", "Депо");
+  window->loadCarList(-1);
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"D4", "C3", "B2", "A1"}));
+
+  fixture::write(store::carsTable(), {{{"number", "Z1"}, {"cid", "0"}}});
+  window->loadCarList(-2);
+  EXPECT_TRUE(user->rows(m::CarList).empty());
+  EXPECT_EQ(user->text(m::Status), "Base has 1 cars");
+}
+
+}  // namespace
+}  // namespace car_manager_test
