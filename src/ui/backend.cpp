@@ -56,8 +56,10 @@ Backend& backend() {
   return *installed;
 }
 
-void setBackend(Backend* b) {
+Backend* setBackend(Backend* b) {
+  Backend* previous = installed;
   installed = b;
+  return previous;
 }
 
 std::string appName() {

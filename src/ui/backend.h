@@ -35,8 +35,9 @@ class Backend {
 };
 
 Backend& backend();
-// Installs a backend (not owned); nullptr uninstalls.
-void setBackend(Backend* backend);
+// Installs a backend (not owned); nullptr uninstalls. Returns the one it
+// replaces.
+Backend* setBackend(Backend* backend);
 
 // The application's name: the executable's file name without extension,
 // in Windows-1251 like every program text. The caption of every message box

@@ -8,12 +8,10 @@
 
 namespace ui::headless {
 
-Session::Session() {
-  setBackend(this);
-}
+Session::Session() : previous_(setBackend(this)) {}
 
 Session::~Session() {
-  setBackend(nullptr);
+  setBackend(previous_);
 }
 
 void Session::onModal(std::function<void(User&)> script) {

@@ -24,7 +24,8 @@ struct MessageBoxRecord {
 
 class User;
 
-// Installs the headless backend for its lifetime.
+// Installs the headless backend for its lifetime; the backend installed
+// before it comes back when it ends.
 class Session : public Backend {
  public:
   Session();
@@ -50,7 +51,8 @@ class Session : public Backend {
   void open(CDialog& dialog);
 
   int runModal(CDialog& dialog) override;
-  int messageBox(CDialog& owner, const std::string& text, const std::string& caption, Buttons buttons) override;
+  int messageBox(CDialog& owner, const std::string& text, const std::string& caption,
+                 Buttons buttons) override;
   void openDocument(const std::string& path) override;
   bool hasSystemMenu() const override { return true; }
   void controlAdded(CDialog&, Control&) override {}
@@ -58,6 +60,7 @@ class Session : public Backend {
   void dialogEnded(CDialog&) override {}
 
  private:
+  Backend* previous_;
   std::deque<std::function<void(User&)>> scripts_;
   std::deque<int> answers_;
   std::vector<MessageBoxRecord> boxes_;
@@ -86,13 +89,13 @@ class User {
   void close();
 
   // What the user sees.
-  std::string text(int id) const;  // edit text, combo edit field, or caption
+  std::string text(int id) const;                  // edit text, combo edit field, or caption
   std::vector<std::string> entries(int id) const;  // combo or list box
-  std::string selected(int id) const;  // the selected entry's text, or ""
-  int selection(int id) const;         // combo or list box; -1 for none
+  std::string selected(int id) const;              // the selected entry's text, or ""
+  int selection(int id) const;                     // combo or list box; -1 for none
   bool enabled(int id) const;
-  int limit(int id) const;  // an edit's typing limit
-  int focusId() const;      // -1 when no control has the focus
+  int limit(int id) const;                                   // an edit's typing limit
+  int focusId() const;                                       // -1 when no control has the focus
   std::vector<std::vector<std::string>> rows(int id) const;  // list view cells
   std::vector<int> selectedRows(int id) const;
   bool ended() const { return dialog_.ended(); }
