@@ -72,7 +72,7 @@ struct KeyCase {
   bool withDefault;  // the template has a default push button with a handler
   int focus;         // control focused before the key, -1 for none
   void (*act)(ui::headless::User&);
-  int clicks;  // of the focused or default button
+  std::vector<int> clicked;  // buttons whose handler ran
   bool ended;
   int result;
 };
@@ -83,16 +83,16 @@ TEST_P(Keys, EndTheDialogAsTheirButtonsDo) {
   const KeyCase& c = GetParam();
   auto tmpl = c.withDefault ? withDefaultTemplate() : plainTemplate();
   TestDialog dialog(tmpl);
-  int clicks = 0;
-  dialog.messageMap().onClick(kButton, [&] { ++clicks; });
-  dialog.messageMap().onClick(kDefault, [&] { ++clicks; });
+  std::vector<int> clicked;
+  dialog.messageMap().onClick(kButton, [&] { clicked.push_back(kButton); });
+  dialog.messageMap().onClick(kDefault, [&] { clicked.push_back(kDefault); });
   session.open(dialog);
   ui::headless::User user(dialog);
   if (c.focus >= 0) {
     ASSERT_TRUE(user.focus(c.focus));
   }
   c.act(user);
-  EXPECT_EQ(clicks, c.clicks);
+  EXPECT_EQ(clicked, c.clicked);
   EXPECT_EQ(user.ended(), c.ended);
   if (c.ended) {
     EXPECT_EQ(user.result(), c.result);
@@ -117,14 +117,15 @@ void sysMove(ui::headless::User& u) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Keys,
-    ::testing::Values(KeyCase{"EnterInAnEditIsOk", false, kEdit, enter, 0, true, ui::IDOK},
-                      KeyCase{"EnterOnAButtonClicksIt", false, kButton, enter, 1, false, 0},
-                      KeyCase{"EnterInAnEditClicksTheDefaultButton", true, kEdit, enter, 1, false, 0},
-                      KeyCase{"EnterOnAButtonBeatsTheDefault", true, kButton, enter, 1, false, 0},
-                      KeyCase{"EscapeIsCancel", true, kEdit, escape, 0, true, ui::IDCANCEL},
-                      KeyCase{"CloseBoxIsCancel", false, -1, close, 0, true, ui::IDCANCEL},
-                      KeyCase{"SystemCloseIsCancel", false, -1, sysClose, 0, true, ui::IDCANCEL},
-                      KeyCase{"OtherSystemCommandsLeaveItOpen", false, -1, sysMove, 0, false, 0}),
+    ::testing::Values(KeyCase{"EnterInAnEditIsOk", false, kEdit, enter, {}, true, ui::IDOK},
+                      KeyCase{"EnterOnAButtonClicksIt", false, kButton, enter, {kButton}, false, 0},
+                      KeyCase{
+                          "EnterInAnEditClicksTheDefaultButton", true, kEdit, enter, {kDefault}, false, 0},
+                      KeyCase{"EnterOnAButtonBeatsTheDefault", true, kButton, enter, {kButton}, false, 0},
+                      KeyCase{"EscapeIsCancel", true, kEdit, escape, {}, true, ui::IDCANCEL},
+                      KeyCase{"CloseBoxIsCancel", false, -1, close, {}, true, ui::IDCANCEL},
+                      KeyCase{"SystemCloseIsCancel", false, -1, sysClose, {}, true, ui::IDCANCEL},
+                      KeyCase{"OtherSystemCommandsLeaveItOpen", false, -1, sysMove, {}, false, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Dialogs, CancelGoesThroughAHandlerOfIdTwo) {
