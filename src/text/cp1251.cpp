@@ -105,6 +105,23 @@ bool fromUtf8(std::string_view utf8, std::string& out) {
   return true;
 }
 
+bool findUnconvertible(std::string_view utf8, Unconvertible& out) {
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const std::size_t start = pos;
+    char32_t cp;
+    if (!decodeUtf8(utf8, pos, cp)) {
+      out = {start, true, 0};
+      return true;
+    }
+    if (encodeCodePoint(cp) < 0) {
+      out = {start, false, cp};
+      return true;
+    }
+  }
+  return false;
+}
+
 bool representable(char32_t codePoint) {
   return encodeCodePoint(codePoint) >= 0;
 }

@@ -3,6 +3,7 @@
 // shows or stores is Windows-1251 bytes. UTF-8 appears only at the edges
 // (source literals, the screen, the command-line companion's output).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,17 @@ std::string toUtf8(std::string_view cp1251);
 // for, so a pasted replacement character is refused rather than silently
 // stored as the unassigned byte. 0x98 therefore does not round-trip.
 bool fromUtf8(std::string_view utf8, std::string& out);
+
+// Why fromUtf8 refuses a text: the first sequence it cannot take, at byte
+// `offset` of the input; `codePoint` is that character when the sequence is
+// valid UTF-8 (then Windows-1251 has no byte for it). False when fromUtf8
+// would succeed.
+struct Unconvertible {
+  std::size_t offset = 0;
+  bool invalidUtf8 = false;
+  char32_t codePoint = 0;
+};
+bool findUnconvertible(std::string_view utf8, Unconvertible& out);
 
 // True when the code point has a Windows-1251 byte.
 bool representable(char32_t codePoint);

@@ -107,6 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{"above U+10FFFF", "\xF4\x90\x80\x80"}, Refused{"0xFF lead", "\xFF"},
                     Refused{"raw cp1251 byte", "\xC0\xE1"}, Refused{"bad continuation", "\xD0\x41"}));
 
+TEST(Cp1251, FindUnconvertibleNamesTheFirstRefusedCharacter) {
+  text::Unconvertible u;
+  EXPECT_FALSE(text::findUnconvertible("Ёлка 5", u));
+  ASSERT_TRUE(text::findUnconvertible("Жк caf\xC3\xA9 \xCE\xB1", u));
+  EXPECT_EQ(u.offset, 8u);
+  EXPECT_FALSE(u.invalidUtf8);
+  EXPECT_EQ(u.codePoint, U'é');
+  ASSERT_TRUE(text::findUnconvertible("ab\xD0", u));
+  EXPECT_EQ(u.offset, 2u);
+  EXPECT_TRUE(u.invalidUtf8);
+}
+
 TEST(Cp1251, RepresentableMatchesTheTable) {
   EXPECT_TRUE(text::representable(U'Ж'));
   EXPECT_TRUE(text::representable(U'€'));
