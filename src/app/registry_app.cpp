@@ -1,1 +1,20 @@
-// placeholder until this unit is written
+#include "app/registry_app.h"
+
+#include <memory>
+
+#include "app/about_dlg.h"
+#include "windows/car_manager_dlg.h"
+
+// The control container and 3D controls of the original platform have no
+// counterpart here: native controls draw themselves.
+bool CRegistryApp::InitInstance() {
+  auto dlg = std::make_unique<CCarManagerDlg>();
+  dlg->setAboutBox([] {
+    CAboutDlg about;
+    about.DoModal();
+  });
+  // Whether it ended with OK or Cancel makes no difference.
+  dlg->DoModal();
+  dlg.reset();
+  return false;
+}

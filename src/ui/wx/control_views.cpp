@@ -1,0 +1,449 @@
+#include "ui/wx/control_views.h"
+
+#include <wx/bitmap.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/dataview.h>
+#include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "text/cp1251.h"
+#include "ui/wx/dialog_window.h"
+#include "ui/wx/grid.h"
+#include "ui/wx/wx_text.h"
+
+namespace ui::wx {
+
+View::View(DialogWindow& owner, Control& control) : owner_(owner), control_(control) {
+  control_.setView(this);
+}
+
+View::~View() {
+  control_.setView(nullptr);
+}
+
+void View::sync() {
+  if (!dirty_) return;
+  dirty_ = false;
+  apply();
+}
+
+int View::rowUnits() const {
+  return control_.rect().h;
+}
+
+void View::place(const Grid& grid) {
+  Rect r = grid.place(control_.rect());
+  // The template's height is a floor: a GTK control never shrinks below
+  // what it needs to draw its text.
+  int h = std::max(r.h, window()->GetBestSize().y);
+  window()->SetSize(r.x, r.y, r.w, h);
+}
+
+void View::apply() {
+  window()->Enable(control_.IsWindowEnabled());
+}
+
+wxImage toImage(const IconImage& icon) {
+  wxImage image(icon.size, icon.size);
+  image.InitAlpha();
+  for (int y = 0; y < icon.size; ++y) {
+    for (int x = 0; x < icon.size; ++x) {
+      uint32_t p = icon.rgba[static_cast<size_t>(y * icon.size + x)];
+      image.SetRGB(x, y, (p >> 24) & 0xFF, (p >> 16) & 0xFF, (p >> 8) & 0xFF);
+      image.SetAlpha(x, y, p & 0xFF);
+    }
+  }
+  return image;
+}
+
+namespace {
+
+// Refuses a typed character that Windows-1251 cannot hold.
+void refuseForeignChars(wxWindow* window) {
+  window->Bind(wxEVT_CHAR, [](wxKeyEvent& e) {
+    wxChar c = e.GetUnicodeKey();
+    if (c != WXK_NONE && c >= 0x20 && !text::representable(static_cast<char32_t>(c))) {
+      wxBell();
+      return;
+    }
+    e.Skip();
+  });
+}
+
+class ButtonView : public View {
+ public:
+  ButtonView(DialogWindow& owner, Button& button, wxWindow* parent)
+      : View(owner, button), ctrl_(new wxButton(parent, wxID_ANY, toWx(button.caption()))) {
+    if (button.kind() == ControlKind::DefPushButton) ctrl_->SetDefault();
+    ctrl_->Bind(wxEVT_BUTTON, [this, &button](wxCommandEvent&) { owner_.user([&] { button.userClick(); }); });
+  }
+  wxWindow* window() const override { return ctrl_; }
+
+ private:
+  wxButton* ctrl_;
+};
+
+class LabelView : public View {
+ public:
+  LabelView(DialogWindow& owner, Control& control, wxWindow* parent)
+      : View(owner, control),
+        ctrl_(new wxStaticText(parent, wxID_ANY, toWx(control.caption()), wxDefaultPosition, wxDefaultSize,
+                               wxST_NO_AUTORESIZE)) {}
+  wxWindow* window() const override { return ctrl_; }
+
+ private:
+  wxStaticText* ctrl_;
+};
+
+class GroupView : public View {
+ public:
+  GroupView(DialogWindow& owner, Control& control, wxWindow* parent)
+      : View(owner, control), ctrl_(new wxStaticBox(parent, wxID_ANY, toWx(control.caption()))) {}
+  wxWindow* window() const override { return ctrl_; }
+  int rowUnits() const override { return 0; }
+  void place(const Grid& grid) override {
+    Rect r = grid.place(control_.rect());
+    ctrl_->SetSize(r.x, r.y, r.w, r.h);
+  }
+
+ private:
+  wxStaticBox* ctrl_;
+};
+
+// An icon control shows its image at the image's own size, as the
+// original platform does.
+class IconView : public View {
+ public:
+  IconView(DialogWindow& owner, Control& control, const IconImage* icon, wxWindow* parent)
+      : View(owner, control),
+        ctrl_(new wxStaticBitmap(parent, wxID_ANY, icon ? wxBitmap(toImage(*icon)) : wxBitmap())),
+        size_(icon ? icon->size : 0) {}
+  wxWindow* window() const override { return ctrl_; }
+  int rowUnits() const override { return 0; }
+  void place(const Grid& grid) override {
+    Rect r = grid.place(control_.rect());
+    ctrl_->SetSize(r.x, r.y, size_, size_);
+  }
+
+ private:
+  wxStaticBitmap* ctrl_;
+  int size_;
+};
+
+long editStyle(const Control& c) {
+  long style = 0;
+  if (c.hasStyle(ReadOnly)) style |= wxTE_READONLY;
+  if (c.hasStyle(NoBorder)) style |= wxBORDER_NONE;
+  return style;
+}
+
+class EditView : public View {
+ public:
+  EditView(DialogWindow& owner, Edit& edit, wxWindow* parent)
+      : View(owner, edit),
+        edit_(edit),
+        ctrl_(new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                             editStyle(edit))) {
+    refuseForeignChars(ctrl_);
+    ctrl_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { onText(); });
+  }
+  wxWindow* window() const override { return ctrl_; }
+
+ private:
+  void apply() override {
+    View::apply();
+    wxString want = toWx(edit_.GetWindowText());
+    if (ctrl_->GetValue() != want) ctrl_->ChangeValue(want);
+    ctrl_->SetMaxLength(static_cast<unsigned long>(edit_.limitText()));
+  }
+
+  void onText() {
+    if (!owner_.takesInput()) return;
+    std::string typed;
+    if (!fromWx(ctrl_->GetValue(), typed)) {
+      // A paste with a character Windows-1251 cannot hold: nothing of it.
+      long at = ctrl_->GetInsertionPoint();
+      wxString before = toWx(edit_.GetWindowText());
+      ctrl_->ChangeValue(before);
+      ctrl_->SetInsertionPoint(std::min<long>(at, static_cast<long>(before.length())));
+      wxBell();
+      return;
+    }
+    owner_.user([&] { edit_.userSetText(typed); });
+  }
+
+  Edit& edit_;
+  wxTextCtrl* ctrl_;
+};
+
+wxArrayString toWxList(const std::vector<std::string>& entries) {
+  wxArrayString out;
+  out.reserve(entries.size());
+  for (const auto& e : entries) out.push_back(toWx(e));
+  return out;
+}
+
+// Entries go in unsorted, in the order the control's own model keeps:
+// the toolkit's sorting follows the locale, not the program's order.
+class ComboView : public View {
+ public:
+  ComboView(DialogWindow& owner, ComboBox& combo, wxWindow* parent)
+      : View(owner, combo),
+        combo_(combo),
+        ctrl_(new wxComboBox(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                             wxCB_DROPDOWN)) {
+    refuseForeignChars(ctrl_);
+    ctrl_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
+      int index = ctrl_->GetSelection();
+      owner_.user([&] { combo_.userSelect(index); });
+    });
+    ctrl_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { onText(); });
+  }
+  wxWindow* window() const override { return ctrl_; }
+  // The template's height is the open list's; the closed combo is one row.
+  int rowUnits() const override { return std::min(control_.rect().h, kClosedUnits); }
+  void place(const Grid& grid) override {
+    Rect r = grid.place(control_.rect());
+    ctrl_->SetSize(r.x, r.y, r.w, ctrl_->GetBestSize().y);
+  }
+
+ private:
+  static constexpr int kClosedUnits = 12;
+
+  void apply() override {
+    View::apply();
+    std::vector<std::string> entries;
+    entries.reserve(static_cast<size_t>(combo_.GetCount()));
+    for (int i = 0; i < combo_.GetCount(); ++i) entries.push_back(combo_.GetLBText(i));
+    bool refilled = entries != shown_;
+    if (refilled) {
+      ctrl_->Set(toWxList(entries));
+      shown_ = std::move(entries);
+    }
+    // Typing clears the native selection but not the control's, so the
+    // native one is set only when the control's changed.
+    if (refilled || combo_.GetCurSel() != shownSelection_) {
+      ctrl_->SetSelection(combo_.GetCurSel() < 0 ? wxNOT_FOUND : combo_.GetCurSel());
+      shownSelection_ = combo_.GetCurSel();
+    }
+    wxString want = toWx(combo_.editText());
+    if (ctrl_->GetValue() != want) ctrl_->ChangeValue(want);
+  }
+
+  void onText() {
+    if (!owner_.takesInput()) return;
+    std::string typed;
+    if (!fromWx(ctrl_->GetValue(), typed)) {
+      ctrl_->ChangeValue(toWx(combo_.editText()));
+      wxBell();
+      return;
+    }
+    owner_.user([&] { combo_.userType(typed); });
+  }
+
+  ComboBox& combo_;
+  wxComboBox* ctrl_;
+  std::vector<std::string> shown_;
+  int shownSelection_ = -1;
+};
+
+class ListBoxView : public View {
+ public:
+  ListBoxView(DialogWindow& owner, ListBox& list, wxWindow* parent)
+      : View(owner, list),
+        list_(list),
+        ctrl_(new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                            wxLB_SINGLE | wxLB_NEEDED_SB)) {
+    ctrl_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
+      int index = ctrl_->GetSelection();
+      owner_.user([&] { list_.userSelect(index); });
+    });
+  }
+  wxWindow* window() const override { return ctrl_; }
+  // A list box scrolls: its template height holds.
+  int rowUnits() const override { return 0; }
+  void place(const Grid& grid) override {
+    Rect r = grid.place(control_.rect());
+    ctrl_->SetSize(r.x, r.y, r.w, r.h);
+  }
+
+ private:
+  void apply() override {
+    View::apply();
+    std::vector<std::string> entries;
+    entries.reserve(static_cast<size_t>(list_.GetCount()));
+    for (int i = 0; i < list_.GetCount(); ++i) entries.push_back(list_.GetText(i));
+    if (entries != shown_) {
+      ctrl_->Set(toWxList(entries));
+      shown_ = std::move(entries);
+    }
+    int want = list_.GetCurSel();
+    if (ctrl_->GetSelection() != want) {
+      if (want < 0)
+        ctrl_->SetSelection(wxNOT_FOUND);
+      else
+        ctrl_->SetSelection(want);
+    }
+  }
+
+  ListBox& list_;
+  wxListBox* ctrl_;
+  std::vector<std::string> shown_;
+};
+
+// Rows are read from the control's model when the tree view draws them.
+class RowsModel : public wxDataViewVirtualListModel {
+ public:
+  explicit RowsModel(const ListView& list) : list_(list) {}
+  unsigned GetColumnCount() const override { return static_cast<unsigned>(list_.columns().size()); }
+  wxString GetColumnType(unsigned) const override { return "string"; }
+  void GetValueByRow(wxVariant& value, unsigned row, unsigned column) const override {
+    value = toWx(list_.GetItemText(static_cast<int>(row), static_cast<int>(column)));
+  }
+  bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
+
+ private:
+  const ListView& list_;
+};
+
+class ListViewView : public View {
+ public:
+  ListViewView(DialogWindow& owner, ListView& list, wxWindow* parent, const wxFont& font)
+      : View(owner, list), list_(list), parent_(parent), font_(font) {
+    create();
+  }
+  wxWindow* window() const override { return ctrl_; }
+  int rowUnits() const override { return 0; }
+  // The user's own selection needs no mirroring.
+  void refresh() override {
+    if (!echo_) dirty_ = true;
+  }
+  // Its rectangle is in pixels; it keeps to the client area.
+  void place(const Grid& grid) override {
+    Rect r = grid.placePixels(control_.rect());
+    wxSize client = parent_->GetClientSize();
+    r.w = std::max(0, std::min(r.w, client.x - r.x));
+    r.h = std::max(0, std::min(r.h, client.y - r.y));
+    rect_ = r;
+    ctrl_->SetSize(r.x, r.y, r.w, r.h);
+  }
+
+ private:
+  long style() const {
+    long style = wxBORDER_SUNKEN;
+    if (list_.multipleSelection()) style |= wxDV_MULTIPLE;
+    if (list_.GetExtendedStyle() & LVS_EX_GRIDLINES) style |= wxDV_HORIZ_RULES | wxDV_VERT_RULES;
+    return style;
+  }
+
+  // The rules are fixed when the native view is made, so a change of the
+  // extended styles makes it again.
+  void create() {
+    wxDataViewCtrl* old = ctrl_;
+    createdStyle_ = style();
+    ctrl_ = new wxDataViewCtrl(parent_, wxID_ANY, wxPoint(rect_.x, rect_.y), wxSize(rect_.w, rect_.h),
+                               createdStyle_);
+    ctrl_->SetFont(font_);
+    model_ = new RowsModel(list_);
+    ctrl_->AssociateModel(model_);
+    model_->DecRef();
+    shownColumns_.clear();
+    ctrl_->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, [this](wxDataViewEvent&) { onSelection(); });
+    if (old != nullptr) {
+      ctrl_->MoveAfterInTabOrder(old);
+      old->Destroy();
+    }
+  }
+
+  void apply() override {
+    if (style() != createdStyle_) create();
+    View::apply();
+    std::vector<std::pair<std::string, int>> columns;
+    for (const auto& c : list_.columns()) columns.emplace_back(c.heading, c.width);
+    if (columns != shownColumns_) {
+      ctrl_->ClearColumns();
+      for (size_t i = 0; i < columns.size(); ++i)
+        ctrl_->AppendTextColumn(toWx(columns[i].first), static_cast<unsigned>(i), wxDATAVIEW_CELL_INERT,
+                                columns[i].second, wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE);
+      shownColumns_ = std::move(columns);
+    }
+    model_->Reset(static_cast<unsigned>(list_.GetItemCount()));
+    wxDataViewItemArray selected;
+    for (int i = list_.GetNextSelected(-1); i >= 0; i = list_.GetNextSelected(i))
+      selected.push_back(model_->GetItem(static_cast<unsigned>(i)));
+    if (selected.empty())
+      ctrl_->UnselectAll();
+    else
+      ctrl_->SetSelections(selected);
+  }
+
+  void onSelection() {
+    if (!owner_.takesInput()) return;
+    wxDataViewItemArray selected;
+    ctrl_->GetSelections(selected);
+    std::vector<int> rows;
+    rows.reserve(selected.size());
+    for (const auto& item : selected) rows.push_back(static_cast<int>(model_->GetRow(item)));
+    std::sort(rows.begin(), rows.end());
+    echo_ = true;
+    owner_.user([&] { list_.userSetSelection(rows); });
+    echo_ = false;
+  }
+
+  ListView& list_;
+  wxWindow* parent_;
+  wxFont font_;
+  wxDataViewCtrl* ctrl_ = nullptr;
+  RowsModel* model_ = nullptr;
+  long createdStyle_ = 0;
+  Rect rect_;
+  std::vector<std::pair<std::string, int>> shownColumns_;
+  bool echo_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<View> makeView(DialogWindow& owner, Control& control, const ControlTemplate* fromTemplate,
+                               wxWindow* parent, const wxFont& font) {
+  std::unique_ptr<View> view;
+  switch (control.kind()) {
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+      view = std::make_unique<ButtonView>(owner, static_cast<Button&>(control), parent);
+      break;
+    case ControlKind::Static:
+      view = std::make_unique<LabelView>(owner, control, parent);
+      break;
+    case ControlKind::GroupBox:
+      view = std::make_unique<GroupView>(owner, control, parent);
+      break;
+    case ControlKind::Icon:
+      view = std::make_unique<IconView>(owner, control, fromTemplate ? fromTemplate->icon : nullptr, parent);
+      break;
+    case ControlKind::Edit:
+      view = std::make_unique<EditView>(owner, static_cast<Edit&>(control), parent);
+      break;
+    case ControlKind::ComboBox:
+      view = std::make_unique<ComboView>(owner, static_cast<ComboBox&>(control), parent);
+      break;
+    case ControlKind::ListBox:
+      view = std::make_unique<ListBoxView>(owner, static_cast<ListBox&>(control), parent);
+      break;
+    case ControlKind::ListView:
+      return std::make_unique<ListViewView>(owner, static_cast<ListView&>(control), parent, font);
+  }
+  view->window()->SetFont(font);
+  return view;
+}
+
+}  // namespace ui::wx

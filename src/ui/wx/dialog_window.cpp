@@ -1,0 +1,233 @@
+#include "ui/wx/dialog_window.h"
+
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/iconbndl.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "ui/wx/control_views.h"
+#include "ui/wx/native.h"
+#include "ui/wx/wx_backend.h"
+#include "ui/wx/wx_text.h"
+
+namespace ui::wx {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+bool isNamedByLabel(ControlKind kind) {
+  return kind == ControlKind::Edit || kind == ControlKind::ComboBox || kind == ControlKind::ListBox;
+}
+
+// The label that names a control: the nearest one ending left of it on its
+// row, else one just above it.
+const Control* labelOf(const CDialog& dialog, const Control& control) {
+  const Rect& c = control.rect();
+  const Control* best = nullptr;
+  for (const auto& candidate : dialog.controls()) {
+    if (candidate->kind() != ControlKind::Static) continue;
+    const Rect& l = candidate->rect();
+    bool sameRow = std::abs(l.y - c.y) <= 4 && l.x + l.w <= c.x + 2;
+    if (sameRow && (best == nullptr || l.x > best->rect().x)) best = candidate.get();
+  }
+  if (best != nullptr) return best;
+  for (const auto& candidate : dialog.controls()) {
+    if (candidate->kind() != ControlKind::Static) continue;
+    const Rect& l = candidate->rect();
+    int gap = c.y - (l.y + l.h);
+    bool above = gap >= -1 && gap <= 6 && l.x < c.x + c.w && c.x < l.x + l.w;
+    if (above) return candidate.get();
+  }
+  return nullptr;
+}
+
+wxString withoutMnemonic(const std::string& caption) {
+  std::string out;
+  for (char ch : caption)
+    if (ch != '&') out += ch;
+  return toWx(out);
+}
+
+}  // namespace
+
+DialogWindow::DialogWindow(WxBackend& backend, CDialog& dialog, wxWindow* parent)
+    : backend_(backend), dialog_(dialog) {
+  build(parent);
+  layout();
+  nameFromLabels();
+  top_->Bind(wxEVT_CHAR_HOOK, &DialogWindow::onCharHook, this);
+  top_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+    user([this] { dialog_.userClose(); });
+    if (!dialog_.ended() && e.CanVeto()) e.Veto();
+  });
+}
+
+DialogWindow::~DialogWindow() {
+  // Widgets may still report while they go; nothing reaches the dialog.
+  applying_ = true;
+  delete top_;
+  views_.clear();
+}
+
+void DialogWindow::build(wxWindow* parent) {
+  const DialogTemplate& t = dialog_.dialogTemplate();
+  font_ = wxFont(wxFontInfo(t.fontSize).FaceName(toWx(t.fontName)));
+  isFrame_ = dialog_.menu() != nullptr;
+  if (isFrame_) {
+    long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX;
+    if (!t.showInTaskbar) style |= wxFRAME_NO_TASKBAR;
+    auto* frame = new wxFrame(parent, wxID_ANY, toWx(t.caption), wxDefaultPosition, wxDefaultSize, style);
+    auto* bar = new wxMenuBar;
+    for (const auto& popup : dialog_.menu()->popups) {
+      auto* menu = new wxMenu;
+      for (const auto& item : popup.items) {
+        wxMenuItem* added = menu->Append(wxID_ANY, toWx(item.text));
+        int command = item.command;
+        frame->Bind(
+            wxEVT_MENU, [this, command](wxCommandEvent&) { user([&] { dialog_.userCommand(command); }); },
+            added->GetId());
+      }
+      bar->Append(menu, toWx(popup.text));
+    }
+    frame->SetMenuBar(bar);
+    top_ = frame;
+  } else {
+    top_ = new wxDialog(parent, wxID_ANY, toWx(t.caption), wxDefaultPosition, wxDefaultSize,
+                        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+  }
+  panel_ = new wxPanel(top_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+  panel_->SetFont(font_);
+  grid_ = std::make_unique<Grid>(panel_->GetTextExtent(kAlphabet).x, panel_->GetCharHeight());
+  const auto& controls = dialog_.controls();
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const ControlTemplate* fromTemplate = i < t.controls.size() ? &t.controls[i] : nullptr;
+    views_.push_back(makeView(*this, *controls[i], fromTemplate, panel_, font_));
+  }
+}
+
+void DialogWindow::layout() {
+  for (const auto& view : views_)
+    if (int units = view->rowUnits()) grid_->fit(units, view->window()->GetBestSize().y);
+  const Rect& size = dialog_.dialogTemplate().rect;
+  wxSize client(grid_->x(size.w), grid_->y(size.h));
+  top_->SetClientSize(client);
+  panel_->SetSize(client);
+  for (const auto& view : views_) view->place(*grid_);
+}
+
+void DialogWindow::nameFromLabels() {
+  for (const auto& view : views_) {
+    if (!isNamedByLabel(view->control().kind())) continue;
+    if (const Control* label = labelOf(dialog_, view->control()))
+      setAccessibleName(view->window(), withoutMnemonic(label->caption()));
+  }
+}
+
+void DialogWindow::run() {
+  if (dialog_.ended()) return;
+  if (top_->GetParent() != nullptr)
+    top_->CentreOnParent();
+  else
+    top_->Centre();
+  // The first focus goes where the dialog put it, once the window manager
+  // has given the window its own.
+  top_->CallAfter([this] {
+    if (Control* control = dialog_.focus()) focus(*control);
+  });
+  if (isFrame_) {
+    std::unique_ptr<wxWindowDisabler> others;
+    if (top_->GetParent() != nullptr) others = std::make_unique<wxWindowDisabler>(top_);
+    top_->Show();
+    wxGUIEventLoop loop;
+    loop_ = &loop;
+    loop.Run();
+    loop_ = nullptr;
+    top_->Hide();
+  } else {
+    static_cast<wxDialog*>(top_)->ShowModal();
+  }
+}
+
+void DialogWindow::ended() {
+  if (loop_ != nullptr) {
+    loop_->ScheduleExit(0);
+    return;
+  }
+  if (!isFrame_) {
+    auto* dialog = static_cast<wxDialog*>(top_);
+    if (dialog->IsModal()) dialog->EndModal(dialog_.result());
+  }
+}
+
+void DialogWindow::sync() {
+  applying_ = true;
+  for (const auto& view : views_) view->sync();
+  syncIcons();
+  applying_ = false;
+}
+
+void DialogWindow::addControl(Control& control) {
+  views_.push_back(makeView(*this, control, nullptr, panel_, font_));
+  views_.back()->place(*grid_);
+}
+
+void DialogWindow::focus(Control& control) {
+  for (const auto& view : views_)
+    if (&view->control() == &control && view->window() != nullptr) view->window()->SetFocus();
+}
+
+void DialogWindow::user(const std::function<void()>& action) {
+  if (!takesInput()) return;
+  takeFocusFromScreen();
+  action();
+  backend_.syncAll();
+}
+
+// Enter and Escape act as in a dialog box, whatever has the focus.
+void DialogWindow::onCharHook(wxKeyEvent& e) {
+  int key = e.GetKeyCode();
+  if (!e.HasAnyModifiers() && (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)) {
+    user([this] { dialog_.userEnter(); });
+    return;
+  }
+  if (!e.HasAnyModifiers() && key == WXK_ESCAPE) {
+    user([this] { dialog_.userEscape(); });
+    return;
+  }
+  e.Skip();
+}
+
+void DialogWindow::takeFocusFromScreen() {
+  if (View* view = viewOf(wxWindow::FindFocus())) dialog_.userFocus(&view->control());
+}
+
+View* DialogWindow::viewOf(const wxWindow* window) const {
+  for (; window != nullptr && window != panel_; window = window->GetParent())
+    for (const auto& view : views_)
+      if (view->window() == window) return view.get();
+  return nullptr;
+}
+
+void DialogWindow::syncIcons() {
+  const IconImage* big = dialog_.icon(true);
+  const IconImage* small = dialog_.icon(false);
+  if (big == shownIcons_[0] && small == shownIcons_[1]) return;
+  shownIcons_[0] = big;
+  shownIcons_[1] = small;
+  wxIconBundle bundle;
+  for (const IconImage* image : {big, small}) {
+    if (image == nullptr || image->size <= 0) continue;
+    wxIcon icon;
+    icon.CopyFromBitmap(wxBitmap(toImage(*image)));
+    bundle.AddIcon(icon);
+  }
+  if (!bundle.IsEmpty()) top_->SetIcons(bundle);
+}
+
+}  // namespace ui::wx

@@ -1,0 +1,74 @@
+#pragma once
+// The native window of one dialog's modal run: a wxDialog, or a wxFrame
+// for a template with a menu (a wxDialog cannot hold a menu bar), with the
+// dialog's controls laid out from its template.
+
+#include <wx/font.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/dialog.h"
+#include "ui/wx/grid.h"
+
+class wxEventLoopBase;
+class wxKeyEvent;
+class wxPanel;
+class wxTopLevelWindow;
+class wxWindow;
+
+namespace ui::wx {
+
+class View;
+class WxBackend;
+
+class DialogWindow {
+ public:
+  DialogWindow(WxBackend& backend, CDialog& dialog, wxWindow* parent);
+  ~DialogWindow();
+  DialogWindow(const DialogWindow&) = delete;
+  DialogWindow& operator=(const DialogWindow&) = delete;
+
+  CDialog& dialog() const { return dialog_; }
+  wxTopLevelWindow* window() const { return top_; }
+
+  // Shows the window and runs until the dialog ends.
+  void run();
+  // EndDialog was called: the run ends once the running handler returns.
+  void ended();
+  // Mirrors every control that changed.
+  void sync();
+  void addControl(Control& control);
+  void focus(Control& control);
+
+  // Whether user input reaches the dialog: not while the program's own
+  // changes are being mirrored, nor once the dialog ended.
+  bool takesInput() const { return !applying_ && !dialog_.ended(); }
+  // Hands what the user did to the dialog, then brings every open window
+  // up to date.
+  void user(const std::function<void()>& action);
+
+ private:
+  void build(wxWindow* parent);
+  void layout();
+  void nameFromLabels();
+  void onCharHook(wxKeyEvent& e);
+  void takeFocusFromScreen();
+  void syncIcons();
+  View* viewOf(const wxWindow* window) const;
+
+  WxBackend& backend_;
+  CDialog& dialog_;
+  wxTopLevelWindow* top_ = nullptr;
+  wxPanel* panel_ = nullptr;
+  bool isFrame_ = false;
+  wxFont font_;
+  std::unique_ptr<Grid> grid_;
+  std::vector<std::unique_ptr<View>> views_;
+  wxEventLoopBase* loop_ = nullptr;
+  bool applying_ = false;
+  const IconImage* shownIcons_[2] = {nullptr, nullptr};
+};
+
+}  // namespace ui::wx

@@ -1,0 +1,47 @@
+#include "ui/wx/grid.h"
+
+#include <cmath>
+
+namespace ui::wx {
+namespace {
+
+// Base units of the templates' font (Arial 10) on the screen where the
+// program's pixel rectangles were measured; Liberation Sans has the same
+// metrics.
+constexpr int kOriginalBaseX = 8;
+constexpr int kOriginalBaseY = 16;
+
+int round(double v) {
+  return static_cast<int>(std::lround(v));
+}
+
+}  // namespace
+
+// The platform's own rule: the average of the 52 letters, rounded.
+Grid::Grid(int alphabetWidth, int charHeight) : baseX_((alphabetWidth / 26 + 1) / 2), baseY_(charHeight) {}
+
+void Grid::fit(int units, int pixels) {
+  if (units <= 0) return;
+  double need = pixels * 8.0 / (units * baseY_);
+  if (need > yScale_) yScale_ = need;
+}
+
+int Grid::x(int units) const {
+  return round(units * baseX_ / 4.0);
+}
+
+int Grid::y(int units) const {
+  return round(units * baseY_ * yScale_ / 8.0);
+}
+
+Rect Grid::place(const Rect& u) const {
+  return {x(u.x), y(u.y), x(u.x + u.w) - x(u.x), y(u.y + u.h) - y(u.y)};
+}
+
+Rect Grid::placePixels(const Rect& p) const {
+  auto px = [this](int v) { return round(v * 1.0 * baseX_ / kOriginalBaseX); };
+  auto py = [this](int v) { return round(v * baseY_ * yScale_ / kOriginalBaseY); };
+  return {px(p.x), py(p.y), px(p.x + p.w) - px(p.x), py(p.y + p.h) - py(p.y)};
+}
+
+}  // namespace ui::wx

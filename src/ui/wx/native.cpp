@@ -1,0 +1,58 @@
+#include "ui/wx/native.h"
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+namespace ui::wx {
+
+#ifdef __WXGTK__
+
+namespace {
+
+// Adwaita leaves 34 px for a one-line control; a template row leaves
+// about 24 px at the dialog font.
+constexpr char kCss[] =
+    "entry { min-height: 0; padding-top: 1px; padding-bottom: 1px; }\n"
+    "button { min-height: 0; padding: 1px 6px; }\n"
+    "combobox entry, combobox button { min-height: 0; padding-top: 1px; padding-bottom: 1px; }\n";
+
+void nameWidget(GtkWidget* widget, const char* name) {
+  if (AtkObject* accessible = gtk_widget_get_accessible(widget)) atk_object_set_name(accessible, name);
+}
+
+}  // namespace
+
+void tightenControls() {
+  GdkScreen* screen = gdk_screen_get_default();
+  if (screen == nullptr) return;
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, kCss, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+void setAccessibleName(wxWindow* window, const wxString& name) {
+  window->SetName(name);
+  auto* widget = static_cast<GtkWidget*>(window->GetHandle());
+  if (widget == nullptr) return;
+  const wxScopedCharBuffer utf8 = name.utf8_str();
+  nameWidget(widget, utf8.data());
+  // A combo's keyboard focus is its entry, which readers announce.
+  if (GTK_IS_COMBO_BOX(widget)) {
+    if (GtkWidget* entry = gtk_bin_get_child(GTK_BIN(widget))) nameWidget(entry, utf8.data());
+  }
+}
+
+#else
+
+void tightenControls() {}
+
+void setAccessibleName(wxWindow* window, const wxString& name) {
+  window->SetName(name);
+}
+
+#endif
+
+}  // namespace ui::wx

@@ -1,0 +1,44 @@
+#include "ui/wx/wx_app.h"
+
+#include <wx/app.h>
+#include <wx/image.h>
+
+#include <utility>
+
+#include "ui/wx/native.h"
+#include "ui/wx/wx_backend.h"
+
+namespace ui::wx {
+namespace {
+
+class App : public wxApp {
+ public:
+  explicit App(std::function<void()> initInstance) : initInstance_(std::move(initInstance)) {}
+
+  // The program takes no command line, so the base's parsing (which would
+  // refuse unknown words) is skipped.
+  bool OnInit() override { return true; }
+
+  // The main window's modal run is the program's whole life; no main loop
+  // follows it. (OnInit returning false would exit with status 255.)
+  int OnRun() override {
+    tightenControls();
+    WxBackend backend;
+    setBackend(&backend);
+    initInstance_();
+    setBackend(nullptr);
+    return 0;
+  }
+
+ private:
+  std::function<void()> initInstance_;
+};
+
+}  // namespace
+
+int runApplication(int argc, char** argv, std::function<void()> initInstance) {
+  wxApp::SetInstance(new App(std::move(initInstance)));
+  return wxEntry(argc, argv);
+}
+
+}  // namespace ui::wx
