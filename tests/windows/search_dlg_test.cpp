@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -213,14 +214,21 @@ TEST(SearchDialog, ListsNewestFirstWithTheStationAndDistrictOfTheCarItself) {
   // C sits at a station of district 0 but names district 1; D refers to
   // records that do not exist.
   fixture::write(store::carsTable(),
-                 {car("A", "1", "0"), car("B", "0", "1"), car("C", "2", "1"), car("D", "7", "9")});
+                 {car("A", "1", "0"), car("B", "0", "1"), car("C", "1", "1"), car("D", "7", "9")});
+  // Edited outside the program: station 2 "Рынок" now carries id 1 too;
+  // the first record in file order names the car.
+  {
+    std::fstream stations(store::stationsTable().path(), std::ios::in | std::ios::out | std::ios::binary);
+    stations.seekp(27 + 2 * 54);  // header, then two 54-byte records
+    stations.write("\x00\x01", 2);
+  }
   auto& user = s.open(kStation, kDistrict);
   enter(user, "By owner", "Сидоров");
   user.choose(search::Place, "Any place");
   user.click(search::Run);
 
   EXPECT_EQ(user.rows(search::Results), (Rows{{"D", "Сидоров", "Lada", "", ""},
-                                              {"C", "Сидоров", "Lada", "Рынок", "Северный"},
+                                              {"C", "Сидоров", "Lada", "Вокзал", "Северный"},
                                               {"B", "Сидоров", "Lada", "Порт", "Северный"},
                                               {"A", "Сидоров", "Lada", "Вокзал", "Центральный"}}));
   EXPECT_EQ(user.text(search::Count), "4 cars finded");
