@@ -1,0 +1,177 @@
+// The districts list: deleting a district with its stations and cars.
+
+#include <algorithm>
+
+#include "reference_fixture.h"
+#include "windows/districts_dlg.h"
+
+namespace reference_test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Districts "Центр" (0), "Север" (1), "Юг" (2). "Центр" has the stations
+// "Депо" and "Вокзал", "Север" has "Порт", "Юг" has none. Cars A1 and B2 are
+// in "Центр", C3 in "Север", D4 in "Юг".
+class DistrictsDeleteTest : public ReferenceTest<CDistrictsDlg> {
+ protected:
+  void writeRegistry(bool withCars = true) {
+    fixture::write(store::districtsTable(),
+                   {{{"district", "Центр"}}, {{"district", "Север"}}, {{"district", "Юг"}}});
+    fixture::write(store::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}},
+                                            {{"station", "Вокзал"}, {"sid", "0"}},
+                                            {{"station", "Порт"}, {"sid", "1"}}});
+    if (withCars)
+      fixture::write(store::carsTable(),
+                     {car("A1", "0", "0"), car("B2", "1", "0"), car("C3", "2", "1"), car("D4", "7", "2")});
+  }
+  static Record car(const char* number, const char* cid, const char* did) {
+    return {{"model", "Volvo"}, {"number", number}, {"owner", "Иванов"}, {"cid", cid}, {"did", did}};
+  }
+  void remove(const std::string& district) {
+    ASSERT_TRUE(user->choose(r::List, district));
+    ASSERT_TRUE(user->click(r::Delete));
+  }
+};
+
+const char* const kAsk = "Attention!: Вы действительно хотите удалить этот район? [Yes/No]";
+
+// A question only when stations would go; then stations, district and cars.
+TEST_F(DistrictsDeleteTest, CascadesOverStationsAndCars) {
+  struct Case {
+    const char* district;
+    bool withCars;
+    int answer;
+    std::vector<std::string> boxes, districts, stations, cars;
+  };
+  const Case cases[] = {
+      {"Центр", true, ui::IDYES, {kAsk}, {"Север", "Юг"}, {"Порт"}, {"C3", "D4"}},
+      {"Центр",
+       true,
+       ui::IDNO,
+       {kAsk},
+       {"Центр", "Север", "Юг"},
+       {"Депо", "Вокзал", "Порт"},
+       {"A1", "B2", "C3", "D4"}},
+      // No stations: no question, and its cars go all the same.
+      {"Юг", true, ui::IDYES, {}, {"Центр", "Север"}, {"Депо", "Вокзал", "Порт"}, {"A1", "B2", "C3"}},
+      {"Центр", false, ui::IDYES, {kAsk}, {"Север", "Юг"}, {"Порт"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.district) + (c.withCars ? " with cars" : " no cars table") +
+                 (c.answer == ui::IDNO ? " No" : ""));
+    fixture::WorkDir caseDir;
+    writeRegistry(c.withCars);
+    open();
+    session.answer(c.answer);
+    remove(c.district);
+    EXPECT_EQ(boxes(), c.boxes);
+    EXPECT_EQ(column(store::districtsTable(), "district"), c.districts);
+    EXPECT_EQ(column(store::stationsTable(), "station"), c.stations);
+    EXPECT_EQ(column(store::carsTable(), "number"), c.cars);
+    EXPECT_EQ(fixture::fileExists(store::carsTable()), c.withCars);
+    Names listed = c.districts;
+    std::sort(listed.begin(), listed.end(), [](const std::string& a, const std::string& b) {
+      return fixture::cp(a) < fixture::cp(b);  // capitals of one alphabet: byte order is the sort order
+    });
+    EXPECT_EQ(list(), listed);
+  }
+}
+
+TEST_F(DistrictsDeleteTest, MissingStationsTableIsCreatedAndNothingAsked) {
+  fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
+  open();
+  remove("Центр");
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_TRUE(list().empty());
+  EXPECT_EQ(fixture::bytes(store::stationsTable()),
+            std::string("AB\x03\x00\x00\x00\x00\x02\x02id\x00\x32\x07station\x00\x02\x03sid", 27));
+  EXPECT_TRUE(fixture::read(store::districtsTable()).empty());
+  EXPECT_FALSE(fixture::fileExists(store::carsTable()));
+}
+
+// The entry now at the position, else the one before it, else nothing.
+TEST_F(DistrictsDeleteTest, SelectsTheNeighbourAfterDelete) {
+  struct Case {
+    std::vector<std::string> listed;
+    const char* removed;
+    const char* selected;
+  };
+  const Case cases[] = {
+      {{"Альфа", "Бета", "Гамма"}, "Гамма", "Бета"},
+      {{"Альфа", "Бета", "Гамма"}, "Бета", "Гамма"},
+      {{"Альфа", "Бета", "Гамма"}, "Альфа", "Бета"},
+      {{"Альфа"}, "Альфа", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removed);
+    fixture::WorkDir caseDir;
+    std::vector<Record> records;
+    for (const auto& name : c.listed) records.push_back({{"district", name}});
+    fixture::write(store::districtsTable(), records);
+    open();
+    remove(c.removed);
+    Names left;
+    for (const auto& name : c.listed)
+      if (name != c.removed) left.push_back(name);
+    EXPECT_EQ(list(), left);
+    EXPECT_EQ(user->selected(r::List), c.selected);
+    EXPECT_EQ(user->text(r::Name), c.selected);
+    EXPECT_EQ(column(store::districtsTable(), "district"), left);
+  }
+}
+
+TEST_F(DistrictsDeleteTest, NothingSelectedDoesNothing) {
+  writeRegistry();
+  open();
+  ASSERT_TRUE(user->click(r::Delete));
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(list().size(), 3u);
+}
+
+TEST_F(DistrictsDeleteTest, ReportsATableOrRecordThatIsGone) {
+  for (bool tableGone : {true, false}) {
+    fixture::WorkDir caseDir;
+    writeRegistry();
+    open();
+    if (tableGone)
+      std::filesystem::remove(store::districtsTable().path());
+    else
+      fixture::write(store::districtsTable(), {{{"district", "Север"}}});
+    std::string stations = fixture::bytes(store::stationsTable());
+    remove("Центр");
+    EXPECT_EQ(boxes(),
+              std::vector<std::string>{tableGone ? "Attention: База не существует"
+                                                 : "Attention!: Произошла ошибка: такого района нету"});
+    EXPECT_EQ(list(), (Names{"Север", "Центр", "Юг"}));
+    EXPECT_EQ(fixture::bytes(store::stationsTable()), stations);
+    EXPECT_EQ(column(store::carsTable(), "number"), (Names{"A1", "B2", "C3", "D4"}));
+  }
+}
+
+// The stations cannot be removed (their file turned into a folder while the
+// question was up): the district and its cars stay, and the list shows the
+// district again.
+TEST_F(DistrictsDeleteTest, StationsThatCannotBeRemovedKeepTheDistrict) {
+  writeRegistry();
+  open();
+  session.whileNextBox([] { block(store::stationsTable()); });
+  remove("Центр");
+  EXPECT_EQ(boxes(), (Names{kAsk, kWriteFailed}));
+  EXPECT_EQ(column(store::districtsTable(), "district"), (Names{"Центр", "Север", "Юг"}));
+  EXPECT_EQ(column(store::carsTable(), "number"), (Names{"A1", "B2", "C3", "D4"}));
+  EXPECT_EQ(list(), (Names{"Север", "Центр", "Юг"}));
+}
+
+TEST_F(DistrictsDeleteTest, StationsTableThatCannotBeMadeStopsTheDelete) {
+  fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
+  block(store::stationsTable());
+  open();
+  remove("Центр");
+  EXPECT_EQ(boxes(), Names{kWriteFailed});
+  EXPECT_EQ(column(store::districtsTable(), "district"), Names{"Центр"});
+  EXPECT_EQ(list(), Names{"Центр"});
+}
+
+}  // namespace
+}  // namespace reference_test

@@ -1,0 +1,208 @@
+// The districts list: opening, adding and renaming.
+
+#include "windows/districts_dlg.h"
+
+#include "reference_fixture.h"
+
+namespace reference_test {
+namespace {
+
+using DistrictsTest = ReferenceTest<CDistrictsDlg>;
+
+const std::string kEmptyDistricts(
+    "AB\x02\x00\x00\x00\x00\x02\x02id\x00\x32\x08"
+    "district",
+    22);
+
+TEST_F(DistrictsTest, OpeningWithoutTableCreatesItEmpty) {
+  open();
+  EXPECT_EQ(fixture::bytes(store::districtsTable()), kEmptyDistricts);
+  EXPECT_TRUE(list().empty());
+  EXPECT_EQ(user->text(r::Name), "");
+  EXPECT_EQ(user->limit(r::Name), 50);
+  EXPECT_EQ(user->focusId(), r::Ok);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_FALSE(fixture::fileExists(store::stationsTable()));
+}
+
+TEST_F(DistrictsTest, ListsDistrictsSortedAndCopiesTheChosenOne) {
+  fixture::write(store::districtsTable(),
+                 {{{"district", "Центр"}}, {{"district", "Автово"}}, {{"district", "Zoo"}}});
+  open();
+  EXPECT_EQ(list(), (std::vector<std::string>{"Zoo", "Автово", "Центр"}));
+  ASSERT_TRUE(user->choose(r::List, "Автово"));
+  EXPECT_EQ(user->text(r::Name), "Автово");
+}
+
+TEST_F(DistrictsTest, AddAppendsWithNextIdAndSelectsTheNewEntry) {
+  fixture::write(store::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
+  open();
+  ASSERT_TRUE(user->type(r::Name, "Запад"));
+  ASSERT_TRUE(user->click(r::Add));
+  EXPECT_EQ(list(), (std::vector<std::string>{"Запад", "Север", "Центр"}));
+  EXPECT_EQ(user->selected(r::List), "Запад");
+  EXPECT_EQ(user->text(r::Name), "");
+  EXPECT_EQ(user->focusId(), r::List);
+  EXPECT_EQ(fixture::read(store::districtsTable()),
+            (std::vector<Record>{{{"id", "0"}, {"district", "Центр"}},
+                                 {{"id", "1"}, {"district", "Север"}},
+                                 {{"id", "2"}, {"district", "Запад"}}}));
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(DistrictsTest, AddWithEmptyNameDoesNothing) {
+  open();
+  ASSERT_TRUE(user->click(r::Add));
+  EXPECT_TRUE(list().empty());
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(fixture::bytes(store::districtsTable()), kEmptyDistricts);
+}
+
+// Only Latin letters fold; the test runs against the list, for Add and for
+// Change alike (the selected entry included).
+TEST_F(DistrictsTest, DuplicateNamesAreRefused) {
+  struct Case {
+    const char* listed;
+    const char* select;  // "" for Add, else Change of that entry
+    const char* typed;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"CENTR", "", "Centr", true},         {"ЦЕНТР", "", "Центр", false},
+      {"Центр", "", "Центр", true},         {"Центр", "Центр", "Центр", true},
+      {"Lenina", "Lenina", "LENINA", true}, {"ЦЕНТР", "ЦЕНТР", "Центр", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.listed) + " / " + c.select + " / " + c.typed);
+    fixture::WorkDir caseDir;
+    fixture::write(store::districtsTable(), {{{"district", c.listed}}});
+    std::string before = fixture::bytes(store::districtsTable());
+    open();
+    bool change = *c.select != '\0';
+    if (change) {
+      ASSERT_TRUE(user->choose(r::List, c.select));
+    }
+    ASSERT_TRUE(user->type(r::Name, c.typed));
+    ASSERT_TRUE(user->click(change ? r::Change : r::Add));
+    if (c.refused) {
+      EXPECT_EQ(boxes(), std::vector<std::string>{"Attention!: Такой район уже есть"});
+      EXPECT_EQ(user->text(r::Name), "");
+      EXPECT_EQ(list(), std::vector<std::string>{c.listed});
+      EXPECT_EQ(fixture::bytes(store::districtsTable()), before);
+    } else {
+      EXPECT_TRUE(boxes().empty());
+      EXPECT_EQ(column(store::districtsTable(), "district"),
+                (change ? std::vector<std::string>{c.typed} : std::vector<std::string>{c.listed, c.typed}));
+    }
+  }
+}
+
+TEST_F(DistrictsTest, ChangeRenamesKeepingIdStationsAndCars) {
+  fixture::write(store::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
+  fixture::write(store::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
+  fixture::write(store::carsTable(),
+                 {{{"model", "Volvo"}, {"number", "A1"}, {"owner", "Иванов"}, {"cid", "0"}, {"did", "0"}}});
+  std::string stations = fixture::bytes(store::stationsTable());
+  std::string cars = fixture::bytes(store::carsTable());
+  open();
+  ASSERT_TRUE(user->choose(r::List, "Центр"));
+  ASSERT_TRUE(user->type(r::Name, "Арбат"));
+  ASSERT_TRUE(user->click(r::Change));
+  EXPECT_EQ(list(), (std::vector<std::string>{"Арбат", "Север"}));
+  EXPECT_EQ(user->selected(r::List), "Арбат");
+  EXPECT_EQ(user->text(r::Name), "");
+  EXPECT_EQ(user->focusId(), r::List);
+  EXPECT_EQ(
+      fixture::read(store::districtsTable()),
+      (std::vector<Record>{{{"id", "0"}, {"district", "Арбат"}}, {{"id", "1"}, {"district", "Север"}}}));
+  EXPECT_EQ(fixture::bytes(store::stationsTable()), stations);
+  EXPECT_EQ(fixture::bytes(store::carsTable()), cars);
+}
+
+TEST_F(DistrictsTest, ChangeWithoutSelectionOrNameDoesNothing) {
+  fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
+  std::string before = fixture::bytes(store::districtsTable());
+  open();
+  ASSERT_TRUE(user->type(r::Name, "Арбат"));
+  ASSERT_TRUE(user->click(r::Change));
+  ASSERT_TRUE(user->choose(r::List, "Центр"));
+  ASSERT_TRUE(user->type(r::Name, ""));
+  ASSERT_TRUE(user->click(r::Change));
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(fixture::bytes(store::districtsTable()), before);
+}
+
+TEST_F(DistrictsTest, ChangeWithTableGoneSaysSoAndKeepsTheEdit) {
+  fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
+  open();
+  std::filesystem::remove(store::districtsTable().path());
+  ASSERT_TRUE(user->choose(r::List, "Центр"));
+  ASSERT_TRUE(user->type(r::Name, "Арбат"));
+  ASSERT_TRUE(user->click(r::Change));
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Attention: База не существует"});
+  EXPECT_EQ(user->text(r::Name), "Арбат");
+  EXPECT_EQ(list(), std::vector<std::string>{"Центр"});
+  EXPECT_FALSE(fixture::fileExists(store::districtsTable()));
+}
+
+// The list went stale (the file changed under it): the rename matches no
+// record, which is said, and the list shows the file again.
+TEST_F(DistrictsTest, ChangeThatMatchesNoRecordIsReportedAndReloads) {
+  fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
+  open();
+  fixture::write(store::districtsTable(), {{{"district", "Север"}}});
+  ASSERT_TRUE(user->choose(r::List, "Центр"));
+  ASSERT_TRUE(user->type(r::Name, "Арбат"));
+  ASSERT_TRUE(user->click(r::Change));
+  EXPECT_EQ(boxes(), std::vector<std::string>{kWriteFailed});
+  EXPECT_EQ(list(), std::vector<std::string>{"Север"});
+  EXPECT_EQ(user->text(r::Name), "Арбат");
+  EXPECT_EQ(column(store::districtsTable(), "district"), std::vector<std::string>{"Север"});
+}
+
+// Without a `datas` folder nothing can be stored: opening shows an empty
+// list quietly, and an Add says that it was not saved.
+TEST_F(DistrictsTest, AddThatCannotBeStoredIsReported) {
+  fixture::WorkDir noDatas(false);
+  open();
+  EXPECT_TRUE(boxes().empty());
+  ASSERT_TRUE(user->type(r::Name, "Центр"));
+  ASSERT_TRUE(user->click(r::Add));
+  EXPECT_EQ(boxes(), std::vector<std::string>{kWriteFailed});
+  EXPECT_TRUE(list().empty());
+  EXPECT_EQ(user->text(r::Name), "Центр");
+  EXPECT_FALSE(std::filesystem::exists("datas"));
+}
+
+TEST_F(DistrictsTest, NameOfFiftyCharactersIsStoredWholeAndNoMoreCanBeTyped) {
+  const std::string fifty(50, 'x');
+  open();
+  ASSERT_TRUE(user->type(r::Name, fifty + "y"));
+  EXPECT_EQ(user->text(r::Name), fifty);
+  ASSERT_TRUE(user->click(r::Add));
+  EXPECT_EQ(list(), std::vector<std::string>{fifty});
+  EXPECT_EQ(column(store::districtsTable(), "district"), std::vector<std::string>{fifty});
+  EXPECT_EQ(fixture::bytes(store::districtsTable()).size(), 22u + 52u);
+}
+
+TEST_F(DistrictsTest, OkAndEscapeEndTheDialogWritingNothing) {
+  for (bool ok : {true, false}) {
+    fixture::WorkDir caseDir;
+    fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
+    std::string before = fixture::bytes(store::districtsTable());
+    session.onModal([ok](ui::headless::User& u) {
+      ASSERT_TRUE(u.type(r::Name, "Арбат"));
+      if (ok)
+        u.click(r::Ok);
+      else
+        u.escape();
+      EXPECT_TRUE(u.ended());
+    });
+    CDistrictsDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), ok ? ui::IDOK : ui::IDCANCEL);
+    EXPECT_EQ(fixture::bytes(store::districtsTable()), before);
+  }
+}
+
+}  // namespace
+}  // namespace reference_test

@@ -1,0 +1,170 @@
+// The models list: the catalogue of model names; cars are never touched.
+
+#include "windows/models_dlg.h"
+
+#include "reference_fixture.h"
+
+namespace reference_test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Models "Volvo" (0), "Лада" (1), "Audi" (2); cars A1 "Volvo", B2 "Лада".
+class ModelsTest : public ReferenceTest<CModelsDlg> {
+ protected:
+  void writeRegistry() {
+    fixture::write(store::modelsTable(), {{{"model", "Volvo"}}, {{"model", "Лада"}}, {{"model", "Audi"}}});
+    fixture::write(store::carsTable(),
+                   {{{"model", "Volvo"}, {"number", "A1"}, {"owner", "Иванов"}, {"cid", "0"}, {"did", "0"}},
+                    {{"model", "Лада"}, {"number", "B2"}, {"owner", "Петров"}, {"cid", "0"}, {"did", "0"}}});
+    cars = fixture::bytes(store::carsTable());
+  }
+  std::string cars;
+};
+
+TEST_F(ModelsTest, OpeningWithoutTableCreatesItEmpty) {
+  open();
+  EXPECT_EQ(fixture::bytes(store::modelsTable()),
+            std::string("AB\x02\x00\x00\x00\x00\x02\x02id\x00\x32\x05model", 19));
+  EXPECT_TRUE(list().empty());
+  EXPECT_EQ(user->limit(r::Name), 50);
+  EXPECT_EQ(user->focusId(), r::Ok);
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ModelsTest, AddStoresSortsAndSelects) {
+  writeRegistry();
+  open();
+  EXPECT_EQ(list(), (Names{"Audi", "Volvo", "Лада"}));
+  ASSERT_TRUE(user->type(r::Name, "BMW"));
+  ASSERT_TRUE(user->click(r::Add));
+  EXPECT_EQ(list(), (Names{"Audi", "BMW", "Volvo", "Лада"}));
+  EXPECT_EQ(user->selected(r::List), "BMW");
+  EXPECT_EQ(user->text(r::Name), "");
+  EXPECT_EQ(user->focusId(), r::List);
+  EXPECT_EQ(fixture::read(store::modelsTable()).back(), (Record{{"id", "3"}, {"model", "BMW"}}));
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ModelsTest, EmptyNameIsAskedForOnAddOnly) {
+  writeRegistry();
+  std::string models = fixture::bytes(store::modelsTable());
+  open();
+  ASSERT_TRUE(user->click(r::Add));
+  EXPECT_EQ(boxes(), Names{"Attention: Вы забыли указать марку"});
+  ASSERT_TRUE(user->choose(r::List, "Audi"));
+  ASSERT_TRUE(user->type(r::Name, ""));
+  ASSERT_TRUE(user->click(r::Change));
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(fixture::bytes(store::modelsTable()), models);
+}
+
+TEST_F(ModelsTest, DuplicateNamesAreRefusedFoldingLatinOnly) {
+  struct Case {
+    const char* listed;
+    const char* typed;
+    bool change;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"SEDAN", "sedan", false, true},
+      {"СЕДАН", "седан", false, false},
+      {"Лада", "Лада", true, true},
+      {"Volvo", "VOLVO", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.listed) + " / " + c.typed);
+    fixture::WorkDir caseDir;
+    fixture::write(store::modelsTable(), {{{"model", c.listed}}});
+    open();
+    if (c.change) {
+      ASSERT_TRUE(user->choose(r::List, c.listed));
+    }
+    ASSERT_TRUE(user->type(r::Name, c.typed));
+    ASSERT_TRUE(user->click(c.change ? r::Change : r::Add));
+    EXPECT_EQ(boxes(), c.refused ? Names{untitled("Такая модель уже есть")} : Names{});
+    EXPECT_EQ(user->text(r::Name), "");
+    EXPECT_EQ(column(store::modelsTable(), "model"),
+              c.refused ? Names{c.listed} : (Names{c.listed, c.typed}));
+  }
+}
+
+TEST_F(ModelsTest, ChangeRenamesTheModelAndLeavesTheCars) {
+  writeRegistry();
+  open();
+  ASSERT_TRUE(user->choose(r::List, "Volvo"));
+  ASSERT_TRUE(user->type(r::Name, "Вольво"));
+  ASSERT_TRUE(user->click(r::Change));
+  EXPECT_EQ(list(), (Names{"Audi", "Вольво", "Лада"}));
+  EXPECT_EQ(user->selected(r::List), "Вольво");
+  EXPECT_EQ(user->text(r::Name), "");
+  EXPECT_EQ(fixture::read(store::modelsTable()).front(), (Record{{"id", "0"}, {"model", "Вольво"}}));
+  EXPECT_EQ(fixture::bytes(store::carsTable()), cars);
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ModelsTest, DeleteAsksNothingAndLeavesTheCars) {
+  writeRegistry();
+  open();
+  ASSERT_TRUE(user->choose(r::List, "Volvo"));
+  ASSERT_TRUE(user->click(r::Delete));
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(list(), (Names{"Audi", "Лада"}));
+  EXPECT_EQ(user->selected(r::List), "Лада");
+  EXPECT_EQ(user->text(r::Name), "Лада");
+  EXPECT_EQ(column(store::modelsTable(), "model"), (Names{"Лада", "Audi"}));
+  EXPECT_EQ(fixture::bytes(store::carsTable()), cars);
+}
+
+TEST_F(ModelsTest, DeletingTheOnlyModelEmptiesListAndEdit) {
+  fixture::write(store::modelsTable(), {{{"model", "Audi"}}});
+  open();
+  ASSERT_TRUE(user->choose(r::List, "Audi"));
+  ASSERT_TRUE(user->click(r::Delete));
+  EXPECT_TRUE(list().empty());
+  EXPECT_EQ(user->text(r::Name), "");
+  EXPECT_TRUE(fixture::read(store::modelsTable()).empty());
+}
+
+TEST_F(ModelsTest, MissingTableOnChangeOrDeleteIsReported) {
+  for (int button : {r::Change, r::Delete}) {
+    fixture::WorkDir caseDir;
+    writeRegistry();
+    open();
+    std::filesystem::remove(store::modelsTable().path());
+    ASSERT_TRUE(user->choose(r::List, "Audi"));
+    ASSERT_TRUE(user->type(r::Name, "BMW"));
+    ASSERT_TRUE(user->click(button));
+    EXPECT_EQ(boxes(), Names{"Attention: База не существует"});
+    // Delete takes the entry off the list before it looks at the table.
+    EXPECT_EQ(list(), button == r::Change ? (Names{"Audi", "Volvo", "Лада"}) : (Names{"Volvo", "Лада"}));
+    EXPECT_EQ(user->text(r::Name), button == r::Change ? "BMW" : "Volvo");
+    EXPECT_FALSE(fixture::fileExists(store::modelsTable()));
+  }
+}
+
+// The models file turned into a folder after the dialog opened: the Add
+// says it was not stored, and the list shows what the files hold (nothing
+// readable), keeping the typed name for another try.
+TEST_F(ModelsTest, AddThatCannotBeStoredIsReported) {
+  writeRegistry();
+  open();
+  block(store::modelsTable());
+  ASSERT_TRUE(user->type(r::Name, "BMW"));
+  ASSERT_TRUE(user->click(r::Add));
+  EXPECT_EQ(boxes(), Names{kWriteFailed});
+  EXPECT_TRUE(list().empty());
+  EXPECT_EQ(user->text(r::Name), "BMW");
+}
+
+TEST_F(ModelsTest, NameOfFiftyCharactersIsStoredWhole) {
+  const std::string fifty(50, 'M');
+  open();
+  ASSERT_TRUE(user->type(r::Name, fifty + "M"));
+  ASSERT_TRUE(user->click(r::Add));
+  EXPECT_EQ(list(), Names{fifty});
+  EXPECT_EQ(column(store::modelsTable(), "model"), Names{fifty});
+}
+
+}  // namespace
+}  // namespace reference_test

@@ -1,0 +1,120 @@
+// The stations list: deleting a station with its cars.
+
+#include "stations_fixture.h"
+
+namespace reference_test {
+namespace {
+
+const char* const kAsk = "Attention!: Вы действительно хотите удалить эту стоянку? [Yes/No]";
+const std::string kEmptyCars(
+    "AB\x06\x00\x00\x00\x00\x02\x02id\x00\x32\x05model\x00\x32\x06number\x00\x32\x05owner\x00\x02\x03"
+    "cid\x00\x02\x03"
+    "did",
+    48);
+
+class StationsDeleteTest : public StationsTest {
+ protected:
+  void remove(const std::string& district, const std::string& station) {
+    ASSERT_TRUE(user->choose(r::District, district));
+    ASSERT_TRUE(user->choose(r::List, station));
+    ASSERT_TRUE(user->click(r::Delete));
+  }
+};
+
+// A question only when cars would go; then the station and its cars.
+TEST_F(StationsDeleteTest, CascadesOverCars) {
+  struct Case {
+    const char* station;
+    bool withCars;
+    int answer;
+    Names boxes, stations, cars;
+    const char* selected;
+  };
+  const Case cases[] = {
+      {"Депо", true, ui::IDYES, {kAsk}, {"Вокзал", "Lenina", "Порт"}, {"C3"}, "Вокзал"},
+      {"Депо", true, ui::IDNO, {kAsk}, {"Депо", "Вокзал", "Lenina", "Порт"}, {"A1", "B2", "C3"}, "Депо"},
+      {"Вокзал", true, ui::IDYES, {}, {"Депо", "Lenina", "Порт"}, {"A1", "B2", "C3"}, "Депо"},
+      // The missing cars table is made; there is nothing to ask about.
+      {"Депо", false, ui::IDYES, {}, {"Вокзал", "Lenina", "Порт"}, {}, "Вокзал"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.station) + (c.withCars ? "" : " no cars table") +
+                 (c.answer == ui::IDNO ? " No" : ""));
+    fixture::WorkDir caseDir;
+    writeRegistry(c.withCars);
+    open();
+    session.answer(c.answer);
+    remove("Центр", c.station);
+    EXPECT_EQ(boxes(), c.boxes);
+    EXPECT_EQ(column(store::stationsTable(), "station"), c.stations);
+    EXPECT_EQ(column(store::carsTable(), "number"), c.cars);
+    if (!c.withCars) EXPECT_EQ(fixture::bytes(store::carsTable()), kEmptyCars);
+    bool kept = c.answer == ui::IDNO;
+    EXPECT_EQ(list().size(), kept ? 3u : 2u);
+    EXPECT_EQ(user->selected(r::List), c.selected);
+    EXPECT_EQ(user->text(r::Name), kept ? "Депо" : c.selected);
+  }
+}
+
+// The entry now at the position, else the one before it, else nothing;
+// each time shown in the edit.
+TEST_F(StationsDeleteTest, SelectsTheNeighbourAfterDelete) {
+  struct Case {
+    const char* district;
+    const char* removed;
+    Names left;
+    const char* selected;
+  };
+  const Case cases[] = {
+      {"Центр", "Депо", {"Lenina", "Вокзал"}, "Вокзал"},
+      {"Центр", "Вокзал", {"Lenina", "Депо"}, "Депо"},
+      {"Центр", "Lenina", {"Вокзал", "Депо"}, "Вокзал"},
+      {"Север", "Порт", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removed);
+    fixture::WorkDir caseDir;
+    writeRegistry(false);
+    open();
+    remove(c.district, c.removed);
+    EXPECT_EQ(list(), c.left);
+    EXPECT_EQ(user->selected(r::List), c.selected);
+    EXPECT_EQ(user->text(r::Name), c.selected);
+  }
+}
+
+TEST_F(StationsDeleteTest, NothingSelectedDoesNothing) {
+  writeRegistry();
+  std::string stations = fixture::bytes(store::stationsTable());
+  open();
+  ASSERT_TRUE(user->choose(r::District, "Центр"));
+  ASSERT_TRUE(user->click(r::Delete));
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(fixture::bytes(store::stationsTable()), stations);
+}
+
+// The station cannot be removed (its file turned into a folder while the
+// question was up): its cars stay, and the list shows what the files hold.
+TEST_F(StationsDeleteTest, StationThatCannotBeRemovedKeepsItsCars) {
+  writeRegistry();
+  open();
+  session.whileNextBox([] { block(store::stationsTable()); });
+  remove("Центр", "Депо");
+  EXPECT_EQ(boxes(), (Names{kAsk, kWriteFailed}));
+  EXPECT_EQ(fixture::bytes(store::carsTable()), cars);
+  EXPECT_TRUE(list().empty());
+}
+
+TEST_F(StationsDeleteTest, CarsTableThatCannotBeMadeStopsTheDelete) {
+  writeRegistry(false);
+  std::string stations = fixture::bytes(store::stationsTable());
+  block(store::carsTable());
+  open();
+  remove("Центр", "Депо");
+  EXPECT_EQ(boxes(), Names{kWriteFailed});
+  EXPECT_EQ(fixture::bytes(store::stationsTable()), stations);
+  EXPECT_EQ(list(), (Names{"Lenina", "Вокзал", "Депо"}));
+}
+
+}  // namespace
+}  // namespace reference_test
