@@ -48,7 +48,9 @@ TEST_F(StationsDeleteTest, CascadesOverCars) {
     EXPECT_EQ(boxes(), c.boxes);
     EXPECT_EQ(column(store::stationsTable(), "station"), c.stations);
     EXPECT_EQ(column(store::carsTable(), "number"), c.cars);
-    if (!c.withCars) EXPECT_EQ(fixture::bytes(store::carsTable()), kEmptyCars);
+    if (!c.withCars) {
+      EXPECT_EQ(fixture::bytes(store::carsTable()), kEmptyCars);
+    }
     bool kept = c.answer == ui::IDNO;
     EXPECT_EQ(list().size(), kept ? 3u : 2u);
     EXPECT_EQ(user->selected(r::List), c.selected);
