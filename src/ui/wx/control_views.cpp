@@ -41,12 +41,14 @@ int View::rowUnits() const {
   return control_.rect().h;
 }
 
+// A one-line control keeps its own height, centred in the row the template
+// leaves it, so labels, edits, combos and buttons of a row line up.
 void View::place(const Grid& grid) {
-  Rect r = grid.place(control_.rect());
-  // The template's height is a floor: a GTK control never shrinks below
-  // what it needs to draw its text.
-  int h = std::max(r.h, window()->GetBestSize().y);
-  window()->SetSize(r.x, r.y, r.w, h);
+  Rect units = control_.rect();
+  units.h = rowUnits();
+  Rect r = grid.place(units);
+  int h = window()->GetBestSize().y;
+  window()->SetSize(r.x, r.y + std::max(0, (r.h - h) / 2), r.w, h);
 }
 
 void View::apply() {
@@ -83,7 +85,9 @@ void refuseForeignChars(wxWindow* window) {
 class ButtonView : public View {
  public:
   ButtonView(DialogWindow& owner, Button& button, wxWindow* parent)
-      : View(owner, button), ctrl_(new wxButton(parent, wxID_ANY, toWx(button.caption()))) {
+      : View(owner, button),
+        ctrl_(new wxButton(parent, wxID_ANY, toWx(button.caption()), wxDefaultPosition, wxDefaultSize,
+                           wxBU_EXACTFIT)) {
     if (button.kind() == ControlKind::DefPushButton) ctrl_->SetDefault();
     ctrl_->Bind(wxEVT_BUTTON, [this, &button](wxCommandEvent&) { owner_.user([&] { button.userClick(); }); });
   }
@@ -154,6 +158,9 @@ class EditView : public View {
         edit_(edit),
         ctrl_(new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                              editStyle(edit))) {
+    // A read-only line shows as part of the window, as on the original
+    // platform.
+    if (edit.isReadOnly()) ctrl_->SetBackgroundColour(parent->GetBackgroundColour());
     refuseForeignChars(ctrl_);
     ctrl_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { onText(); });
   }
@@ -212,10 +219,6 @@ class ComboView : public View {
   wxWindow* window() const override { return ctrl_; }
   // The template's height is the open list's; the closed combo is one row.
   int rowUnits() const override { return std::min(control_.rect().h, kClosedUnits); }
-  void place(const Grid& grid) override {
-    Rect r = grid.place(control_.rect());
-    ctrl_->SetSize(r.x, r.y, r.w, ctrl_->GetBestSize().y);
-  }
 
  private:
   static constexpr int kClosedUnits = 12;

@@ -13,9 +13,9 @@ namespace {
 // Adwaita leaves 34 px for a one-line control; a template row leaves
 // about 24 px at the dialog font.
 constexpr char kCss[] =
-    "entry { min-height: 0; padding-top: 1px; padding-bottom: 1px; }\n"
-    "button { min-height: 0; padding: 1px 6px; }\n"
-    "combobox entry, combobox button { min-height: 0; padding-top: 1px; padding-bottom: 1px; }\n";
+    "entry { min-height: 0; padding-top: 3px; padding-bottom: 3px; }\n"
+    "button { min-height: 0; padding: 2px 6px; }\n"
+    "combobox entry, combobox button { min-height: 0; padding-top: 3px; padding-bottom: 3px; }\n";
 
 void nameWidget(GtkWidget* widget, const char* name) {
   if (AtkObject* accessible = gtk_widget_get_accessible(widget)) atk_object_set_name(accessible, name);
