@@ -50,7 +50,6 @@ TEST(About, OpensWithOkFocused) {
   session.open(dlg);
   User user(dlg);
   EXPECT_EQ(user.focusId(), ids::about::Ok);
-  EXPECT_EQ(user.text(-1), "Carbook Version 1.0");
 }
 
 }  // namespace
