@@ -26,6 +26,9 @@ struct CheckCase {
   std::string district, station, model, number, owner;
   std::string message;
 };
+void PrintTo(const CheckCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Checks : public MainWindowTest, public ::testing::WithParamInterface<CheckCase> {};
 
@@ -253,6 +256,9 @@ struct FailCase {
   const char* name;
   int button;
 };
+void PrintTo(const FailCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FailedWrite : public MainWindowTest, public ::testing::WithParamInterface<FailCase> {};
 
