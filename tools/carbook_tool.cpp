@@ -1,1 +1,87 @@
-int main() { return 0; }
+// carbook-tool: the command-line companion of Carbook, one verb per
+// operation of the table store. Texts are UTF-8 here and Windows-1251 in
+// the files.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "verbs.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "carbook-tool: read and change Carbook's table files (.bas)\n"
+    "\n"
+    "usage:\n"
+    "  carbook-tool info FILE                      header and counts\n"
+    "  carbook-tool dump FILE [--format csv|tsv|json]\n"
+    "  carbook-tool select FILE FIELD VALUE [--containing] [--format csv|tsv|json]\n"
+    "  carbook-tool create FILE NAME:WIDTH[:key] ...\n"
+    "  carbook-tool create-registry DIR            the four empty tables of the registry in DIR\n"
+    "  carbook-tool append FILE FIELD=VALUE ...\n"
+    "  carbook-tool update FILE --where FIELD=VALUE FIELD=VALUE ...\n"
+    "  carbook-tool remove FILE --where FIELD=VALUE\n"
+    "  carbook-tool --help\n"
+    "\n"
+    "Texts are UTF-8 on the command line and in the output, Windows-1251 in the\n"
+    "files; a value Windows-1251 cannot hold is refused and nothing is written.\n"
+    "A field of width 2 holds a number from 0 to 65535; any other width holds\n"
+    "text of at most that many bytes.\n"
+    "\n"
+    "  dump, select  rows in file order; csv (the default, RFC 4180, header row),\n"
+    "                tsv (header row; \\t \\n \\r \\\\ inside values) or json.\n"
+    "  select        FIELD equal to VALUE, byte for byte and case-sensitive;\n"
+    "                with --containing, VALUE anywhere in FIELD.\n"
+    "  create        a new table with these fields, emptying FILE if it exists;\n"
+    "                the key is the field marked :key (else the first).\n"
+    "  create-registry  districts.bas, models.bas, stations.bas and cars.bas in\n"
+    "                the existing folder DIR; refuses if any of them exists.\n"
+    "  append        one record; the store hands out the key. A field not given\n"
+    "                is written as the store does: the text Empty, or 0.\n"
+    "  update        the first record where FIELD equals VALUE; fields not given\n"
+    "                keep their values, the key is never rewritten.\n"
+    "  remove        every record where FIELD equals VALUE (none is no error).\n"
+    "\n"
+    "Options may also be written --format=json, --where=FIELD=VALUE; -- ends the\n"
+    "options.\n"
+    "\n"
+    "exit status: 0 done; 1 the store refused or failed, or FILE has no valid\n"
+    "header (the reason on stderr); 2 a usage error or a value that cannot be\n"
+    "stored as given.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  tool::Args args;
+  std::string error;
+  if (!tool::parseArgs(arguments, args, error)) return tool::usageError(error);
+  if (args.help) {
+    std::cout << kHelp;
+    return tool::kOk;
+  }
+  if (args.operands.empty()) {
+    std::cerr << kHelp;
+    return tool::kUsage;
+  }
+  struct Verb {
+    const char* name;
+    int (*run)(const tool::Args&);
+  };
+  static const Verb kVerbs[] = {
+      {"info", tool::runInfo},
+      {"dump", tool::runDump},
+      {"select", tool::runSelect},
+      {"create", tool::runCreate},
+      {"create-registry", tool::runCreateRegistry},
+      {"append", tool::runAppend},
+      {"update", tool::runUpdate},
+      {"remove", tool::runRemove},
+  };
+  for (const Verb& v : kVerbs) {
+    if (args.operands[0] == v.name) return v.run(args);
+  }
+  return tool::usageError("unknown verb \"" + args.operands[0] + "\"");
+}

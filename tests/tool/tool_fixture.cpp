@@ -1,0 +1,86 @@
+#include "tool_fixture.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace tooltest {
+
+std::string hex(const std::string& digits) {
+  std::string out, pair;
+  for (char c : digits) {
+    if (c == ' ') continue;
+    pair += c;
+    if (pair.size() == 2) {
+      out += static_cast<char>(std::stoi(pair, nullptr, 16));
+      pair.clear();
+    }
+  }
+  return out;
+}
+
+void ToolTest::SetUp() {
+  std::string templ = (std::filesystem::temp_directory_path() / "carbook-tool-XXXXXX").string();
+  ASSERT_NE(mkdtemp(templ.data()), nullptr);
+  dir_ = templ;
+}
+
+void ToolTest::TearDown() {
+  std::filesystem::remove_all(dir_);
+}
+
+std::string ToolTest::read(const std::string& name) const {
+  std::ifstream in(path(name), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void ToolTest::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(path(name), std::ios::binary) << bytes;
+}
+
+bool ToolTest::exists(const std::string& name) const {
+  return std::filesystem::exists(path(name));
+}
+
+void ToolTest::makeRegistry() const {
+  const Result r = run({"create-registry", dir_});
+  ASSERT_EQ(r.status, 0) << r.err;
+}
+
+Result ToolTest::run(const std::vector<std::string>& args) const {
+  const std::string outPath = path(".out"), errPath = path(".err");
+  std::vector<std::string> all = {CARBOOK_TOOL};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  Result r;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  r.out = read(".out");
+  r.err = read(".err");
+  std::filesystem::remove(outPath);
+  std::filesystem::remove(errPath);
+  return r;
+}
+
+}  // namespace tooltest

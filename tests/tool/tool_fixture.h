@@ -1,0 +1,39 @@
+#pragma once
+// Runs the built carbook-tool on files in a fresh temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tooltest {
+
+struct Result {
+  int status = -1;  // the exit status; -1 when the process did not exit
+  std::string out, err;
+};
+
+// Bytes from hex digits, spaces ignored: "41 42 02".
+std::string hex(const std::string& digits);
+
+class ToolTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The tool with these arguments; stdin is empty.
+  Result run(const std::vector<std::string>& args) const;
+  // A path inside the test's folder.
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string read(const std::string& name) const;
+  void write(const std::string& name, const std::string& bytes) const;
+  bool exists(const std::string& name) const;
+
+  // create-registry in the test's folder; districts.bas and the others.
+  void makeRegistry() const;
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace tooltest

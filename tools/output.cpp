@@ -1,0 +1,130 @@
+#include "output.h"
+
+#include <cstdio>
+
+namespace tool {
+namespace {
+
+std::string csvValue(const std::string& v) {
+  if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
+  std::string out = "\"";
+  for (char c : v) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string tsvValue(const std::string& v) {
+  std::string out;
+  for (char c : v) {
+    switch (c) {
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string jsonString(const std::string& v) {
+  std::string out = "\"";
+  for (char c : v) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", b);
+      out += buf;
+    } else {
+      out += c;  // UTF-8 passes through; JSON text is UTF-8
+    }
+  }
+  out += '"';
+  return out;
+}
+
+bool isDecimal(const std::string& v) {
+  if (v.empty()) return false;
+  for (char c : v) {
+    if (c < '0' || c > '9') return false;
+  }
+  // JSON numbers have no leading zeros.
+  return v.size() == 1 || v[0] != '0';
+}
+
+std::string separated(const std::vector<std::string>& values, char sep,
+                      std::string (*quote)(const std::string&), const char* eol) {
+  std::string line;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) line += sep;
+    line += quote(values[i]);
+  }
+  return line + eol;
+}
+
+}  // namespace
+
+bool parseFormat(const std::string& name, Format& out) {
+  if (name == "csv") {
+    out = Format::kCsv;
+  } else if (name == "tsv") {
+    out = Format::kTsv;
+  } else if (name == "json") {
+    out = Format::kJson;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string formatRecords(Format format, const std::vector<Column>& columns,
+                          const std::vector<Record>& records) {
+  std::vector<std::string> names;
+  for (const Column& c : columns) names.push_back(c.name);
+  std::string out;
+  switch (format) {
+    case Format::kCsv:
+    case Format::kTsv: {
+      const bool csv = format == Format::kCsv;
+      const char sep = csv ? ',' : '\t';
+      const auto quote = csv ? csvValue : tsvValue;
+      const char* eol = csv ? "\r\n" : "\n";
+      out += separated(names, sep, quote, eol);
+      for (const Record& r : records) out += separated(r, sep, quote, eol);
+      break;
+    }
+    case Format::kJson: {
+      out += "[";
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        out += i ? ",\n" : "\n";
+        out += "{";
+        for (std::size_t j = 0; j < columns.size() && j < records[i].size(); ++j) {
+          if (j) out += ",";
+          const std::string& v = records[i][j];
+          out += jsonString(columns[j].name) + ":" + (columns[j].number && isDecimal(v) ? v : jsonString(v));
+        }
+        out += "}";
+      }
+      out += records.empty() ? "]\n" : "\n]\n";
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace tool

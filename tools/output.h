@@ -1,0 +1,30 @@
+#pragma once
+// The formats in which dump and select print rows. Every text is UTF-8 here:
+// the verbs convert from Windows-1251 before they call these.
+
+#include <string>
+#include <vector>
+
+namespace tool {
+
+enum class Format { kCsv, kTsv, kJson };
+
+// "csv", "tsv" or "json"; false for anything else.
+bool parseFormat(const std::string& name, Format& out);
+
+struct Column {
+  std::string name;  // UTF-8
+  bool number;       // a 2-byte field: its values are decimal text
+};
+using Record = std::vector<std::string>;  // UTF-8, one per column
+
+// csv: RFC 4180 — a header row of the field names, CRLF after every line, a
+// value quoted when it holds a comma, a quote, CR or LF, quotes doubled.
+// tsv: a header row, LF line ends; tab, LF, CR and backslash inside a value
+// are written \t \n \r \\ since the format cannot hold them.
+// json: an array of objects in file order, one per line; number fields as
+// JSON numbers, text fields as strings.
+std::string formatRecords(Format format, const std::vector<Column>& columns,
+                          const std::vector<Record>& records);
+
+}  // namespace tool
