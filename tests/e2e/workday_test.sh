@@ -101,24 +101,34 @@ wait_gone() {
   fail "\"$1\" did not close"
 }
 
-# table FILE EXPECTED_CSV: the table holds exactly these records.
+# table FILE EXPECTED_CSV WHEN: the table holds exactly these records, once
+# the program has handled what it was given.
 table() {
-  local got
-  got="$("$tool" dump "$work/datas/$1" --format csv | tr -d "\r")" || fail "carbook-tool cannot read $1"
-  if [ "$got" != "$2" ]; then
-    echo "e2e: $1 holds:" >&2
-    echo "$got" >&2
-    echo "e2e: expected:" >&2
-    echo "$2" >&2
-    fail "$1 is not as expected ($3)"
-  fi
+  local got=""
+  for _ in $(seq 50); do
+    got="$("$tool" dump "$work/datas/$1" --format csv 2>&1 | tr -d '\r')" || true
+    [ "$got" = "$2" ] && return 0
+    sleep 0.1
+  done
+  echo "e2e: $1 holds:" >&2
+  echo "$got" >&2
+  echo "e2e: expected:" >&2
+  echo "$2" >&2
+  fail "$1 is not as expected ($3)"
 }
 
-# The text of an edit, by selecting all of it and copying it.
-read_edit() {
-  xdotool key ctrl+a ctrl+c
-  sleep 0.3
-  "$clipboard" || fail "nothing could be copied from the edit"
+# edit_reads TEXT WHAT: the focused edit shows TEXT, read by selecting all
+# of it and copying it.
+edit_reads() {
+  local got=""
+  for _ in $(seq 10); do
+    xdotool key ctrl+a ctrl+c
+    sleep 0.2
+    got="$("$clipboard" 2>/dev/null)" || true
+    [ "$got" = "$1" ] && return 0
+    sleep 0.3
+  done
+  fail "$2 reads \"$got\", not \"$1\""
 }
 
 # The menu "Управление", item INDEX (0 "Районы", 1 "Стоянки", 2 "Модели машин").
@@ -229,9 +239,9 @@ add_car 1 B222BB Петров
 table cars.bas "id,model,number,owner,cid,did
 0,Volvo,A111AA,Иванов,0,0
 1,Лада,B222BB,Петров,0,0" "two cars added"
-click_main 7 176 102 12 # the status line
-[ "$(read_edit)" = "Base has 2 cars" ] || fail "the status line reads \"$(read_edit)\" after two cars"
 session_shot "$shots/workday_main.png"
+click_main 7 176 102 12 # the status line
+edit_reads "Base has 2 cars" "the status line after two cars"
 
 # The car list shows the newest first. Its rectangle is in pixels of a
 # screen where a dialog unit was 2 px high, so its top is 125 / 2 units
@@ -277,8 +287,9 @@ type_text Сидоров
 click_in "$search" search_units 221 30 74 10 # "Search"
 no_message_box "searching"
 click_in "$search" search_units 8 172 90 12 # the count
-count="$(read_edit)"
-[ "$count" = "1 cars finded" ] || fail "the search found \"$count\""
+edit_reads "1 cars finded" "the search's count"
+xdotool key End # no selection in the picture
+sleep 0.3
 session_shot "$shots/workday_search.png"
 click_in "$search" search_units 122 177 50 8 # "OK"
 wait_gone "Search"
@@ -289,9 +300,9 @@ click_main 190 47 65 9 # "Delete from base"
 no_message_box "deleting a car"
 table cars.bas "id,model,number,owner,cid,did
 0,Лада,A111AA,Сидоров,0,0" "the newer car deleted"
-click_main 7 176 102 12 # the status line
-[ "$(read_edit)" = "Base has 1 cars" ] || fail "the status line reads \"$(read_edit)\" after the delete"
 session_shot "$shots/workday_main_after.png"
+click_main 7 176 102 12 # the status line
+edit_reads "Base has 1 cars" "the status line after the delete"
 
 # -- Close the program.
 session_keys "$main" Escape
