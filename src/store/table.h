@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/row.h"
@@ -12,8 +13,8 @@
 namespace store {
 
 struct FieldDef {
-  FieldDef(std::string name, int32_t width, bool key = false)
-      : name(std::move(name)), width(width), key(key) {}
+  FieldDef(std::string fieldName, int32_t fieldWidth, bool isKey = false)
+      : name(std::move(fieldName)), width(fieldWidth), key(isKey) {}
   std::string name;
   int32_t width;  // 2: a number field; any other width: a text field
   bool key;

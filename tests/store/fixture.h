@@ -1,0 +1,146 @@
+#pragma once
+// A small vocabulary for the store's tests: a fresh folder with files of
+// given bytes (write, read, corruptByte, truncate), rows and records, and file
+// layers that fail the k-th call (failCall), stop everything from the k-th
+// call on (stopAt), kill the process there (killAt), or keep files in memory
+// and lose what was not synced (MemoryFiles::crash).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "store/file_layer.h"
+#include "store/row.h"
+#include "store/table.h"
+
+namespace storetest {
+
+// Bytes from hex digits, spaces ignored: "41 42 02".
+std::string hex(const std::string& digits);
+// "41 42 02" from bytes.
+std::string toHex(const std::string& bytes);
+
+// A record as text values in field order, the way a scan gives it back.
+using Record = std::vector<std::string>;
+std::vector<Record> records(const store::RowList& rows);
+// Every record of the table at `path`, read through the layer in force.
+std::vector<Record> readAll(const std::string& path);
+// A row of (name, value) cells; widths are only carried along.
+store::Row row(const std::vector<std::pair<std::string, std::string>>& cells);
+
+// A car row for the registry's cars table.
+store::Row car(const std::string& number, const std::string& owner = "owner", const std::string& cid = "1",
+               const std::string& did = "2", const std::string& model = "Volga");
+
+// A fresh folder with a "datas" inside, removed afterwards.
+class StoreTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string read(const std::string& name) const;
+  void write(const std::string& name, const std::string& bytes) const;
+  void corruptByte(const std::string& name, std::size_t offset, unsigned char value) const;
+  void truncate(const std::string& name, std::size_t size) const;
+  bool exists(const std::string& name) const;
+  // Names in the folder `sub` of the test's folder, sorted.
+  std::vector<std::string> list(const std::string& sub = "datas") const;
+
+  // datas/cars.bas with these car rows appended to a new table.
+  std::string makeCars(const std::vector<store::Row>& rows) const;
+
+ private:
+  std::string dir_;
+};
+
+// Wraps another layer and counts its calls; can fail one of them, stop every
+// call from one on, kill the process at one, or run a hook before each.
+class FaultFiles final : public store::FileLayer {
+ public:
+  explicit FaultFiles(store::FileLayer& inner) : inner_(inner) {}
+
+  void failCall(int k) { failAt_ = k; }
+  void stopAt(int k) { stopAt_ = k; }
+  void killAt(int k) { killAt_ = k; }
+  // Called before every call with its name and number.
+  void onCall(std::function<void(const std::string&, int)> hook) { hook_ = std::move(hook); }
+  // Open modes refused as if the file were read-only (read and lock still work).
+  void refuseWrites() { refuseWrites_ = true; }
+
+  int calls() const { return calls_; }
+  // The name of the call that was failed, or "".
+  const std::string& failed() const { return failed_; }
+
+  store::FileId open(const std::string& path, store::OpenMode mode, store::OpenError* error) override;
+  bool close(store::FileId file) override;
+  long long readAt(store::FileId file, std::int64_t offset, void* buffer, std::size_t size) override;
+  bool writeAt(store::FileId file, std::int64_t offset, const void* buffer, std::size_t size) override;
+  bool size(store::FileId file, std::int64_t& size) override;
+  bool truncate(store::FileId file, std::int64_t size) override;
+  bool sync(store::FileId file) override;
+  bool syncDirectory(const std::string& dir) override;
+  bool rename(const std::string& from, const std::string& to) override;
+  bool remove(const std::string& path) override;
+  bool copyPermissions(store::FileId from, store::FileId to) override;
+  bool lock(store::FileId file, store::LockKind kind) override;
+
+ private:
+  // False when this call is to fail.
+  bool pass(const char* name);
+
+  store::FileLayer& inner_;
+  int calls_ = 0, failAt_ = 0, stopAt_ = 0, killAt_ = 0;
+  bool refuseWrites_ = false;
+  std::string failed_;
+  std::function<void(const std::string&, int)> hook_;
+};
+
+// Files in memory, with what a power cut would keep: a file's synced bytes,
+// and the names that a folder sync has made durable.
+class MemoryFiles final : public store::FileLayer {
+ public:
+  void addFolder(const std::string& dir) { dirs_.insert(dir); }
+  // A file whose bytes and name are already on stable storage.
+  void put(const std::string& path, const std::string& bytes);
+  bool has(const std::string& path) const { return names_.count(path) != 0; }
+  std::string bytes(const std::string& path) const;
+  std::vector<std::string> names() const;
+  // A power cut: every unsynced byte and every unsynced name is lost, and
+  // every open file is gone.
+  void crash();
+
+  store::FileId open(const std::string& path, store::OpenMode mode, store::OpenError* error) override;
+  bool close(store::FileId file) override;
+  long long readAt(store::FileId file, std::int64_t offset, void* buffer, std::size_t size) override;
+  bool writeAt(store::FileId file, std::int64_t offset, const void* buffer, std::size_t size) override;
+  bool size(store::FileId file, std::int64_t& size) override;
+  bool truncate(store::FileId file, std::int64_t size) override;
+  bool sync(store::FileId file) override;
+  bool syncDirectory(const std::string& dir) override;
+  bool rename(const std::string& from, const std::string& to) override;
+  bool remove(const std::string& path) override;
+  bool copyPermissions(store::FileId, store::FileId) override { return true; }
+  bool lock(store::FileId, store::LockKind) override { return true; }
+
+ private:
+  struct Inode {
+    std::string data, durable;
+  };
+  using Names = std::map<std::string, std::shared_ptr<Inode>>;
+  std::shared_ptr<Inode> inodeOf(store::FileId file) const;
+
+  std::set<std::string> dirs_;
+  Names names_, durableNames_;
+  std::map<store::FileId, std::shared_ptr<Inode>> open_;
+  store::FileId next_ = 3;
+};
+
+}  // namespace storetest

@@ -1,0 +1,201 @@
+// Part 2.2: the handle, the existence test and the two selections.
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "store/registry.h"
+
+namespace storetest {
+namespace {
+
+using store::RowList;
+using store::Table;
+
+class SelectTest : public StoreTest {
+ protected:
+  // Stations: ids 0..3, names, sid.
+  std::string stations() {
+    const std::string p = store::stationsTable().pathIn(path("datas"));
+    EXPECT_TRUE(Table(p).create(store::stationsTable().fields));
+    const std::pair<const char*, const char*> rows[] = {
+        {"North", "1"}, {"north", "10"}, {"\xD1\xE5\xE2\xE5\xF0", "21"}, {"Northeast", "1"}};  // Север
+    for (const auto& [name, sid] : rows) EXPECT_TRUE(Table(p).append(row({{"station", name}, {"sid", sid}})));
+    return p;
+  }
+};
+
+TEST_F(SelectTest, ExistsNeedsTheMagic) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool exists;
+  } cases[] = {
+      {"empty.bas", "", false},
+      {"one.bas", "A", false},
+      {"magic.bas", "AB", true},
+      {"wrong.bas", "AC\x01", false},
+      {"header.bas", hex("41 42 01 00 00 00 00 02 02 69 64"), true},
+  };
+  for (const auto& c : cases) {
+    write(std::string("datas/") + c.name, c.bytes);
+    EXPECT_EQ(Table(path(std::string("datas/") + c.name)).exists(), c.exists) << c.name;
+  }
+  EXPECT_FALSE(Table(path("datas/missing.bas")).exists());
+  EXPECT_FALSE(Table(path("datas")).exists());
+}
+
+TEST_F(SelectTest, HandleReadsTheHeader) {
+  write("datas/t.bas", hex("41 42 03 01 01 2c 00 32 01 61 00 02 02 69 64 00 05 01 62"));
+  Table t(path("datas/t.bas"));
+  ASSERT_EQ(t.fields().size(), 3u);
+  EXPECT_EQ(t.fields()[0].name, "a");
+  EXPECT_FALSE(t.fields()[0].key);
+  EXPECT_TRUE(t.fields()[1].key);
+  EXPECT_EQ(t.fields()[2].width, 5);
+  EXPECT_EQ(t.idCounter(), 300);
+  EXPECT_EQ(t.dataOffset(), 19);
+  EXPECT_EQ(t.recordWidth(), 57);
+  EXPECT_EQ(t.path(), path("datas/t.bas"));
+}
+
+TEST_F(SelectTest, MissingOrForeignFileGivesAHandleWithoutFields) {
+  write("datas/foreign.bas", "PK\x03\x04 something else entirely");
+  for (const char* name : {"datas/missing.bas", "datas/foreign.bas"}) {
+    Table t(path(name));
+    EXPECT_TRUE(t.fields().empty());
+    EXPECT_EQ(t.dataOffset(), 0);
+    EXPECT_EQ(t.idCounter(), 0);
+    EXPECT_EQ(t.recordWidth(), 0);
+    EXPECT_EQ(t.recordCount(), 0);
+    RowList rows;
+    t.selectContaining(rows, "id", "");
+    t.select(rows, "id", "Empty");
+    EXPECT_TRUE(rows.empty());
+  }
+}
+
+TEST_F(SelectTest, SelectIsExactAndByDecimalText) {
+  const Table t(stations());
+  const struct {
+    const char* field;
+    const char* value;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"sid", "1", {"0", "3"}},
+      {"sid", "01", {}},
+      {"sid", "10", {"1"}},
+      {"station", "North", {"0"}},
+      {"station", "NORTH", {}},
+      {"station", "Nort", {}},
+      {"station", "\xD1\xE5\xE2\xE5\xF0", {"2"}},
+      {"id", "3", {"3"}},
+      {"nosuch", "Empty", {"0", "1", "2", "3"}},
+      {"nosuch", "", {}},
+  };
+  for (const auto& c : cases) {
+    RowList rows;
+    t.select(rows, c.field, c.value);
+    std::vector<std::string> ids;
+    for (const auto& r : rows) ids.push_back(r.get("id"));
+    EXPECT_EQ(ids, c.ids) << c.field << "=" << c.value;
+  }
+}
+
+TEST_F(SelectTest, SelectContainingIsASubstringSearch) {
+  const Table t(stations());
+  const struct {
+    const char* field;
+    const char* text;
+    std::vector<std::string> ids;
+  } cases[] = {
+      {"id", "", {"0", "1", "2", "3"}},
+      {"sid", "1", {"0", "1", "2", "3"}},
+      {"sid", "0", {"1"}},
+      {"station", "orth", {"0", "1", "3"}},
+      {"station", "N", {"0", "3"}},
+      {"station", "\xE5\xE2", {"2"}},  // "ев" inside "Север"
+      {"station", "\xC5\xC2", {}},     // "ЕВ": another case, other bytes
+      {"nosuch", "mpt", {"0", "1", "2", "3"}},
+  };
+  for (const auto& c : cases) {
+    RowList rows;
+    t.selectContaining(rows, c.field, c.text);
+    std::vector<std::string> ids;
+    for (const auto& r : rows) ids.push_back(r.get("id"));
+    EXPECT_EQ(ids, c.ids) << c.field << "~" << c.text;
+  }
+}
+
+TEST_F(SelectTest, RowsHoldEveryFieldInOrderWithWidths) {
+  const Table t(stations());
+  RowList rows;
+  t.select(rows, "id", "2");
+  ASSERT_EQ(rows.size(), 1u);
+  const auto& cells = rows[0].cells();
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_EQ(cells[0].name, "id");
+  EXPECT_EQ(cells[0].width, 2);
+  EXPECT_EQ(cells[1].name, "station");
+  EXPECT_EQ(cells[1].width, 50);
+  EXPECT_EQ(cells[2].value, "21");
+}
+
+TEST_F(SelectTest, SelectionsAppendToTheCallersList) {
+  const Table t(stations());
+  RowList rows;
+  rows.push_back(row({{"mine", "kept"}}));
+  t.select(rows, "sid", "1");
+  t.selectContaining(rows, "station", "orth");
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0].get("mine"), "kept");
+  EXPECT_EQ(rows[1].get("id"), "0");
+  EXPECT_EQ(rows[5].get("id"), "3");
+}
+
+TEST_F(SelectTest, HeaderOnlyTableHasNoRows) {
+  const Table t(store::carsTable().pathIn(path("datas")));
+  ASSERT_TRUE(Table(t.path()).create(store::carsTable().fields));
+  const Table fresh(t.path());
+  RowList rows;
+  fresh.selectContaining(rows, "id", "");
+  EXPECT_TRUE(rows.empty());
+  EXPECT_EQ(fresh.recordCount(), 0);
+}
+
+TEST_F(SelectTest, TrailingPartialRecordIsNeverReturned) {
+  const std::string p = stations();
+  const std::string whole = read("datas/stations.bas");
+  for (std::size_t cut : {1, 2, 53}) {
+    write("datas/stations.bas", whole.substr(0, whole.size() - cut));
+    const Table t(p);
+    EXPECT_EQ(t.recordCount(), 3) << cut;
+    RowList rows;
+    t.selectContaining(rows, "id", "");
+    EXPECT_EQ(rows.size(), 3u) << cut;
+  }
+}
+
+TEST_F(SelectTest, TextOfExactlyTheWidthReadsBackWhole) {
+  const std::string p = stations();
+  const std::string fifty(50, 'x'), longer = fifty + "yz";
+  ASSERT_TRUE(Table(p).append(row({{"station", fifty}, {"sid", "5"}})));
+  ASSERT_TRUE(Table(p).append(row({{"station", longer}, {"sid", "6"}})));
+  RowList rows;
+  Table(p).select(rows, "station", fifty);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].get("sid"), "5");
+  EXPECT_EQ(rows[1].get("sid"), "6");
+}
+
+TEST_F(SelectTest, RecordCountNeedsNoWriteAccess) {
+  // The original learnt the length by opening for appending, so a read-only
+  // file counted 0. Refusing every writable open stands for such a file.
+  const std::string p = stations();
+  FaultFiles readOnly(store::systemFileLayer());
+  readOnly.refuseWrites();
+  store::ScopedFileLayer scope(readOnly);
+  EXPECT_EQ(Table(p).recordCount(), 4);
+}
+
+}  // namespace
+}  // namespace storetest
