@@ -332,24 +332,24 @@ int runCreate(const Args& args) {
   bool haveKey = false;
   for (std::size_t i = 2; i < args.operands.size(); ++i) {
     // Parsed from the right, so a name may itself hold a colon.
-    std::string spec = args.operands[i];
+    std::string fieldText = args.operands[i];
     bool key = false;
-    if (spec.size() >= 4 && spec.compare(spec.size() - 4, 4, ":key") == 0) {
+    if (fieldText.size() >= 4 && fieldText.compare(fieldText.size() - 4, 4, ":key") == 0) {
       key = true;
-      spec.resize(spec.size() - 4);
+      fieldText.resize(fieldText.size() - 4);
     }
-    const auto colon = spec.rfind(':');
-    const std::string widthText = colon == std::string::npos ? "" : spec.substr(colon + 1);
+    const auto colon = fieldText.rfind(':');
+    const std::string widthText = colon == std::string::npos ? "" : fieldText.substr(colon + 1);
     long width;
     if (!parseDecimal(widthText, kMaxWidth, width) || width < 1) {
       return usageError("expected NAME:WIDTH[:key] with a width from 1 to 65535, not \"" + args.operands[i] +
                         "\"");
     }
     std::string name;
-    if (!toCp1251(spec.substr(0, colon), "the field name", name)) return kUsage;
+    if (!toCp1251(fieldText.substr(0, colon), "the field name", name)) return kUsage;
     if (name.size() > kMaxName)
-      return usageError("a field name is at most 255 bytes: \"" + spec.substr(0, colon) + "\"");
-    if (!names.insert(name).second) return usageError("field " + spec.substr(0, colon) + " given twice");
+      return usageError("a field name is at most 255 bytes: \"" + fieldText.substr(0, colon) + "\"");
+    if (!names.insert(name).second) return usageError("field " + fieldText.substr(0, colon) + " given twice");
     if (key && haveKey) return usageError("only one field can be the key");
     haveKey = haveKey || key;
     fields.emplace_back(name, static_cast<int32_t>(width), key);

@@ -1,5 +1,5 @@
 #pragma once
-// A field's bytes and its text (Part 2.1): numbers as 16-bit big-endian from
+// A field's bytes and its text: numbers as 16-bit big-endian from
 // decimal text, text zero-filled or cut to the width.
 
 #include <cstdint>
@@ -12,7 +12,7 @@ namespace store {
 // False when the number is outside 0 to 65535 (the original wrapped it).
 bool parseNumber(const std::string& text, std::uint16_t& out);
 
-// The number as Part 2.1 reads it back: decimal, no sign, no leading zeros.
+// The number as a scan reads it back: decimal, no sign, no leading zeros.
 std::string numberText(std::uint16_t value);
 
 // `width` bytes: the value's bytes up to its first zero byte, cut to the

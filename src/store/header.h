@@ -1,5 +1,5 @@
 #pragma once
-// The table file's header (Part 2.1) as a value: encoded from a field list,
+// The table file's header as a value: encoded from a field list,
 // decoded with every length checked against the bytes really there.
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 #pragma once
-// Every size and offset of the table file (Part 2.1).
+// Every size and offset of the table file.
 
 #include <cstddef>
 #include <cstdint>

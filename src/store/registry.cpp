@@ -27,7 +27,7 @@ std::string TableSchema::pathIn(const std::string& dir) const {
   return dir + kSeparator + fileName;
 }
 
-// Part 2.5: the key "id" first, numbers of width 2, texts of width 50.
+// The key "id" first, numbers of width 2, texts of width 50.
 const TableSchema& districtsTable() {
   static const TableSchema t = schema("districts.bas", {{"id", 2, true}, {"district", 50}});
   return t;

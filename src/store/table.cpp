@@ -77,7 +77,7 @@ std::string valueAt(const FieldDef& f, const unsigned char* bytes) {
   return isNumber(f) ? numberText(decodeU16(bytes)) : decodeText(bytes, f.width);
 }
 
-// One record as the scan of Part 2.2 reads it.
+// One record as a scan reads it.
 class RecordView {
  public:
   explicit RecordView(const std::vector<FieldDef>& fields) : fields_(fields), offsets_(offsetsOf(fields)) {}
@@ -100,7 +100,7 @@ class RecordView {
   std::vector<std::size_t> offsets_;
 };
 
-// A record from a row's values, as append and update write it (Part 2.4);
+// A record from a row's values, as append and update write it;
 // the id fields are left for the caller. False when a number field's text
 // is outside 0 to 65535.
 bool encodeRecord(const std::vector<FieldDef>& fields, const Row& row, std::vector<unsigned char>& record) {
@@ -261,7 +261,7 @@ void Table::selectContaining(RowList& rows, const std::string& field, const std:
 }
 
 bool Table::create(const std::vector<FieldDef>& fields) {
-  // Part 2.1: no fields, more than 255, long names or wide fields cannot be written.
+  // The format cannot hold: no fields, more than 255, long names or wide fields cannot be written.
   if (!Header::encodable(fields)) return false;
   const io::SidePaths side = io::sidePaths(path_);
   TableLock lock;

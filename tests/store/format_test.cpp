@@ -1,4 +1,4 @@
-// The bytes of Part 2.1 and the check values of Part 2.5.
+// The bytes of the table file and the registry's four new, empty tables.
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Part 2.3: rows and cells.
+// Rows and cells.
 
 #include "store/row.h"
 

@@ -1,4 +1,4 @@
-// Part 2.2: the handle, the existence test and the two selections.
+// The handle, the existence test and the two selections.
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Part 2.4: create, append, update and remove, with their quirks.
+// Create, append, update and remove, with their quirks.
 
 #include <gtest/gtest.h>
 
@@ -200,7 +200,7 @@ TEST_F(WriteTest, RemoveOfTheLastRecordShortensByOneRecord) {
   EXPECT_EQ(column("id"), (std::vector<std::string>{"0", "2"}));
 }
 
-// The original's remove on the bytes, move by move (Part 2.4), for whole files.
+// The original's remove on the bytes, move by move, for whole files.
 std::string originalRemove(std::string file, std::size_t dataOffset, std::size_t width,
                            std::size_t fieldOffset, const std::string& stored) {
   std::size_t at = dataOffset;

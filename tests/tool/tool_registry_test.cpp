@@ -13,7 +13,7 @@ struct CheckValue {
   std::size_t size;
 };
 
-// Part 2.5's check values.
+// The registry's four new, empty tables, byte for byte.
 const CheckValue kCheckValues[] = {
     {"districts.bas", "41 42 02 00 00 00 00 02 02 69 64 00 32 08 64 69 73 74 72 69 63 74", 22},
     {"models.bas", "41 42 02 00 00 00 00 02 02 69 64 00 32 05 6d 6f 64 65 6c", 19},
