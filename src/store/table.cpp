@@ -140,8 +140,8 @@ bool readHeader(FileId file, Header& header) {
   return got >= 0 && Header::decode(bytes.data(), static_cast<std::size_t>(got), header);
 }
 
-// Readers share the lock when they can get it; a folder where the lock file
-// cannot be made is one no writer of ours can write either.
+// Readers share the lock when there is one; a table no writer has touched
+// has none, and a rename or a torn tail is never half-visible anyway.
 TableLock readLock(const std::string& path) {
   TableLock lock;
   lock.acquire(io::sidePaths(path).lock, LockKind::shared);

@@ -61,7 +61,9 @@ bool File::close() {
 }
 
 bool TableLock::acquire(const std::string& lockPath, LockKind kind) {
-  file_ = File(lockPath, OpenMode::lock);
+  // Readers never make the lock file: a table nobody has written yet needs
+  // no lock, so merely looking at a folder leaves it as it was.
+  file_ = File(lockPath, kind == LockKind::shared ? OpenMode::read : OpenMode::lock);
   if (!file_.isOpen()) return false;
   if (fileLayer().lock(file_.id(), kind)) return true;
   file_.close();

@@ -199,3 +199,26 @@ TEST_F(SelectTest, RecordCountNeedsNoWriteAccess) {
 
 }  // namespace
 }  // namespace storetest
+
+namespace storetest {
+namespace {
+
+// Reading makes no file: looking at a folder the program never wrote to
+// leaves it exactly as it was.
+TEST_F(StoreTest, ReadingLeavesTheFolderUntouched) {
+  Table t(path("datas/cars.bas"));
+  EXPECT_FALSE(t.exists());
+  store::RowList rows;
+  t.selectContaining(rows, "id", "");
+  EXPECT_EQ(t.recordCount(), 0);
+  EXPECT_TRUE(list().empty());
+
+  makeCars({car("A1")});
+  const std::vector<std::string> afterWrite = list();
+  Table(path("datas/cars.bas")).select(rows, "number", "A1");
+  Table(path("datas/models.bas")).exists();
+  EXPECT_EQ(list(), afterWrite);
+}
+
+}  // namespace
+}  // namespace storetest
