@@ -1,95 +1,41 @@
 #include "windows/districts_dlg.h"
 
-#include <utility>
+#include <string>
 
 #include "resources/ids.h"
-#include "resources/resources.h"
-#include "store/registry.h"
 #include "store/table.h"
 #include "text/cp1251.h"
 #include "windows/reference_list.h"
-#include "windows/write_failure.h"
 
-namespace refs = ids::refs;
 namespace rl = reference_list;
 
-CDistrictsDlg::CDistrictsDlg() : ui::CDialog(resources::dialog(ids::IDD_DISTRICTS)) {
-  ui::MessageMap& map = messageMap();
-  map.onSelChange(refs::List, [this] { OnSelchangeList(); });
-  map.onClick(refs::Add, [this] { OnAdd(); });
-  map.onClick(refs::Change, [this] { OnChange(); });
-  map.onClick(refs::Delete, [this] { OnDelete(); });
-  map.onClick(refs::Ok, [this] { OnOK(); });
-}
-
-void CDistrictsDlg::DoDataExchange(ui::CDataExchange& dx) {
-  ui::CDialog::DoDataExchange(dx);
-  ui::DDX_Control(dx, refs::List, m_list);
-  ui::DDX_Text(dx, refs::Name, m_name);
-  ui::DDV_MaxChars(dx, m_name, rl::fieldWidth(store::districtsTable(), "district"));
-}
-
-bool CDistrictsDlg::OnInitDialog() {
-  ui::CDialog::OnInitDialog();
-  // A table that cannot be made shows as an empty list; the first Add says so.
-  store::Table districts(store::districtsTable().path());
-  rl::ensure(districts, store::districtsTable());
-  rl::fill(*m_list, rl::readAll(districts), "district");
-  return true;
-}
-
-void CDistrictsDlg::showName(std::string name) {
-  m_name = std::move(name);
-  UpdateData(false);
-}
-
-bool CDistrictsDlg::refuseListed() {
-  if (!rl::isListed(*m_list, m_name)) return false;
-  MessageBox(text::cp1251("Такой район уже есть"), text::cp1251("Attention!"));
-  showName("");
-  return true;
-}
-
-void CDistrictsDlg::writeFailed() {
-  reportWriteFailure(*this);
-  rl::fill(*m_list, rl::readAll(store::Table(store::districtsTable().path())), "district");
-}
-
-void CDistrictsDlg::OnSelchangeList() {
-  showName(m_list->GetText(m_list->GetCurSel()));
-}
+CDistrictsDlg::CDistrictsDlg()
+    : CReferenceListDlg(ids::IDD_DISTRICTS, store::districtsTable(), "district", "Такой район уже есть",
+                        "Attention!") {}
 
 void CDistrictsDlg::OnAdd() {
   if (!UpdateData(true) || m_name.empty() || refuseListed()) return;
-  store::Table districts(store::districtsTable().path());
-  if (!rl::ensure(districts, store::districtsTable()) ||
-      !districts.append(rl::makeRow(store::districtsTable(), {{"district", m_name}})))
-    return writeFailed();
-  rl::addAndSelect(*m_list, m_name);
-  showName("");
-  m_list->SetFocus();
+  store::Table districts(m_table.path());
+  if (!rl::ensure(districts, m_table) || !districts.append(nameRow())) return writeFailed();
+  listStoredName();
 }
 
 void CDistrictsDlg::OnChange() {
   int selection = m_list->GetCurSel();
   if (selection < 0 || !UpdateData(true) || m_name.empty() || refuseListed()) return;
-  store::Table districts(store::districtsTable().path());
+  store::Table districts(m_table.path());
   if (!districts.exists()) return rl::reportMissingTable(*this);
   // Stations and cars refer to the district by id, which the update keeps.
-  std::string oldName = m_list->GetText(selection);
-  if (!districts.update(rl::makeRow(store::districtsTable(), {{"district", m_name}}), "district", oldName))
-    return writeFailed();
+  if (!districts.update(nameRow(), "district", m_list->GetText(selection))) return writeFailed();
   m_list->DeleteString(selection);
-  rl::addAndSelect(*m_list, m_name);
-  showName("");
-  m_list->SetFocus();
+  listStoredName();
 }
 
 void CDistrictsDlg::OnDelete() {
   int selection = m_list->GetCurSel();
   if (selection < 0) return;
   std::string name = m_list->GetText(selection);
-  store::Table districts(store::districtsTable().path());
+  store::Table districts(m_table.path());
   if (!districts.exists()) return rl::reportMissingTable(*this);
   store::RowList found;
   districts.select(found, "district", name);

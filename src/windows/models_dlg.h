@@ -4,28 +4,17 @@
 
 #include <string>
 
-#include "ui/dialog.h"
+#include "windows/reference_list_dlg.h"
 
-class CModelsDlg : public ui::CDialog {
+class CModelsDlg : public CReferenceListDlg {
  public:
   CModelsDlg();
 
  protected:
-  void DoDataExchange(ui::CDataExchange& dx) override;
-  bool OnInitDialog() override;
-  void OnSelchangeList();
-  void OnAdd();
-  void OnChange();
-  void OnDelete();
+  void OnAdd() override;
+  void OnChange() override;
+  void OnDelete() override;
 
  private:
-  void showName(std::string name);
-  // Shows the refusal and clears the edit when the name is listed already.
-  bool refuseListed();
-  // A store write returned false: say so and show the list as the file has it.
-  void writeFailed();
-
-  ui::ListBox* m_list = nullptr;
-  std::string m_name;
   std::string m_selected;
 };

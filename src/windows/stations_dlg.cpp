@@ -1,36 +1,23 @@
 #include "windows/stations_dlg.h"
 
-#include <utility>
-
 #include "resources/ids.h"
-#include "resources/resources.h"
 #include "store/registry.h"
 #include "store/table.h"
 #include "text/cp1251.h"
 #include "windows/reference_list.h"
-#include "windows/write_failure.h"
 
 namespace refs = ids::refs;
 namespace rl = reference_list;
 
-CStationsDlg::CStationsDlg() : ui::CDialog(resources::dialog(ids::IDD_STATIONS)) {
-  ui::MessageMap& map = messageMap();
-  map.onSelChange(refs::District, [this] { OnSelchangeDistrict(); });
-  map.onSelChange(refs::List, [this] { OnSelchangeList(); });
-  map.onClick(refs::Add, [this] { OnAdd(); });
-  map.onClick(refs::Change, [this] { OnChange(); });
-  map.onClick(refs::Delete, [this] { OnDelete(); });
-  map.onClick(refs::Ok, [this] { OnOK(); });
+CStationsDlg::CStationsDlg()
+    : CReferenceListDlg(ids::IDD_STATIONS, store::stationsTable(), "station", "Такая стоянка уже есть",
+                        nullptr) {
+  messageMap().onSelChange(refs::District, [this] { OnSelchangeDistrict(); });
 }
 
 void CStationsDlg::DoDataExchange(ui::CDataExchange& dx) {
-  ui::CDialog::DoDataExchange(dx);
-  ui::DDX_Control(dx, refs::List, m_list);
+  CReferenceListDlg::DoDataExchange(dx);
   ui::DDX_Control(dx, refs::District, m_districtCombo);
-  ui::DDX_Text(dx, refs::Name, m_name);
-  // The field's width: a longer name would be listed under a text that
-  // matches no record.
-  ui::DDV_MaxChars(dx, m_name, rl::fieldWidth(store::stationsTable(), "station"));
 }
 
 bool CStationsDlg::OnInitDialog() {
@@ -57,18 +44,6 @@ int CStationsDlg::selectedStationId() const {
   return selection < 0 ? -1 : rl::idByName(m_stationRows, "station", m_list->GetText(selection));
 }
 
-void CStationsDlg::showName(std::string name) {
-  m_name = std::move(name);
-  UpdateData(false);
-}
-
-bool CStationsDlg::refuseListed() {
-  if (!rl::isListed(*m_list, m_name)) return false;
-  MessageBox(text::cp1251("Такая стоянка уже есть"));
-  showName("");
-  return true;
-}
-
 void CStationsDlg::reloadStationRows() {
   m_stationRows.clear();
   store::Table stations(store::stationsTable().path());
@@ -80,33 +55,23 @@ store::Row CStationsDlg::stationRow() const {
                      {{"station", m_name}, {"sid", std::to_string(selectedDistrictId())}});
 }
 
-void CStationsDlg::writeFailed() {
-  reportWriteFailure(*this);
+void CStationsDlg::reloadList() {
   reloadStationRows();
   rl::fill(*m_list, m_stationRows, "station");
 }
 
 void CStationsDlg::OnSelchangeDistrict() {
-  m_list->ResetContent();
-  m_stationRows.clear();
   // A table that cannot be made shows as an empty list; the first Add says so.
-  store::Table stations(store::stationsTable().path());
-  rl::ensure(stations, store::stationsTable());
-  stations.select(m_stationRows, "sid", std::to_string(selectedDistrictId()));
-  rl::fill(*m_list, m_stationRows, "station");
-}
-
-void CStationsDlg::OnSelchangeList() {
-  showName(m_list->GetText(m_list->GetCurSel()));
+  store::Table stations(m_table.path());
+  rl::ensure(stations, m_table);
+  reloadList();
 }
 
 void CStationsDlg::OnAdd() {
   if (!UpdateData(true) || m_name.empty() || selectedDistrictId() < 0 || refuseListed()) return;
   store::Table stations(store::stationsTable().path());
   if (!rl::ensure(stations, store::stationsTable()) || !stations.append(stationRow())) return writeFailed();
-  rl::addAndSelect(*m_list, m_name);
-  showName("");
-  m_list->SetFocus();
+  listStoredName();
   reloadStationRows();
 }
 
@@ -120,9 +85,7 @@ void CStationsDlg::OnChange() {
   // Cars refer to the station by id, which the update keeps.
   if (!stations.update(stationRow(), "id", std::to_string(stationId))) return writeFailed();
   m_list->DeleteString(selection);
-  rl::addAndSelect(*m_list, m_name);
-  showName("");
-  m_list->SetFocus();
+  listStoredName();
   reloadStationRows();
 }
 

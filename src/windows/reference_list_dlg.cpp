@@ -1,0 +1,84 @@
+#include "windows/reference_list_dlg.h"
+
+#include <utility>
+
+#include "resources/ids.h"
+#include "resources/resources.h"
+#include "store/table.h"
+#include "text/cp1251.h"
+#include "windows/reference_list.h"
+#include "windows/write_failure.h"
+
+namespace refs = ids::refs;
+namespace rl = reference_list;
+
+CReferenceListDlg::CReferenceListDlg(int dialogId, const store::TableSchema& table, std::string nameField,
+                                     const char* duplicate, const char* duplicateCaption)
+    : ui::CDialog(resources::dialog(dialogId)),
+      m_table(table),
+      m_nameField(std::move(nameField)),
+      duplicate_(text::cp1251(duplicate)),
+      duplicateCaption_(duplicateCaption ? text::cp1251(duplicateCaption) : std::string()) {
+  ui::MessageMap& map = messageMap();
+  map.onSelChange(refs::List, [this] { OnSelchangeList(); });
+  map.onClick(refs::Add, [this] { OnAdd(); });
+  map.onClick(refs::Change, [this] { OnChange(); });
+  map.onClick(refs::Delete, [this] { OnDelete(); });
+  map.onClick(refs::Ok, [this] { OnOK(); });
+}
+
+void CReferenceListDlg::DoDataExchange(ui::CDataExchange& dx) {
+  ui::CDialog::DoDataExchange(dx);
+  ui::DDX_Control(dx, refs::List, m_list);
+  ui::DDX_Text(dx, refs::Name, m_name);
+  // The field's width: a longer name would be listed under a text that
+  // matches no record.
+  ui::DDV_MaxChars(dx, m_name, rl::fieldWidth(m_table, m_nameField));
+}
+
+bool CReferenceListDlg::OnInitDialog() {
+  ui::CDialog::OnInitDialog();
+  // A table that cannot be made shows as an empty list; the first Add says so.
+  store::Table table(m_table.path());
+  rl::ensure(table, m_table);
+  reloadList();
+  return true;
+}
+
+void CReferenceListDlg::OnSelchangeList() {
+  showName(m_list->GetText(m_list->GetCurSel()));
+}
+
+void CReferenceListDlg::reloadList() {
+  rl::fill(*m_list, rl::readAll(store::Table(m_table.path())), m_nameField);
+}
+
+void CReferenceListDlg::showName(std::string name) {
+  m_name = std::move(name);
+  UpdateData(false);
+}
+
+bool CReferenceListDlg::refuseListed() {
+  if (!rl::isListed(*m_list, m_name)) return false;
+  if (duplicateCaption_.empty())
+    MessageBox(duplicate_);
+  else
+    MessageBox(duplicate_, duplicateCaption_);
+  showName("");
+  return true;
+}
+
+void CReferenceListDlg::listStoredName() {
+  rl::addAndSelect(*m_list, m_name);
+  showName("");
+  m_list->SetFocus();
+}
+
+void CReferenceListDlg::writeFailed() {
+  reportWriteFailure(*this);
+  reloadList();
+}
+
+store::Row CReferenceListDlg::nameRow() const {
+  return rl::makeRow(m_table, {{m_nameField.c_str(), m_name}});
+}

@@ -1,0 +1,48 @@
+#pragma once
+// What the districts, models and stations lists are alike in: a sorted list
+// of names over one table, an edit for the name, and Add, Change, Delete and
+// OK buttons.
+
+#include <string>
+
+#include "store/registry.h"
+#include "store/row.h"
+#include "ui/dialog.h"
+
+class CReferenceListDlg : public ui::CDialog {
+ protected:
+  // `duplicate` refuses a name already listed, under `duplicateCaption`
+  // (UTF-8 texts; no caption: the application name).
+  CReferenceListDlg(int dialogId, const store::TableSchema& table, std::string nameField,
+                    const char* duplicate, const char* duplicateCaption);
+
+  void DoDataExchange(ui::CDataExchange& dx) override;
+  // Makes the table when it is missing and lists it whole.
+  bool OnInitDialog() override;
+  void OnSelchangeList();
+  virtual void OnAdd() = 0;
+  virtual void OnChange() = 0;
+  virtual void OnDelete() = 0;
+  // Lists the entries as the file has them: the whole table.
+  virtual void reloadList();
+
+  void showName(std::string name);
+  // Shows the refusal and clears the edit when the name is listed already.
+  bool refuseListed();
+  // The name was stored: it joins the list selected, the edit empties and
+  // the list takes the focus.
+  void listStoredName();
+  // A store write returned false: say so and show the list as the file has it.
+  void writeFailed();
+  // The row of a name, for append and update.
+  store::Row nameRow() const;
+
+  const store::TableSchema& m_table;
+  const std::string m_nameField;
+  ui::ListBox* m_list = nullptr;
+  std::string m_name;
+
+ private:
+  std::string duplicate_;
+  std::string duplicateCaption_;
+};
