@@ -1,9 +1,8 @@
 #include "ui/list_box.h"
 
-#include <algorithm>
-
 #include "text/compare.h"
 #include "ui/dialog.h"
+#include "ui/entries.h"
 
 namespace ui {
 
@@ -14,14 +13,7 @@ void ListBox::ResetContent() {
 }
 
 int ListBox::AddString(const std::string& text) {
-  auto at = entries_.end();
-  if (hasStyle(Sorted)) {
-    // upper_bound: a new entry goes after the entries equal to it.
-    at = std::upper_bound(entries_.begin(), entries_.end(), text,
-                          [](const std::string& a, const std::string& b) { return text::collate(a, b) < 0; });
-  }
-  int index = static_cast<int>(at - entries_.begin());
-  entries_.insert(at, text);
+  int index = insertEntry(entries_, text, hasStyle(Sorted));
   if (selection_ >= index) ++selection_;
   changed();
   return index;
