@@ -19,6 +19,7 @@
 #include "text/cp1251.h"
 #include "ui/wx/dialog_window.h"
 #include "ui/wx/grid.h"
+#include "ui/wx/native.h"
 #include "ui/wx/wx_text.h"
 
 namespace ui::wx {
@@ -209,6 +210,7 @@ class ComboView : public View {
         combo_(combo),
         ctrl_(new wxComboBox(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                              wxCB_DROPDOWN)) {
+    oneTabStop(ctrl_);
     refuseForeignChars(ctrl_);
     ctrl_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
       int index = ctrl_->GetSelection();

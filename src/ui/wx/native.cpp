@@ -21,6 +21,13 @@ void nameWidget(GtkWidget* widget, const char* name) {
   if (AtkObject* accessible = gtk_widget_get_accessible(widget)) atk_object_set_name(accessible, name);
 }
 
+// The combo's button sits inside its internal box: forall reaches the
+// internal children that foreach skips.
+void dropButtonsTakeNoFocus(GtkWidget* widget, gpointer) {
+  if (GTK_IS_TOGGLE_BUTTON(widget)) gtk_widget_set_can_focus(widget, FALSE);
+  if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), dropButtonsTakeNoFocus, nullptr);
+}
+
 }  // namespace
 
 void tightenControls() {
@@ -45,9 +52,16 @@ void setAccessibleName(wxWindow* window, const wxString& name) {
   }
 }
 
+void oneTabStop(wxWindow* combo) {
+  auto* widget = static_cast<GtkWidget*>(combo->GetHandle());
+  if (widget != nullptr) dropButtonsTakeNoFocus(widget, nullptr);
+}
+
 #else
 
 void tightenControls() {}
+
+void oneTabStop(wxWindow*) {}
 
 void setAccessibleName(wxWindow* window, const wxString& name) {
   window->SetName(name);

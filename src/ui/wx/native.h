@@ -14,4 +14,8 @@ void tightenControls();
 // own (an edit or a combo named by its label).
 void setAccessibleName(wxWindow* window, const wxString& name);
 
+// A combo takes one Tab stop, its edit field, as in the dialog template;
+// its drop-down button stays a click or Alt+Down away.
+void oneTabStop(wxWindow* combo);
+
 }  // namespace ui::wx

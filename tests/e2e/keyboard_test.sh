@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The main window without the mouse: the template's tab order, Alt+Down to
+# open a combo, Enter on the focused button, Escape to close.
+#   keyboard_test.sh CARBOOK CARBOOK_TOOL SCREENSHOT_DIR
+set -euo pipefail
+carbook="$1"
+tool="$2"
+shots="$3"
+source "$(dirname "$0")/xvfb_session.sh"
+
+session_start
+work="$session_dir/work"
+mkdir -p "$work/datas"
+"$tool" create-registry "$work/datas" >/dev/null
+"$tool" append "$work/datas/districts.bas" district=Центр >/dev/null
+"$tool" append "$work/datas/stations.bas" station=Вокзал sid=0 >/dev/null
+"$tool" append "$work/datas/models.bas" model=Volvo >/dev/null
+
+keys() {
+  local key
+  for key in "$@"; do
+    session_keys "$session_window_id" "$key"
+    sleep 0.3
+  done
+}
+
+session_run "$work" "$carbook"
+session_window "Carbook v 1.0"
+# The district combo has the focus; each combo is one Tab stop.
+keys alt+Down Return Tab alt+Down Return Tab
+xdotool type --delay 50 "K100"
+keys Tab
+xdotool type --delay 50 "Kim"
+# Owner, then Add, Delete and Change, then the model combo.
+keys Tab Tab Tab Tab alt+Down Return
+# Back to "Add into base", and Enter clicks it.
+keys shift+Tab shift+Tab shift+Tab Return
+
+expected="id,model,number,owner,cid,did
+0,Volvo,K100,Kim,0,0"
+for _ in $(seq 50); do
+  [ "$("$tool" dump "$work/datas/cars.bas" --format csv | tr -d '\r')" = "$expected" ] && break
+  sleep 0.1
+done
+session_shot "$shots/keyboard.png"
+got="$("$tool" dump "$work/datas/cars.bas" --format csv | tr -d '\r')"
+[ "$got" = "$expected" ] || session_fail "the cars table holds
+$got
+instead of
+$expected (screenshot $shots/keyboard.png)"
+# One click, one car: no duplicate-number message came up.
+if xdotool search --onlyvisible --name "^(carbook|Attention!?)\$" >/dev/null 2>&1; then
+  session_fail "a message box came up (screenshot $shots/keyboard.png)"
+fi
+
+keys Escape
+session_wait_exit
+[ "$session_status" -eq 0 ] || session_fail "the program ended with status $session_status"
+echo "a car added with the keyboard alone; Escape ended the program with status 0"
