@@ -16,11 +16,12 @@ mkdir -p "$work/datas"
 "$tool" append "$work/datas/stations.bas" station=Вокзал sid=0 >/dev/null
 "$tool" append "$work/datas/models.bas" model=Volvo >/dev/null
 
+# One key at a time, with time for a combo's list to open before the next.
 keys() {
   local key
   for key in "$@"; do
     session_keys "$session_window_id" "$key"
-    sleep 0.3
+    case "$key" in alt+Down) sleep 1 ;; *) sleep 0.3 ;; esac
   done
 }
 
