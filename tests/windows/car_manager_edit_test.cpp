@@ -298,8 +298,7 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, FailedWrite,
 
 TEST_F(Editing, AddThatCannotCreateTheTableIsReported) {
   writeRegistry();
-  std::filesystem::remove(store::carsTable().path());
-  std::filesystem::create_directory(store::carsTable().path());
+  fixture::block(store::carsTable());
   open();
   chooseStation("Центр", "Депо");
   ASSERT_TRUE(user->choose(m::Model, "Volvo"));

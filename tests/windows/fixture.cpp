@@ -62,8 +62,17 @@ std::string bytes(const store::TableSchema& table) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool fileExists(const store::TableSchema& table) { return fs::exists(table.path()); }
+bool fileExists(const store::TableSchema& table) {
+  return fs::exists(table.path());
+}
 
-std::string cp(const std::string& utf8) { return text::cp1251(utf8); }
+void block(const store::TableSchema& table) {
+  fs::remove(table.path());
+  fs::create_directory(table.path());
+}
+
+std::string cp(const std::string& utf8) {
+  return text::cp1251(utf8);
+}
 
 }  // namespace fixture

@@ -34,6 +34,8 @@ std::vector<Record> read(const store::TableSchema& table);
 // The table file's bytes; empty when missing.
 std::string bytes(const store::TableSchema& table);
 bool fileExists(const store::TableSchema& table);
+// The table's file becomes a folder: it can no longer be read, made or written.
+void block(const store::TableSchema& table);
 
 // UTF-8 to Windows-1251, for comparing with control contents.
 std::string cp(const std::string& utf8);

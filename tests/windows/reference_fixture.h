@@ -20,6 +20,7 @@
 namespace reference_test {
 
 namespace r = ids::refs;
+using fixture::block;
 using fixture::Record;
 
 // A session that can act while a box is up: the moment between a question
@@ -36,12 +37,6 @@ class Session : public ui::headless::Session {
  private:
   std::function<void()> action_;
 };
-
-// The table's file becomes a folder: it can no longer be read, made or written.
-inline void block(const store::TableSchema& table) {
-  std::filesystem::remove(table.path());
-  std::filesystem::create_directory(table.path());
-}
 
 // One field of every record, in file order.
 inline std::vector<std::string> column(const store::TableSchema& table, const std::string& field) {
