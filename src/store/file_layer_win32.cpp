@@ -1,0 +1,155 @@
+// The Win32 file layer. Built only for Windows; the POSIX layer is in
+// file_layer_posix.cpp.
+#ifdef _WIN32
+
+#include "store/file_layer.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+
+namespace store {
+
+namespace {
+
+// Paths are the program's single-byte text; the system's wide calls take them
+// in the ANSI code page, as the narrow calls would.
+std::wstring widen(const std::string& path) {
+  if (path.empty()) return std::wstring();
+  int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &out[0], n);
+  return out;
+}
+
+HANDLE handleOf(FileId file) {
+  return reinterpret_cast<HANDLE>(file);
+}
+
+class SystemFiles final : public FileLayer {
+ public:
+  FileId open(const std::string& path, OpenMode mode, OpenError* error) override {
+    DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
+    switch (mode) {
+      case OpenMode::read:
+        break;
+      case OpenMode::readWrite:
+        access |= GENERIC_WRITE;
+        break;
+      case OpenMode::create:
+        access |= GENERIC_WRITE;
+        disposition = CREATE_ALWAYS;
+        break;
+      case OpenMode::lock:
+        access |= GENERIC_WRITE;
+        disposition = OPEN_ALWAYS;
+        break;
+    }
+    // Shared for delete too, so a reader never stops a writer's rename.
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE h =
+        CreateFileW(widen(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && mode == OpenMode::lock) {
+      h = CreateFileW(widen(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD e = GetLastError();
+      if (error)
+        *error = (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ? OpenError::notFound
+                                                                          : OpenError::failed;
+      return kNoFile;
+    }
+    if (error) *error = OpenError::none;
+    return reinterpret_cast<FileId>(h);
+  }
+
+  bool close(FileId file) override { return CloseHandle(handleOf(file)) != 0; }
+
+  long long readAt(FileId file, std::int64_t offset, void* buffer, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      OVERLAPPED ov = {};
+      const std::uint64_t at = static_cast<std::uint64_t>(offset) + done;
+      ov.Offset = static_cast<DWORD>(at);
+      ov.OffsetHigh = static_cast<DWORD>(at >> 32);
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+      DWORD got = 0;
+      if (!ReadFile(handleOf(file), static_cast<char*>(buffer) + done, want, &got, &ov)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        return -1;
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return static_cast<long long>(done);
+  }
+
+  bool writeAt(FileId file, std::int64_t offset, const void* buffer, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      OVERLAPPED ov = {};
+      const std::uint64_t at = static_cast<std::uint64_t>(offset) + done;
+      ov.Offset = static_cast<DWORD>(at);
+      ov.OffsetHigh = static_cast<DWORD>(at >> 32);
+      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+      DWORD put = 0;
+      if (!WriteFile(handleOf(file), static_cast<const char*>(buffer) + done, want, &put, &ov) || put == 0)
+        return false;
+      done += put;
+    }
+    return true;
+  }
+
+  bool size(FileId file, std::int64_t& out) override {
+    LARGE_INTEGER n;
+    if (!GetFileSizeEx(handleOf(file), &n)) return false;
+    out = n.QuadPart;
+    return true;
+  }
+
+  bool truncate(FileId file, std::int64_t size) override {
+    FILE_END_OF_FILE_INFO info;
+    info.EndOfFile.QuadPart = size;
+    return SetFileInformationByHandle(handleOf(file), FileEndOfFileInfo, &info, sizeof info) != 0;
+  }
+
+  bool sync(FileId file) override { return FlushFileBuffers(handleOf(file)) != 0; }
+
+  // MOVEFILE_WRITE_THROUGH makes the rename itself durable before it returns.
+  bool syncDirectory(const std::string&) override { return true; }
+
+  bool rename(const std::string& from, const std::string& to) override {
+    return MoveFileExW(widen(from).c_str(), widen(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+
+  bool remove(const std::string& path) override {
+    if (DeleteFileW(widen(path).c_str())) return true;
+    const DWORD e = GetLastError();
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+  }
+
+  // A new file is created with the folder's default security; nothing to copy.
+  bool copyPermissions(FileId, FileId) override { return true; }
+
+  bool lock(FileId file, LockKind kind) override {
+    OVERLAPPED ov = {};
+    const DWORD flags = kind == LockKind::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+    return LockFileEx(handleOf(file), flags, 0, MAXDWORD, MAXDWORD, &ov) != 0;
+  }
+};
+
+}  // namespace
+
+FileLayer& systemFileLayer() {
+  static SystemFiles files;
+  return files;
+}
+
+}  // namespace store
+
+#endif  // _WIN32
