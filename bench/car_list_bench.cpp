@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
+#include "registry/schema.h"
 #include "resources/ids.h"
-#include "store/registry.h"
 #include "store/table.h"
 #include "text/cp1251.h"
 #include "ui/headless/headless.h"
@@ -34,8 +34,8 @@ void appendText(std::string& out, const std::string& value, size_t width) {
 // The cars table written in one go: appending 10,000 records one call at a
 // time would measure the store's writes, not the window.
 void writeCars() {
-  store::Table cars(store::carsTable().path());
-  cars.create(store::carsTable().fields);
+  store::Table cars(registry::carsTable().path());
+  cars.create(registry::carsTable().fields);
   std::string records;
   for (unsigned id = 0; id < kCars; ++id) {
     appendNumber(records, id);
@@ -45,7 +45,7 @@ void writeCars() {
     appendNumber(records, 0);  // cid
     appendNumber(records, 0);  // did
   }
-  std::fstream file(store::carsTable().path(), std::ios::binary | std::ios::in | std::ios::out);
+  std::fstream file(registry::carsTable().path(), std::ios::binary | std::ios::in | std::ios::out);
   file.seekp(4);  // the id counter
   std::string counter;
   appendNumber(counter, kCars);
@@ -61,15 +61,15 @@ void BM_ChooseStationOf10000Cars(benchmark::State& state) {
   fs::create_directories(dir / "datas");
   fs::current_path(dir);
   {
-    store::Table(store::districtsTable().path()).create(store::districtsTable().fields);
+    store::Table(registry::districtsTable().path()).create(registry::districtsTable().fields);
     store::Row district;
     district.add("district", 50).setValue(text::cp1251("Центр"));
-    store::Table(store::districtsTable().path()).append(district);
-    store::Table(store::stationsTable().path()).create(store::stationsTable().fields);
+    store::Table(registry::districtsTable().path()).append(district);
+    store::Table(registry::stationsTable().path()).create(registry::stationsTable().fields);
     store::Row station;
     station.add("station", 50).setValue(text::cp1251("Депо"));
     station.add("sid", 2).setValue("0");
-    store::Table(store::stationsTable().path()).append(station);
+    store::Table(registry::stationsTable().path()).append(station);
     writeCars();
 
     ui::headless::Session session;

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
+#include "registry/schema.h"
 #include "resources/ids.h"
-#include "store/registry.h"
 #include "store/table.h"
 #include "text/cp1251.h"
 #include "ui/headless/headless.h"
@@ -30,14 +30,14 @@ class Registry {
     dir_ = fs::temp_directory_path() / ("carbook-bench-" + std::to_string(rd()));
     fs::create_directories(dir_ / "datas");
     fs::current_path(dir_);
-    fill(store::districtsTable(), kDistricts, [](int i, store::Row& row) {
+    fill(registry::districtsTable(), kDistricts, [](int i, store::Row& row) {
       row.add("district", 50).setValue(text::cp1251("Район ") + std::to_string(i));
     });
-    fill(store::stationsTable(), kStations, [](int i, store::Row& row) {
+    fill(registry::stationsTable(), kStations, [](int i, store::Row& row) {
       row.add("station", 50).setValue(text::cp1251("Стоянка ") + std::to_string(i));
       row.add("sid", 2).setValue(std::to_string(i % kDistricts));
     });
-    fill(store::carsTable(), kCars, [](int i, store::Row& row) {
+    fill(registry::carsTable(), kCars, [](int i, store::Row& row) {
       row.add("model", 50).setValue("Volvo");
       row.add("number", 50).setValue("A" + std::to_string(i));
       row.add("owner", 50).setValue(text::cp1251("Иванов"));
@@ -53,7 +53,7 @@ class Registry {
 
  private:
   template <typename Fill>
-  static void fill(const store::TableSchema& table, int count, Fill fillRow) {
+  static void fill(const registry::TableSchema& table, int count, Fill fillRow) {
     store::Table(table.path()).create(table.fields);
     for (int i = 0; i < count; ++i) {
       store::Row row;

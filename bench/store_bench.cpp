@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "store/registry.h"
+#include "registry/schema.h"
 #include "store/table.h"
 
 namespace {
@@ -26,8 +26,8 @@ class FullTable {
     std::random_device rd;
     dir_ = fs::temp_directory_path() / ("carbook-store-bench-" + std::to_string(rd()));
     fs::create_directories(dir_);
-    path_ = store::carsTable().pathIn(dir_.string());
-    store::Table(path_).create(store::carsTable().fields);
+    path_ = registry::carsTable().pathIn(dir_.string());
+    store::Table(path_).create(registry::carsTable().fields);
     std::ifstream in(path_, std::ios::binary);
     bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     bytes_[4] = static_cast<char>(counter >> 8);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "output.h"
-#include "store/registry.h"
+#include "registry/schema.h"
 #include "store/table.h"
 #include "text/cp1251.h"
 
@@ -365,8 +365,8 @@ int runCreateRegistry(const Args& args) {
   const std::string& dir = args.operands[1];
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return failure(dir, "no such folder");
-  const store::TableSchema* schemas[] = {&store::districtsTable(), &store::modelsTable(),
-                                         &store::stationsTable(), &store::carsTable()};
+  const registry::TableSchema* schemas[] = {&registry::districtsTable(), &registry::modelsTable(),
+                                            &registry::stationsTable(), &registry::carsTable()};
   // New tables only: creating over an existing table would empty it.
   for (const auto* s : schemas) {
     const std::string path = s->pathIn(dir);

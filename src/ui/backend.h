@@ -18,7 +18,7 @@ class Backend {
   // Shows the dialog, calls dialog.initialize() (OnInitDialog and the first
   // focus), runs until EndDialog and returns its result. Nests.
   virtual int runModal(CDialog& dialog) = 0;
-  // Modal box owned by `owner`, no icon; returns IDOK, IDYES or IDNO.
+  // Modal box owned by `owner`, no icon; returns kIdOk, kIdYes or kIdNo.
   virtual int messageBox(CDialog& owner, const std::string& text, const std::string& caption,
                          Buttons buttons) = 0;
   // Asks the desktop to open a document with its default application; the

@@ -106,9 +106,9 @@ void CDialog::initialize() {
 
 void CDialog::notify(int id, Event event) {
   if (messageMap_.dispatch(id, event) || event != Event::Click) return;
-  if (id == IDOK)
+  if (id == kIdOk)
     OnOK();
-  else if (id == IDCANCEL)
+  else if (id == kIdCancel)
     OnCancel();
 }
 
@@ -131,17 +131,17 @@ void CDialog::userEnter() {
       return;
     }
   }
-  notify(IDOK, Event::Click);
+  notify(kIdOk, Event::Click);
 }
 
 // Escape and the close box send Cancel as a click on id 2, so a handler of
 // that id runs first, as on the original platform.
 void CDialog::userEscape() {
-  notify(IDCANCEL, Event::Click);
+  notify(kIdCancel, Event::Click);
 }
 
 void CDialog::userClose() {
-  userSysCommand(SC_CLOSE);
+  userSysCommand(kScClose);
 }
 
 void CDialog::userFocus(Control* control) {
@@ -156,15 +156,15 @@ bool CDialog::OnInitDialog() {
 }
 
 void CDialog::OnOK() {
-  if (UpdateData(true)) EndDialog(IDOK);
+  if (UpdateData(true)) EndDialog(kIdOk);
 }
 
 void CDialog::OnCancel() {
-  EndDialog(IDCANCEL);
+  EndDialog(kIdCancel);
 }
 
 void CDialog::DefaultSysCommand(unsigned command) {
-  if ((command & 0xFFF0u) == SC_CLOSE) notify(IDCANCEL, Event::Click);
+  if ((command & 0xFFF0u) == kScClose) notify(kIdCancel, Event::Click);
 }
 
 }  // namespace ui

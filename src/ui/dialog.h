@@ -75,9 +75,9 @@ class CDialog {
   virtual void DoDataExchange(CDataExchange& dx);
   // Base: UpdateData(false); true.
   virtual bool OnInitDialog();
-  // Base: UpdateData(true), then EndDialog(IDOK) when it passed.
+  // Base: UpdateData(true), then EndDialog(kIdOk) when it passed.
   virtual void OnOK();
-  // Base: EndDialog(IDCANCEL).
+  // Base: EndDialog(kIdCancel).
   virtual void OnCancel();
   // Close ends the dialog as Cancel; other commands are the platform's.
   void DefaultSysCommand(unsigned command);

@@ -11,8 +11,8 @@
 namespace ui {
 
 // Extended styles.
-constexpr unsigned LVS_EX_GRIDLINES = 0x1;
-constexpr unsigned LVS_EX_FULLROWSELECT = 0x20;
+constexpr unsigned kLvsExGridLines = 0x1;
+constexpr unsigned kLvsExFullRowSelect = 0x20;
 
 class ListView : public Control {
  public:

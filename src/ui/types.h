@@ -1,19 +1,21 @@
 #pragma once
-// Small values shared by the framework, the windows and the backends.
+// Small values shared by the framework, the windows and the backends. Their
+// names are our own, never a platform header's macro names, so any include
+// order builds on every platform.
 
 namespace ui {
 
 // Dialog results and message-box answers.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
 
 // Message-box buttons. No icon is ever shown.
 enum class Buttons { Ok, YesNo };
 
 // System command ids (the low four bits are the platform's own).
-constexpr unsigned SC_CLOSE = 0xF060;
+constexpr unsigned kScClose = 0xF060;
 
 // A rectangle in dialog units (templates) or pixels (list views).
 struct Rect {

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "registry/schema.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
-#include "store/registry.h"
 #include "store/table.h"
 #include "text/cp1251.h"
 #include "ui/backend.h"
@@ -20,7 +20,7 @@ constexpr int kMaxChars = 50;
 
 // Reloads a whole reference table into its rows and its combo; a missing
 // table leaves both empty and is not created.
-void fillCombo(ui::ComboBox& combo, store::RowList& rows, const store::TableSchema& schema,
+void fillCombo(ui::ComboBox& combo, store::RowList& rows, const registry::TableSchema& schema,
                const char* nameField) {
   combo.ResetContent();
   rows.clear();
@@ -42,7 +42,7 @@ int selectedId(const ui::ComboBox& combo, const store::RowList& rows, const char
 }
 
 int carFieldWidth(const std::string& name) {
-  for (const store::FieldDef& field : store::carsTable().fields)
+  for (const store::FieldDef& field : registry::carsTable().fields)
     if (field.name == name) return field.width;
   return 0;
 }
@@ -100,7 +100,7 @@ bool CCarManagerDlg::OnInitDialog() {
 
   // Left 11, top 125, right 549, bottom 350 in pixels.
   m_carList = CreateListView(ids::main::CarList, ui::Rect{11, 125, 538, 225}, true);
-  m_carList->SetExtendedStyle(ui::LVS_EX_FULLROWSELECT | ui::LVS_EX_GRIDLINES);
+  m_carList->SetExtendedStyle(ui::kLvsExFullRowSelect | ui::kLvsExGridLines);
   m_carList->InsertColumn(0, text::cp1251("Номер"), 175);
   m_carList->InsertColumn(1, text::cp1251("Владелец"), 150);
   m_carList->InsertColumn(2, text::cp1251("Марка"), 205);
@@ -108,7 +108,7 @@ bool CCarManagerDlg::OnInitDialog() {
   fillModelCombo();
   fillDistrictCombo();
 
-  store::Table cars(store::carsTable().path());
+  store::Table cars(registry::carsTable().path());
   if (!cars.exists()) return false;
   setStatus(cars);
   return true;
@@ -126,11 +126,11 @@ void CCarManagerDlg::showAbout() {
 }
 
 void CCarManagerDlg::fillModelCombo() {
-  fillCombo(*m_modelCombo, m_modelRows, store::modelsTable(), "model");
+  fillCombo(*m_modelCombo, m_modelRows, registry::modelsTable(), "model");
 }
 
 void CCarManagerDlg::fillDistrictCombo() {
-  fillCombo(*m_districtCombo, m_districtRows, store::districtsTable(), "district");
+  fillCombo(*m_districtCombo, m_districtRows, registry::districtsTable(), "district");
 }
 
 void CCarManagerDlg::setStatus(const store::Table& cars) {
@@ -142,7 +142,7 @@ void CCarManagerDlg::OnSelchangeDistrict() {
   m_carList->DeleteAllItems();
   m_stationCombo->ResetContent();
   m_stationRows.clear();
-  store::Table stations(store::stationsTable().path());
+  store::Table stations(registry::stationsTable().path());
   if (!stations.exists()) return;
   stations.select(m_stationRows, "sid", std::to_string(selectedDistrictId()));
   for (const store::Row& row : m_stationRows) m_stationCombo->AddString(row.get("station"));
@@ -162,7 +162,7 @@ int CCarManagerDlg::selectedStationId() const {
 
 void CCarManagerDlg::loadCarList(int stationId) {
   m_carRows.clear();
-  store::Table cars(store::carsTable().path());
+  store::Table cars(registry::carsTable().path());
   if (!cars.exists()) return;
   m_carList->DeleteAllItems();
   setStatus(cars);
@@ -211,8 +211,8 @@ void CCarManagerDlg::OnAdd() {
       !require(!m_owner.empty(), "Вы не указали владельца"))
     return;
 
-  store::Table cars(store::carsTable().path());
-  if (!cars.exists() && !cars.create(store::carsTable().fields)) return writeFailed();
+  store::Table cars(registry::carsTable().path());
+  if (!cars.exists() && !cars.create(registry::carsTable().fields)) return writeFailed();
   // Numbers are unique over the whole table, whatever the station.
   store::RowList sameNumber;
   cars.select(sameNumber, "number", m_number);
@@ -238,7 +238,7 @@ void CCarManagerDlg::OnChange() {
       !require(!m_owner.empty(), "Вы не указали владельца"))
     return;
 
-  store::Table cars(store::carsTable().path());
+  store::Table cars(registry::carsTable().path());
   if (!require(cars.exists(), "База не существует")) return;
   int item = m_carList->GetNextSelected(-1);
   if (!require(item >= 0, "Вы ничего не выбрали")) return;
@@ -262,7 +262,7 @@ void CCarManagerDlg::OnChange() {
 }
 
 void CCarManagerDlg::OnDelete() {
-  store::Table cars(store::carsTable().path());
+  store::Table cars(registry::carsTable().path());
   if (!require(cars.exists(), "База не существует")) return;
   if (!require(m_carList->GetNextSelected(-1) >= 0, "Вы ничего не выбрали")) return;
   for (int item = m_carList->GetNextSelected(-1); item >= 0; item = m_carList->GetNextSelected(item))

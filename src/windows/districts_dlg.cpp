@@ -10,7 +10,7 @@
 namespace rl = reference_list;
 
 CDistrictsDlg::CDistrictsDlg()
-    : CReferenceListDlg(ids::IDD_DISTRICTS, store::districtsTable(), "district", "Такой район уже есть",
+    : CReferenceListDlg(ids::IDD_DISTRICTS, registry::districtsTable(), "district", "Такой район уже есть",
                         "Attention!") {}
 
 void CDistrictsDlg::OnAdd() {
@@ -45,12 +45,12 @@ void CDistrictsDlg::OnDelete() {
   }
   std::string id = found.front().get("id");
 
-  store::Table stations(store::stationsTable().path());
-  if (!rl::ensure(stations, store::stationsTable())) return writeFailed();
+  store::Table stations(registry::stationsTable().path());
+  if (!rl::ensure(stations, registry::stationsTable())) return writeFailed();
   store::RowList itsStations;
   stations.select(itsStations, "sid", id);
   if (!itsStations.empty() && MessageBox(text::cp1251("Вы действительно хотите удалить этот район?"),
-                                         text::cp1251("Attention!"), ui::Buttons::YesNo) != ui::IDYES)
+                                         text::cp1251("Attention!"), ui::Buttons::YesNo) != ui::kIdYes)
     return;
 
   m_list->DeleteString(selection);
@@ -58,6 +58,6 @@ void CDistrictsDlg::OnDelete() {
   // Each step only after the one before it held, so a district never goes
   // while its stations stay behind.
   if (!stations.remove("sid", id) || !districts.remove("district", name)) return writeFailed();
-  store::Table cars(store::carsTable().path());
+  store::Table cars(registry::carsTable().path());
   if (cars.exists() && !cars.remove("did", id)) return writeFailed();
 }

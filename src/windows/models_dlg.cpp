@@ -8,7 +8,8 @@
 namespace rl = reference_list;
 
 CModelsDlg::CModelsDlg()
-    : CReferenceListDlg(ids::IDD_MODELS, store::modelsTable(), "model", "Такая модель уже есть", nullptr) {}
+    : CReferenceListDlg(ids::IDD_MODELS, registry::modelsTable(), "model", "Такая модель уже есть", nullptr) {
+}
 
 void CModelsDlg::OnAdd() {
   if (!UpdateData(true)) return;

@@ -9,20 +9,20 @@
 
 namespace reference_list {
 
-int fieldWidth(const store::TableSchema& schema, const std::string& field) {
+int fieldWidth(const registry::TableSchema& schema, const std::string& field) {
   for (const store::FieldDef& def : schema.fields)
     if (def.name == field) return def.width;
   return 0;
 }
 
-store::Row makeRow(const store::TableSchema& schema,
+store::Row makeRow(const registry::TableSchema& schema,
                    std::initializer_list<std::pair<const char*, std::string>> values) {
   store::Row row;
   for (const auto& [field, value] : values) row.add(field, fieldWidth(schema, field)).setValue(value);
   return row;
 }
 
-bool ensure(store::Table& table, const store::TableSchema& schema) {
+bool ensure(store::Table& table, const registry::TableSchema& schema) {
   return table.exists() || table.create(schema.fields);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "store/registry.h"
+#include "registry/schema.h"
 #include "store/row.h"
 #include "store/table.h"
 
@@ -19,15 +19,15 @@ class ListBox;
 namespace reference_list {
 
 // The width of a field of the table; 0 when it has no field of that name.
-int fieldWidth(const store::TableSchema& schema, const std::string& field);
+int fieldWidth(const registry::TableSchema& schema, const std::string& field);
 
 // A row for append or update, one cell per value, widths from the table.
-store::Row makeRow(const store::TableSchema& schema,
+store::Row makeRow(const registry::TableSchema& schema,
                    std::initializer_list<std::pair<const char*, std::string>> values);
 
 // The table exists, or was created now with its fields. false: it could not
 // be created.
-bool ensure(store::Table& table, const store::TableSchema& schema);
+bool ensure(store::Table& table, const registry::TableSchema& schema);
 
 // Every record in file order; none when the table is missing.
 store::RowList readAll(const store::Table& table);

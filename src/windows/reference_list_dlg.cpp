@@ -12,7 +12,7 @@
 namespace refs = ids::refs;
 namespace rl = reference_list;
 
-CReferenceListDlg::CReferenceListDlg(int dialogId, const store::TableSchema& table, std::string nameField,
+CReferenceListDlg::CReferenceListDlg(int dialogId, const registry::TableSchema& table, std::string nameField,
                                      const char* duplicate, const char* duplicateCaption)
     : ui::CDialog(resources::dialog(dialogId)),
       m_table(table),

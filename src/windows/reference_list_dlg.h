@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "store/registry.h"
+#include "registry/schema.h"
 #include "store/row.h"
 #include "ui/dialog.h"
 
@@ -13,7 +13,7 @@ class CReferenceListDlg : public ui::CDialog {
  protected:
   // `duplicate` refuses a name already listed, under `duplicateCaption`
   // (UTF-8 texts; no caption: the application name).
-  CReferenceListDlg(int dialogId, const store::TableSchema& table, std::string nameField,
+  CReferenceListDlg(int dialogId, const registry::TableSchema& table, std::string nameField,
                     const char* duplicate, const char* duplicateCaption);
 
   void DoDataExchange(ui::CDataExchange& dx) override;
@@ -37,7 +37,7 @@ class CReferenceListDlg : public ui::CDialog {
   // The row of a name, for append and update.
   store::Row nameRow() const;
 
-  const store::TableSchema& m_table;
+  const registry::TableSchema& m_table;
   const std::string m_nameField;
   ui::ListBox* m_list = nullptr;
   std::string m_name;

@@ -2,9 +2,9 @@
 
 #include <unordered_map>
 
+#include "registry/schema.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
-#include "store/registry.h"
 #include "store/table.h"
 #include "text/cp1251.h"
 
@@ -61,7 +61,7 @@ void CSearchDlg::DoDataExchange(ui::CDataExchange& dx) {
 bool CSearchDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
 
-  const store::TableSchema& models = store::modelsTable();
+  const registry::TableSchema& models = registry::modelsTable();
   store::Table modelTable(models.path());
   if (!modelTable.exists()) modelTable.create(models.fields);
   store::RowList rows;
@@ -73,7 +73,7 @@ bool CSearchDlg::OnInitDialog() {
     m_place->AddString(text::cp1251(place));
 
   m_results = CreateListView(ids::search::Results, ui::Rect{11, 95, 511, 245}, true);
-  m_results->SetExtendedStyle(ui::LVS_EX_GRIDLINES | ui::LVS_EX_FULLROWSELECT);
+  m_results->SetExtendedStyle(ui::kLvsExGridLines | ui::kLvsExFullRowSelect);
   const struct {
     const char* heading;
     int width;
@@ -100,7 +100,7 @@ void CSearchDlg::OnSelchangeKind() {
 
 void CSearchDlg::OnSearch() {
   const std::string caption = text::cp1251("Attention");
-  store::Table cars(store::carsTable().path());
+  store::Table cars(registry::carsTable().path());
   if (!cars.exists()) return;
 
   const int kind = m_kind->GetCurSel();
@@ -127,9 +127,9 @@ void CSearchDlg::OnSearch() {
     }
   }
 
-  store::Table stations(store::stationsTable().path());
+  store::Table stations(registry::stationsTable().path());
   if (!stations.exists()) return;
-  store::Table districts(store::districtsTable().path());
+  store::Table districts(registry::districtsTable().path());
   if (!districts.exists()) return;
 
   store::RowList candidates;

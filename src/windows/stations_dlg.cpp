@@ -1,7 +1,7 @@
 #include "windows/stations_dlg.h"
 
+#include "registry/schema.h"
 #include "resources/ids.h"
-#include "store/registry.h"
 #include "store/table.h"
 #include "text/cp1251.h"
 #include "windows/reference_list.h"
@@ -10,7 +10,7 @@ namespace refs = ids::refs;
 namespace rl = reference_list;
 
 CStationsDlg::CStationsDlg()
-    : CReferenceListDlg(ids::IDD_STATIONS, store::stationsTable(), "station", "Такая стоянка уже есть",
+    : CReferenceListDlg(ids::IDD_STATIONS, registry::stationsTable(), "station", "Такая стоянка уже есть",
                         nullptr) {
   messageMap().onSelChange(refs::District, [this] { OnSelchangeDistrict(); });
 }
@@ -22,8 +22,8 @@ void CStationsDlg::DoDataExchange(ui::CDataExchange& dx) {
 
 bool CStationsDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
-  store::Table districts(store::districtsTable().path());
-  rl::ensure(districts, store::districtsTable());
+  store::Table districts(registry::districtsTable().path());
+  rl::ensure(districts, registry::districtsTable());
   m_districtRows = rl::readAll(districts);
   if (m_districtRows.empty()) {
     MessageBox(text::cp1251("Нет ни одного района"), text::cp1251("Attention"));
@@ -46,12 +46,12 @@ int CStationsDlg::selectedStationId() const {
 
 void CStationsDlg::reloadStationRows() {
   m_stationRows.clear();
-  store::Table stations(store::stationsTable().path());
+  store::Table stations(registry::stationsTable().path());
   if (stations.exists()) stations.select(m_stationRows, "sid", std::to_string(selectedDistrictId()));
 }
 
 store::Row CStationsDlg::stationRow() const {
-  return rl::makeRow(store::stationsTable(),
+  return rl::makeRow(registry::stationsTable(),
                      {{"station", m_name}, {"sid", std::to_string(selectedDistrictId())}});
 }
 
@@ -69,8 +69,9 @@ void CStationsDlg::OnSelchangeDistrict() {
 
 void CStationsDlg::OnAdd() {
   if (!UpdateData(true) || m_name.empty() || selectedDistrictId() < 0 || refuseListed()) return;
-  store::Table stations(store::stationsTable().path());
-  if (!rl::ensure(stations, store::stationsTable()) || !stations.append(stationRow())) return writeFailed();
+  store::Table stations(registry::stationsTable().path());
+  if (!rl::ensure(stations, registry::stationsTable()) || !stations.append(stationRow()))
+    return writeFailed();
   listStoredName();
   reloadStationRows();
 }
@@ -80,7 +81,7 @@ void CStationsDlg::OnChange() {
   int stationId = selectedStationId();
   if (selection < 0 || selectedDistrictId() < 0 || stationId < 0) return;
   if (!UpdateData(true) || m_name.empty() || refuseListed()) return;
-  store::Table stations(store::stationsTable().path());
+  store::Table stations(registry::stationsTable().path());
   if (!stations.exists()) return rl::reportMissingTable(*this);
   // Cars refer to the station by id, which the update keeps.
   if (!stations.update(stationRow(), "id", std::to_string(stationId))) return writeFailed();
@@ -93,15 +94,15 @@ void CStationsDlg::OnDelete() {
   int selection = m_list->GetCurSel();
   int stationId = selectedStationId();
   if (selection < 0 || selectedDistrictId() < 0 || stationId < 0) return;
-  store::Table stations(store::stationsTable().path());
+  store::Table stations(registry::stationsTable().path());
   if (!stations.exists()) return rl::reportMissingTable(*this);
-  store::Table cars(store::carsTable().path());
-  if (!rl::ensure(cars, store::carsTable())) return writeFailed();
+  store::Table cars(registry::carsTable().path());
+  if (!rl::ensure(cars, registry::carsTable())) return writeFailed();
   std::string id = std::to_string(stationId);
   store::RowList parked;
   cars.select(parked, "cid", id);
   if (!parked.empty() && MessageBox(text::cp1251("Вы действительно хотите удалить эту стоянку?"),
-                                    text::cp1251("Attention!"), ui::Buttons::YesNo) != ui::IDYES)
+                                    text::cp1251("Attention!"), ui::Buttons::YesNo) != ui::kIdYes)
     return;
   // The cars only after their station went; the list only after both.
   if (!stations.remove("id", id) || !cars.remove("cid", id)) return writeFailed();

@@ -36,12 +36,12 @@ TEST_P(AboutClose, EndsTheBox) {
   EXPECT_TRUE(session.boxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, AboutClose,
-                         ::testing::Values(CloseCase{"Enter", [](User& u) { u.enter(); }, ui::IDOK},
-                                           CloseCase{"Escape", [](User& u) { u.escape(); }, ui::IDCANCEL},
-                                           CloseCase{"OK", [](User& u) { u.click(ids::about::Ok); },
-                                                     ui::IDOK},
-                                           CloseCase{"close box", [](User& u) { u.close(); }, ui::IDCANCEL}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AboutClose,
+    ::testing::Values(CloseCase{"Enter", [](User& u) { u.enter(); }, ui::kIdOk},
+                      CloseCase{"Escape", [](User& u) { u.escape(); }, ui::kIdCancel},
+                      CloseCase{"OK", [](User& u) { u.click(ids::about::Ok); }, ui::kIdOk},
+                      CloseCase{"close box", [](User& u) { u.close(); }, ui::kIdCancel}));
 
 // Enter on the focused OK closes it, whatever the default handling would do.
 TEST(About, OpensWithOkFocused) {

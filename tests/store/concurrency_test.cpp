@@ -10,7 +10,7 @@
 #include <set>
 
 #include "fixture.h"
-#include "store/registry.h"
+#include "registry/schema.h"
 
 namespace storetest {
 namespace {
@@ -36,7 +36,7 @@ bool inProcesses(const std::vector<std::function<bool()>>& jobs) {
 
 class ConcurrencyTest : public StoreTest {
  protected:
-  std::string cars() const { return store::carsTable().pathIn(path("datas")); }
+  std::string cars() const { return registry::carsTable().pathIn(path("datas")); }
 };
 
 constexpr int kEach = 300;

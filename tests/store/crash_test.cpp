@@ -15,7 +15,7 @@
 #include <set>
 
 #include "fixture.h"
-#include "store/registry.h"
+#include "registry/schema.h"
 
 namespace storetest {
 namespace {
@@ -44,8 +44,8 @@ struct Operation {
 
 std::vector<Operation> operations() {
   return {
-      {"create over a table", false, [](Table& t) { return t.create(store::carsTable().fields); }},
-      {"create a new table", true, [](Table& t) { return t.create(store::carsTable().fields); }},
+      {"create over a table", false, [](Table& t) { return t.create(registry::carsTable().fields); }},
+      {"create a new table", true, [](Table& t) { return t.create(registry::carsTable().fields); }},
       {"append", false, [](Table& t) { return t.append(car("NEW", "new", "5", "6")); }},
       {"update", false, [](Table& t) { return t.update(car("CHG", "chg", "7", "8"), "number", "A2"); }},
       {"remove", false, [](Table& t) { return t.remove("owner", "x"); }},
@@ -58,7 +58,7 @@ std::vector<store::Row> someCars() {
 
 class CrashTest : public StoreTest {
  protected:
-  std::string cars() const { return store::carsTable().pathIn(path("datas")); }
+  std::string cars() const { return registry::carsTable().pathIn(path("datas")); }
 
   // The table's bytes before the operation, and its state before and after.
   struct Case {
@@ -88,7 +88,7 @@ class CrashTest : public StoreTest {
   // The next operation works normally and leaves no temporary file.
   void nextOperationWorks(const std::string& where) {
     if (state(cars()) == "missing") {
-      ASSERT_TRUE(Table(cars()).create(store::carsTable().fields)) << where;
+      ASSERT_TRUE(Table(cars()).create(registry::carsTable().fields)) << where;
     }
     ASSERT_TRUE(Table(cars()).append(car("NEXT"))) << where;
     store::RowList rows;
@@ -159,7 +159,7 @@ TEST_F(CrashTest, StoppingAtAnyCallWithOrWithoutAPowerCutLeavesBeforeOrAfter) {
       const std::string cut = state(cars());
       EXPECT_TRUE(cut == c.before || cut == c.after) << where << ", power cut\n" << cut;
       if (cut == "missing") {
-        EXPECT_TRUE(Table(cars()).create(store::carsTable().fields)) << where;
+        EXPECT_TRUE(Table(cars()).create(registry::carsTable().fields)) << where;
       }
       EXPECT_TRUE(Table(cars()).append(car("NEXT"))) << where;
       // A crash may skip an id, never hand one out twice.
@@ -292,14 +292,14 @@ TEST_F(CrashTest, AFullDiskFailsTheWriteAndChangesNoRecord) {
 
 TEST_F(CrashTest, WritesIntoAMissingFolderOrOntoAFolderFail) {
   Table missing(path("gone/cars.bas"));
-  EXPECT_FALSE(missing.create(store::carsTable().fields));
+  EXPECT_FALSE(missing.create(registry::carsTable().fields));
   EXPECT_FALSE(missing.append(car("A")));
   EXPECT_FALSE(missing.update(car("A"), "id", "0"));
   EXPECT_FALSE(missing.remove("id", "0"));
   EXPECT_FALSE(exists("gone"));
   std::filesystem::create_directory(path("datas/cars.bas"));
   Table folder(cars());
-  EXPECT_FALSE(folder.create(store::carsTable().fields));
+  EXPECT_FALSE(folder.create(registry::carsTable().fields));
   EXPECT_FALSE(folder.append(car("A")));
   EXPECT_FALSE(folder.remove("id", "0"));
   EXPECT_TRUE(std::filesystem::is_directory(cars()));

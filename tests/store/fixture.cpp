@@ -7,7 +7,7 @@
 #include <iterator>
 #include <random>
 
-#include "store/registry.h"
+#include "registry/schema.h"
 
 namespace fs = std::filesystem;
 
@@ -111,7 +111,7 @@ std::vector<std::string> StoreTest::list(const std::string& sub) const {
 std::string StoreTest::makeCars(const std::vector<store::Row>& rows) const {
   const std::string p = path("datas/cars.bas");
   store::Table t(p);
-  EXPECT_TRUE(t.create(store::carsTable().fields));
+  EXPECT_TRUE(t.create(registry::carsTable().fields));
   for (const store::Row& r : rows) EXPECT_TRUE(store::Table(p).append(r));
   return p;
 }

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "registry/schema.h"
 #include "store/byte_order.h"
 #include "store/field_codec.h"
 #include "store/header.h"
-#include "store/registry.h"
 
 namespace storetest {
 namespace {
@@ -35,25 +35,25 @@ TEST_F(FormatTest, WorkedExampleOfPart21) {
 }
 
 struct CheckValue {
-  const store::TableSchema& (*schema)();
+  const registry::TableSchema& (*schema)();
   const char* fileName;
   const char* bytes;
 };
 
 TEST_F(FormatTest, NewRegistryTablesAreTheCheckValuesOfPart25) {
   const CheckValue cases[] = {
-      {store::districtsTable, "districts.bas",
+      {registry::districtsTable, "districts.bas",
        "41 42 02 00 00 00 00 02 02 69 64 00 32 08 64 69 73 74 72 69 63 74"},
-      {store::modelsTable, "models.bas", "41 42 02 00 00 00 00 02 02 69 64 00 32 05 6d 6f 64 65 6c"},
-      {store::stationsTable, "stations.bas",
+      {registry::modelsTable, "models.bas", "41 42 02 00 00 00 00 02 02 69 64 00 32 05 6d 6f 64 65 6c"},
+      {registry::stationsTable, "stations.bas",
        "41 42 03 00 00 00 00 02 02 69 64 00 32 07 73 74 61 74 69 6f 6e 00 02 03 73 69 64"},
-      {store::carsTable, "cars.bas",
+      {registry::carsTable, "cars.bas",
        "41 42 06 00 00 00 00 02 02 69 64 00 32 05 6d 6f 64 65 6c 00 32 06 6e 75 6d 62 65 72 00 32 05 6f 77 "
        "6e "
        "65 72 00 02 03 63 69 64 00 02 03 64 69 64"},
   };
   for (const CheckValue& c : cases) {
-    const store::TableSchema& schema = c.schema();
+    const registry::TableSchema& schema = c.schema();
     EXPECT_EQ(schema.fileName, c.fileName);
     EXPECT_EQ(schema.path(), std::string("datas/") + c.fileName);
     const std::string p = schema.pathIn(path("datas"));
@@ -64,8 +64,8 @@ TEST_F(FormatTest, NewRegistryTablesAreTheCheckValuesOfPart25) {
     EXPECT_EQ(toHex(read(std::string("datas/") + c.fileName)), toHex(hex(c.bytes))) << c.fileName;
     EXPECT_EQ(Table(p).recordCount(), 0);
   }
-  EXPECT_EQ(store::carsTable().fields.size(), 6u);
-  EXPECT_EQ(Table(store::carsTable().pathIn(path("datas"))).recordWidth(), 156);
+  EXPECT_EQ(registry::carsTable().fields.size(), 6u);
+  EXPECT_EQ(Table(registry::carsTable().pathIn(path("datas"))).recordWidth(), 156);
 }
 
 TEST(ByteOrder, SixteenBitsBigEndian) {

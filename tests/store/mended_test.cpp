@@ -9,7 +9,7 @@
 #include <set>
 
 #include "fixture.h"
-#include "store/registry.h"
+#include "registry/schema.h"
 
 namespace storetest {
 namespace {
@@ -19,7 +19,7 @@ using store::Table;
 
 class MendedTest : public StoreTest {
  protected:
-  std::string cars() const { return store::carsTable().pathIn(path("datas")); }
+  std::string cars() const { return registry::carsTable().pathIn(path("datas")); }
   std::vector<std::string> ids(const std::string& p) const {
     RowList rows;
     Table(p).selectContaining(rows, "id", "");
@@ -167,7 +167,7 @@ TEST_F(MendedTest, NumbersOutsideSixteenBitsAreRefused) {
 TEST_F(MendedTest, AHandleWhoseFileWasRecreatedWithOtherFieldsWritesNothing) {
   makeCars({car("A1")});
   Table stale(cars());
-  ASSERT_TRUE(Table(cars()).create(store::stationsTable().fields));
+  ASSERT_TRUE(Table(cars()).create(registry::stationsTable().fields));
   const std::string before = read("datas/cars.bas");
   EXPECT_FALSE(stale.append(car("B")));
   EXPECT_FALSE(stale.update(car("B"), "id", "0"));

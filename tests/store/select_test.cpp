@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "store/registry.h"
+#include "registry/schema.h"
 
 namespace storetest {
 namespace {
@@ -15,8 +15,8 @@ class SelectTest : public StoreTest {
  protected:
   // Stations: ids 0..3, names, sid.
   std::string stations() {
-    const std::string p = store::stationsTable().pathIn(path("datas"));
-    EXPECT_TRUE(Table(p).create(store::stationsTable().fields));
+    const std::string p = registry::stationsTable().pathIn(path("datas"));
+    EXPECT_TRUE(Table(p).create(registry::stationsTable().fields));
     const std::pair<const char*, const char*> rows[] = {
         {"North", "1"}, {"north", "10"}, {"\xD1\xE5\xE2\xE5\xF0", "21"}, {"Northeast", "1"}};  // Север
     for (const auto& [name, sid] : rows) EXPECT_TRUE(Table(p).append(row({{"station", name}, {"sid", sid}})));
@@ -153,8 +153,8 @@ TEST_F(SelectTest, SelectionsAppendToTheCallersList) {
 }
 
 TEST_F(SelectTest, HeaderOnlyTableHasNoRows) {
-  const Table t(store::carsTable().pathIn(path("datas")));
-  ASSERT_TRUE(Table(t.path()).create(store::carsTable().fields));
+  const Table t(registry::carsTable().pathIn(path("datas")));
+  ASSERT_TRUE(Table(t.path()).create(registry::carsTable().fields));
   const Table fresh(t.path());
   RowList rows;
   fresh.selectContaining(rows, "id", "");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "store/registry.h"
+#include "registry/schema.h"
 
 namespace storetest {
 namespace {
@@ -13,7 +13,7 @@ using store::Table;
 
 class WriteTest : public StoreTest {
  protected:
-  std::string cars() const { return store::carsTable().pathIn(path("datas")); }
+  std::string cars() const { return registry::carsTable().pathIn(path("datas")); }
   std::vector<std::string> column(const std::string& field) const {
     store::RowList rows;
     Table(cars()).selectContaining(rows, "id", "");
@@ -28,7 +28,7 @@ TEST_F(WriteTest, CreateOnAnExistingTableEmptiesIt) {
   makeCars({car("A1"), car("A2")});
   Table t(cars());
   EXPECT_EQ(t.idCounter(), 2);
-  ASSERT_TRUE(t.create(store::carsTable().fields));
+  ASSERT_TRUE(t.create(registry::carsTable().fields));
   EXPECT_EQ(read("datas/cars.bas").size(), 48u);
   EXPECT_EQ(counter(), "00 00");
   EXPECT_EQ(t.dataOffset(), 48);
@@ -47,11 +47,11 @@ TEST_F(WriteTest, CreateWithoutAFlaggedFieldGetsKeyIndexZero) {
 
 TEST_F(WriteTest, CreateFailsWhereNoFileCanBe) {
   Table inMissingFolder(path("nowhere/cars.bas"));
-  EXPECT_FALSE(inMissingFolder.create(store::carsTable().fields));
+  EXPECT_FALSE(inMissingFolder.create(registry::carsTable().fields));
   EXPECT_TRUE(inMissingFolder.fields().empty());
   EXPECT_FALSE(exists("nowhere"));
   Table folder(path("datas"));
-  EXPECT_FALSE(folder.create(store::carsTable().fields));
+  EXPECT_FALSE(folder.create(registry::carsTable().fields));
   EXPECT_TRUE(folder.fields().empty());
 }
 
@@ -112,7 +112,7 @@ TEST_F(WriteTest, AppendNeverCreatesTheFile) {
   EXPECT_FALSE(Table(cars()).append(car("A1")));
   EXPECT_FALSE(exists("datas/cars.bas"));
   Table t(cars());
-  ASSERT_TRUE(t.create(store::carsTable().fields));
+  ASSERT_TRUE(t.create(registry::carsTable().fields));
   EXPECT_TRUE(t.append(car("A1")));  // the handle that created the file appends to it
 }
 

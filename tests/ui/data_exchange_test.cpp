@@ -105,7 +105,7 @@ TEST_F(DataExchange, OkDoesNotEndTheDialogWhileValidationFails) {
   EXPECT_TRUE(user.type(kCode, "abc"));  // exactly the limit passes
   user.click(kOk);
   EXPECT_TRUE(user.ended());
-  EXPECT_EQ(user.result(), ui::IDOK);
+  EXPECT_EQ(user.result(), ui::kIdOk);
   EXPECT_EQ(code, "abc");
 }
 

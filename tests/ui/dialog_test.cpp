@@ -109,7 +109,7 @@ void close(ui::headless::User& u) {
   u.close();
 }
 void sysClose(ui::headless::User& u) {
-  u.sysCommand(ui::SC_CLOSE + 2);
+  u.sysCommand(ui::kScClose + 2);
 }  // low bits are the platform's
 void sysMove(ui::headless::User& u) {
   u.sysCommand(0xF010);
@@ -117,14 +117,14 @@ void sysMove(ui::headless::User& u) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Keys,
-    ::testing::Values(KeyCase{"EnterInAnEditIsOk", false, kEdit, enter, {}, true, ui::IDOK},
+    ::testing::Values(KeyCase{"EnterInAnEditIsOk", false, kEdit, enter, {}, true, ui::kIdOk},
                       KeyCase{"EnterOnAButtonClicksIt", false, kButton, enter, {kButton}, false, 0},
                       KeyCase{
                           "EnterInAnEditClicksTheDefaultButton", true, kEdit, enter, {kDefault}, false, 0},
                       KeyCase{"EnterOnAButtonBeatsTheDefault", true, kButton, enter, {kButton}, false, 0},
-                      KeyCase{"EscapeIsCancel", true, kEdit, escape, {}, true, ui::IDCANCEL},
-                      KeyCase{"CloseBoxIsCancel", false, -1, close, {}, true, ui::IDCANCEL},
-                      KeyCase{"SystemCloseIsCancel", false, -1, sysClose, {}, true, ui::IDCANCEL},
+                      KeyCase{"EscapeIsCancel", true, kEdit, escape, {}, true, ui::kIdCancel},
+                      KeyCase{"CloseBoxIsCancel", false, -1, close, {}, true, ui::kIdCancel},
+                      KeyCase{"SystemCloseIsCancel", false, -1, sysClose, {}, true, ui::kIdCancel},
                       KeyCase{"OtherSystemCommandsLeaveItOpen", false, -1, sysMove, {}, false, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -132,7 +132,7 @@ TEST_F(Dialogs, CancelGoesThroughAHandlerOfIdTwo) {
   auto tmpl = plainTemplate();
   TestDialog dialog(tmpl);
   int handled = 0;
-  dialog.messageMap().onClick(ui::IDCANCEL, [&] { ++handled; });
+  dialog.messageMap().onClick(ui::kIdCancel, [&] { ++handled; });
   session.open(dialog);
   ui::headless::User user(dialog);
   user.escape();
@@ -154,7 +154,7 @@ TEST_F(Dialogs, SystemCommandHandlerSeesEveryCommandAndPassesOnTheRest) {
   user.sysCommand(0x0010);
   EXPECT_FALSE(user.ended());
   user.close();
-  EXPECT_EQ(seen, (std::vector<unsigned>{0x0010, ui::SC_CLOSE}));
+  EXPECT_EQ(seen, (std::vector<unsigned>{0x0010, ui::kScClose}));
   EXPECT_TRUE(user.ended());
   EXPECT_EQ(dialog.cancels, 1);
 }
@@ -177,22 +177,22 @@ TEST_F(Dialogs, MessageBoxesCarryTheirCaptionOrTheApplicationName) {
   EXPECT_EQ(ui::appName(), "carbook_ui_tests");
   auto tmpl = plainTemplate();
   TestDialog dialog(tmpl);
-  session.answer(ui::IDNO);
+  session.answer(ui::kIdNo);
   EXPECT_EQ(dialog.MessageBox(text::cp1251("Удалить?"), text::cp1251("Attention!"), ui::Buttons::YesNo),
-            ui::IDNO);
-  EXPECT_EQ(dialog.MessageBox(text::cp1251("Такая модель уже есть")), ui::IDOK);
+            ui::kIdNo);
+  EXPECT_EQ(dialog.MessageBox(text::cp1251("Такая модель уже есть")), ui::kIdOk);
   EXPECT_EQ(dialog.MessageBox("Sure?", "Attention", ui::Buttons::YesNo),
-            ui::IDYES);  // unanswered: first button
+            ui::kIdYes);  // unanswered: first button
 
   ASSERT_EQ(session.boxes().size(), 3u);
   EXPECT_EQ(session.boxes()[0].text, "Удалить?");
   EXPECT_EQ(session.boxes()[0].caption, "Attention!");
   EXPECT_EQ(session.boxes()[1].caption, "carbook_ui_tests");
   EXPECT_EQ(session.boxes()[1].buttons, ui::Buttons::Ok);
-  EXPECT_EQ(session.boxes()[2].answer, ui::IDYES);
+  EXPECT_EQ(session.boxes()[2].answer, ui::kIdYes);
   for (const auto& box : session.boxes()) EXPECT_EQ(box.owner, &dialog);
 
-  session.answer(ui::IDNO);  // not a button of an OK box
+  session.answer(ui::kIdNo);  // not a button of an OK box
   EXPECT_NONFATAL_FAILURE(dialog.MessageBox("x"), "is not a button");
 }
 
@@ -208,7 +208,7 @@ TEST_F(Dialogs, ModalRunsNestAndEachTakesTheNextScript) {
   outer.messageMap().onClick(kButton, [&] {
     TestDialog ending(endingTmpl);
     ending.init = [&] {
-      ending.EndDialog(ui::IDCANCEL);  // ends in its initialisation: takes no script
+      ending.EndDialog(ui::kIdCancel);  // ends in its initialisation: takes no script
       return false;
     };
     innerResults.push_back(ending.DoModal());
@@ -226,8 +226,8 @@ TEST_F(Dialogs, ModalRunsNestAndEachTakesTheNextScript) {
     user.enter();
   });
 
-  EXPECT_EQ(outer.DoModal(), ui::IDCANCEL);  // its script left it open
-  EXPECT_EQ(innerResults, (std::vector<int>{ui::IDCANCEL, ui::IDOK, ui::IDCANCEL, ui::IDCANCEL}));
+  EXPECT_EQ(outer.DoModal(), ui::kIdCancel);  // its script left it open
+  EXPECT_EQ(innerResults, (std::vector<int>{ui::kIdCancel, ui::kIdOk, ui::kIdCancel, ui::kIdCancel}));
   EXPECT_EQ(typed, text::cp1251("номер"));
   EXPECT_EQ(session.modalRuns(),
             (std::vector<std::string>{"Outer", "Ends at once", "Внутренний", "Ends at once", "Внутренний"}));

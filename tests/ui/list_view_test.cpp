@@ -28,7 +28,7 @@ class ListViews : public ::testing::Test {
 
   ui::ListView& make(bool multiple) {
     ui::ListView* view = dialog.CreateListView(kView, {11, 125, 538, 225}, multiple);
-    view->SetExtendedStyle(ui::LVS_EX_FULLROWSELECT | ui::LVS_EX_GRIDLINES);
+    view->SetExtendedStyle(ui::kLvsExFullRowSelect | ui::kLvsExGridLines);
     view->InsertColumn(0, "Number", 175);
     view->InsertColumn(1, "Owner", 150);
     view->InsertColumn(2, "Model", 205);

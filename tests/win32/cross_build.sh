@@ -8,11 +8,11 @@ cxx=x86_64-w64-mingw32-g++-posix
 mkdir -p "$out"
 flags=(-std=c++17 -Wall -Wextra -Wpedantic -Wshadow -Werror -I"$src/src")
 objects=()
-for f in "$src"/src/{text,store,ui,resources,windows}/*.cpp "$src"/src/app/registry_app.cpp \
+for f in "$src"/src/{text,store,registry,ui,resources,windows}/*.cpp "$src"/src/app/registry_app.cpp \
          "$src"/src/app/about_dlg.cpp; do
   o="$out/$(basename "$(dirname "$f")")_$(basename "$f" .cpp).o"
   "$cxx" "${flags[@]}" -c "$f" -o "$o"
   objects+=("$o")
 done
-"$cxx" "${flags[@]}" "$src"/src/{store,text}/*.cpp "$src"/tools/*.cpp -static -o "$out/carbook-tool.exe"
+"$cxx" "${flags[@]}" "$src"/src/{store,registry,text}/*.cpp "$src"/tools/*.cpp -static -o "$out/carbook-tool.exe"
 echo "built ${#objects[@]} units and carbook-tool.exe for Windows"

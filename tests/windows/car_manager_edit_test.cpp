@@ -36,7 +36,7 @@ class Checks : public MainWindowTest, public ::testing::WithParamInterface<Check
 TEST_P(Checks, ReportTheFirstMissingInputAndWriteNothing) {
   const CheckCase& c = GetParam();
   writeRegistry();
-  const std::string before = fixture::bytes(store::carsTable());
+  const std::string before = fixture::bytes(registry::carsTable());
   open();
   if (!c.district.empty()) {
     ASSERT_TRUE(user->choose(m::District, c.district));
@@ -55,7 +55,7 @@ TEST_P(Checks, ReportTheFirstMissingInputAndWriteNothing) {
   }
   ASSERT_TRUE(user->click(c.button));
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Attention: " + c.message}));
-  EXPECT_EQ(fixture::bytes(store::carsTable()), before);
+  EXPECT_EQ(fixture::bytes(registry::carsTable()), before);
   EXPECT_EQ(user->text(m::Number), c.number);
   EXPECT_EQ(user->text(m::Owner), c.owner);
 }
@@ -79,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Editing, ChangeAndDeleteWithoutACarsTableSayItIsMissing) {
-  fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
-  fixture::write(store::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
-  fixture::write(store::modelsTable(), {{{"model", "Volvo"}}});
+  fixture::write(registry::districtsTable(), {{{"district", "Центр"}}});
+  fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
+  fixture::write(registry::modelsTable(), {{{"model", "Volvo"}}});
   open();
   chooseStation("Центр", "Депо");
   ASSERT_TRUE(user->choose(m::Model, "Volvo"));
@@ -91,15 +91,15 @@ TEST_F(Editing, ChangeAndDeleteWithoutACarsTableSayItIsMissing) {
   ASSERT_TRUE(user->click(m::Delete));
   EXPECT_EQ(boxes(),
             (std::vector<std::string>{"Attention: База не существует", "Attention: База не существует"}));
-  EXPECT_FALSE(fixture::fileExists(store::carsTable()));
+  EXPECT_FALSE(fixture::fileExists(registry::carsTable()));
 }
 
 TEST_F(Editing, AddOnFirstUseCreatesTheTableAndStoresTheCar) {
   // Ids that differ from the sorted positions: Центр is 0 at position 1, Депо 1 at 0.
-  fixture::write(store::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
-  fixture::write(store::stationsTable(),
+  fixture::write(registry::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
+  fixture::write(registry::stationsTable(),
                  {{{"station", "Порт"}, {"sid", "0"}}, {{"station", "Депо"}, {"sid", "0"}}});
-  fixture::write(store::modelsTable(), {{{"model", "Volvo"}}});
+  fixture::write(registry::modelsTable(), {{{"model", "Volvo"}}});
   open();
   chooseStation("Центр", "Депо");
   ASSERT_TRUE(user->choose(m::Model, "Volvo"));
@@ -108,7 +108,7 @@ TEST_F(Editing, AddOnFirstUseCreatesTheTableAndStoresTheCar) {
   ASSERT_TRUE(user->click(m::Add));
 
   EXPECT_TRUE(boxes().empty());
-  EXPECT_EQ(fixture::read(store::carsTable()), (Records{car("Volvo", "A1", "Иванов", "1", "0", "0")}));
+  EXPECT_EQ(fixture::read(registry::carsTable()), (Records{car("Volvo", "A1", "Иванов", "1", "0", "0")}));
   EXPECT_EQ(user->rows(m::CarList), (Rows{{"A1", "Иванов", "Volvo"}}));
   EXPECT_EQ(user->text(m::Status), "Base has 1 cars");
   EXPECT_EQ(user->text(m::Number), "");
@@ -132,12 +132,12 @@ TEST_F(Editing, AddedCarGoesOnTopAndNumbersCompareExactly) {
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(numbers(), (std::vector<std::string>{"A1 ", "a1", "B2", "A1"}));
   EXPECT_EQ(user->text(m::Status), "Base has 6 cars");
-  EXPECT_EQ(fixture::read(store::carsTable()).back(), car("Audi", "A1 ", "Орлов", "0", "0", "5"));
+  EXPECT_EQ(fixture::read(registry::carsTable()).back(), car("Audi", "A1 ", "Орлов", "0", "0", "5"));
 }
 
 TEST_F(Editing, AddRefusesANumberOfAnotherStationAndKeepsTheInput) {
   writeRegistry();
-  const std::string before = fixture::bytes(store::carsTable());
+  const std::string before = fixture::bytes(registry::carsTable());
   open();
   chooseStation("Центр", "Вокзал");
   ASSERT_TRUE(user->choose(m::Model, "Лада"));
@@ -145,7 +145,7 @@ TEST_F(Editing, AddRefusesANumberOfAnotherStationAndKeepsTheInput) {
   ASSERT_TRUE(user->type(m::Owner, "Орлов"));
   ASSERT_TRUE(user->click(m::Add));
   EXPECT_EQ(boxes(), (std::vector<std::string>{untitled("Машина  таким номером уже есть")}));
-  EXPECT_EQ(fixture::bytes(store::carsTable()), before);
+  EXPECT_EQ(fixture::bytes(registry::carsTable()), before);
   EXPECT_EQ(user->text(m::Number), "D4");
   EXPECT_EQ(user->text(m::Owner), "Орлов");
   EXPECT_EQ(user->selected(m::Station), "Вокзал");
@@ -163,7 +163,7 @@ TEST_F(Editing, ChangeKeepingTheNumberRewritesTheCarInPlace) {
   ASSERT_TRUE(user->click(m::Change));
 
   EXPECT_TRUE(boxes().empty());
-  EXPECT_EQ(fixture::read(store::carsTable()).front(), car("Audi", "A1", "Орлов", "0", "0", "0"));
+  EXPECT_EQ(fixture::read(registry::carsTable()).front(), car("Audi", "A1", "Орлов", "0", "0", "0"));
   EXPECT_EQ(user->rows(m::CarList), (Rows{{"B2", "Петров", "Лада"}, {"A1", "Орлов", "Audi"}}));
   EXPECT_EQ(user->text(m::Number), "");
   EXPECT_EQ(user->text(m::Owner), "");
@@ -181,13 +181,13 @@ TEST_F(Editing, ChangeRewritesOnlyTheTopmostChosenCar) {
   ASSERT_TRUE(user->click(m::Change));
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(user->rows(m::CarList), (Rows{{"F6", "Орлов", "Audi"}, {"A1", "Иванов", "Volvo"}}));
-  EXPECT_EQ(fixture::read(store::carsTable())[1], car("Audi", "F6", "Орлов", "0", "0", "1"));
-  EXPECT_EQ(fixture::read(store::carsTable())[0], car("Volvo", "A1", "Иванов", "0", "0", "0"));
+  EXPECT_EQ(fixture::read(registry::carsTable())[1], car("Audi", "F6", "Орлов", "0", "0", "1"));
+  EXPECT_EQ(fixture::read(registry::carsTable())[0], car("Volvo", "A1", "Иванов", "0", "0", "0"));
 }
 
 TEST_F(Editing, ChangeToAnotherCarsNumberIsRefusedAndEmptiesTheNumber) {
   writeRegistry();
-  const std::string before = fixture::bytes(store::carsTable());
+  const std::string before = fixture::bytes(registry::carsTable());
   open();
   chooseStation("Центр", "Депо");
   ASSERT_TRUE(user->selectRows(m::CarList, {1}));
@@ -197,7 +197,7 @@ TEST_F(Editing, ChangeToAnotherCarsNumberIsRefusedAndEmptiesTheNumber) {
   ASSERT_TRUE(user->type(m::Owner, "Орлов"));
   ASSERT_TRUE(user->click(m::Change));
   EXPECT_EQ(boxes(), (std::vector<std::string>{untitled("Машина c таким номером уже есть")}));
-  EXPECT_EQ(fixture::bytes(store::carsTable()), before);
+  EXPECT_EQ(fixture::bytes(registry::carsTable()), before);
   EXPECT_EQ(user->text(m::Number), "");
   EXPECT_EQ(user->text(m::Owner), "Орлов");
   EXPECT_EQ(numbers(), (std::vector<std::string>{"B2", "A1"}));
@@ -206,11 +206,11 @@ TEST_F(Editing, ChangeToAnotherCarsNumberIsRefusedAndEmptiesTheNumber) {
 
 TEST_F(Editing, DeleteRemovesEveryChosenCarAndPutsBackThePulledEdits) {
   writeRegistry();
-  fixture::write(store::carsTable(), {{{"number", "A1"}, {"cid", "0"}},
-                                      {{"number", "B2"}, {"cid", "0"}},
-                                      {{"number", "C3"}, {"cid", "1"}},
-                                      {{"number", "D4"}, {"cid", "0"}},
-                                      {{"number", "E5"}, {"cid", "0"}}});
+  fixture::write(registry::carsTable(), {{{"number", "A1"}, {"cid", "0"}},
+                                         {{"number", "B2"}, {"cid", "0"}},
+                                         {{"number", "C3"}, {"cid", "1"}},
+                                         {{"number", "D4"}, {"cid", "0"}},
+                                         {{"number", "E5"}, {"cid", "0"}}});
   open();
   chooseStation("Центр", "Депо");
   // A failing Add takes the edits into the window: "N1" is what it keeps.
@@ -226,7 +226,7 @@ TEST_F(Editing, DeleteRemovesEveryChosenCarAndPutsBackThePulledEdits) {
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(numbers(), (std::vector<std::string>{"D4"}));
   EXPECT_EQ(user->text(m::Status), "Base has 2 cars");
-  EXPECT_EQ(fixture::read(store::carsTable()).size(), 2u);
+  EXPECT_EQ(fixture::read(registry::carsTable()).size(), 2u);
   EXPECT_EQ(user->text(m::Number), "N1");
   EXPECT_EQ(user->selected(m::Model), "Volvo");
 }
@@ -266,7 +266,7 @@ class FailedWrite : public MainWindowTest, public ::testing::WithParamInterface<
 // what the user typed stays.
 TEST_P(FailedWrite, IsReportedAndTheScreenShowsTheFile) {
   writeRegistry();
-  const std::string before = fixture::bytes(store::carsTable());
+  const std::string before = fixture::bytes(registry::carsTable());
   open();
   chooseStation("Центр", "Депо");
   ASSERT_TRUE(user->selectRows(m::CarList, {1}));
@@ -275,15 +275,15 @@ TEST_P(FailedWrite, IsReportedAndTheScreenShowsTheFile) {
   ASSERT_TRUE(user->type(m::Owner, "Орлов"));
   // Another program adds a car: the reload after the failure shows it.
   fixture::write(
-      store::carsTable(),
+      registry::carsTable(),
       {{{"number", "A1"}, {"cid", "0"}}, {{"number", "B2"}, {"cid", "0"}}, {{"number", "Z1"}, {"cid", "0"}}});
-  const std::string stored = fixture::bytes(store::carsTable());
+  const std::string stored = fixture::bytes(registry::carsTable());
   {
     NoRoomToWrite full;
     ASSERT_TRUE(user->click(GetParam().button));
   }
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Attention: Не удалось сохранить изменения"}));
-  EXPECT_EQ(fixture::bytes(store::carsTable()), stored);
+  EXPECT_EQ(fixture::bytes(registry::carsTable()), stored);
   EXPECT_EQ(numbers(), (std::vector<std::string>{"Z1", "B2", "A1"}));
   EXPECT_EQ(user->text(m::Status), "Base has 3 cars");
   EXPECT_EQ(user->text(m::Number), "X9");
@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, FailedWrite,
 
 TEST_F(Editing, AddThatCannotCreateTheTableIsReported) {
   writeRegistry();
-  fixture::block(store::carsTable());
+  fixture::block(registry::carsTable());
   open();
   chooseStation("Центр", "Депо");
   ASSERT_TRUE(user->choose(m::Model, "Volvo"));
@@ -306,7 +306,7 @@ TEST_F(Editing, AddThatCannotCreateTheTableIsReported) {
   ASSERT_TRUE(user->type(m::Owner, "Орлов"));
   ASSERT_TRUE(user->click(m::Add));
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Attention: Не удалось сохранить изменения"}));
-  EXPECT_TRUE(std::filesystem::is_directory(store::carsTable().path()));
+  EXPECT_TRUE(std::filesystem::is_directory(registry::carsTable().path()));
   EXPECT_TRUE(user->rows(m::CarList).empty());
   EXPECT_EQ(user->text(m::Number), "X9");
   EXPECT_EQ(user->text(m::Owner), "Орлов");

@@ -28,12 +28,12 @@ class Window : public CCarManagerDlg {
 // and "Вокзал" (1), "Север" has "Порт" (2). Cars, in file order: A1 and B2 at
 // "Депо", C3 at "Вокзал", D4 at "Порт".
 inline void writeRegistry() {
-  fixture::write(store::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
-  fixture::write(store::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}},
-                                          {{"station", "Вокзал"}, {"sid", "0"}},
-                                          {{"station", "Порт"}, {"sid", "1"}}});
-  fixture::write(store::modelsTable(), {{{"model", "Volvo"}}, {{"model", "Лада"}}, {{"model", "Audi"}}});
-  fixture::write(store::carsTable(),
+  fixture::write(registry::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
+  fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}},
+                                             {{"station", "Вокзал"}, {"sid", "0"}},
+                                             {{"station", "Порт"}, {"sid", "1"}}});
+  fixture::write(registry::modelsTable(), {{{"model", "Volvo"}}, {{"model", "Лада"}}, {{"model", "Audi"}}});
+  fixture::write(registry::carsTable(),
                  {{{"model", "Volvo"}, {"number", "A1"}, {"owner", "Иванов"}, {"cid", "0"}, {"did", "0"}},
                   {{"model", "Лада"}, {"number", "B2"}, {"owner", "Петров"}, {"cid", "0"}, {"did", "0"}},
                   {{"model", "Audi"}, {"number", "C3"}, {"owner", "Сидоров"}, {"cid", "1"}, {"did", "0"}},

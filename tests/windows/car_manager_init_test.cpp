@@ -18,18 +18,18 @@ TEST_F(Init, FirstStartWithoutTablesShowsNothingAndCreatesNothing) {
   EXPECT_EQ(user->text(m::Status), "");
   // Initialisation returned false: no control was given the focus.
   EXPECT_EQ(user->focusId(), -1);
-  for (const auto* table :
-       {&store::districtsTable(), &store::stationsTable(), &store::modelsTable(), &store::carsTable()})
+  for (const auto* table : {&registry::districtsTable(), &registry::stationsTable(), &registry::modelsTable(),
+                            &registry::carsTable()})
     EXPECT_FALSE(fixture::fileExists(*table)) << table->path();
   EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(Init, CountsEveryCarAndSortsTheCombosWhateverTheFileOrder) {
   writeRegistry();
-  fixture::write(store::districtsTable(), {{{"district", "Север"}},
-                                           {{"district", "Академический"}},
-                                           {{"district", "Центр"}},
-                                           {{"district", "Butovo"}}});
+  fixture::write(registry::districtsTable(), {{{"district", "Север"}},
+                                              {{"district", "Академический"}},
+                                              {{"district", "Центр"}},
+                                              {{"district", "Butovo"}}});
   open();
   EXPECT_EQ(user->text(m::Status), "Base has 4 cars");
   EXPECT_EQ(user->entries(m::District),
@@ -46,7 +46,7 @@ TEST_F(Init, CountsEveryCarAndSortsTheCombosWhateverTheFileOrder) {
 
 TEST_F(Init, CountsTheCarsOfAReadOnlyTable) {
   writeRegistry();
-  ASSERT_EQ(chmod(store::carsTable().path().c_str(), 0444), 0);
+  ASSERT_EQ(chmod(registry::carsTable().path().c_str(), 0444), 0);
   open();
   EXPECT_EQ(user->text(m::Status), "Base has 4 cars");
 }
@@ -58,7 +58,7 @@ TEST_F(Init, CarListHasItsColumnsBetweenTheGroupBoxAndTheStatusLine) {
   const ui::Rect& r = list->rect();
   EXPECT_EQ((std::vector<int>{r.x, r.y, r.x + r.w, r.y + r.h}), (std::vector<int>{11, 125, 549, 350}));
   EXPECT_TRUE(list->multipleSelection());
-  EXPECT_EQ(list->GetExtendedStyle(), ui::LVS_EX_FULLROWSELECT | ui::LVS_EX_GRIDLINES);
+  EXPECT_EQ(list->GetExtendedStyle(), ui::kLvsExFullRowSelect | ui::kLvsExGridLines);
   ASSERT_EQ(list->columns().size(), 3u);
   EXPECT_EQ(list->columns()[0].heading, fixture::cp("Номер"));
   EXPECT_EQ(list->columns()[1].heading, fixture::cp("Владелец"));
@@ -78,7 +78,7 @@ TEST_F(Init, TextTypedIntoTheCombosCountsForNothing) {
   ASSERT_TRUE(user->click(m::Add));
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Attention: Вы не указали район"}));
   EXPECT_TRUE(user->entries(m::Station).empty());
-  EXPECT_EQ(fixture::read(store::carsTable()).size(), 4u);
+  EXPECT_EQ(fixture::read(registry::carsTable()).size(), 4u);
 }
 
 TEST_F(Init, AboutBoxFromTheMenuAndTheSystemMenuHelpAndIcons) {
@@ -106,10 +106,10 @@ TEST_F(Init, AboutBoxFromTheMenuAndTheSystemMenuHelpAndIcons) {
   EXPECT_FALSE(user->ended());
 
   // Other system commands are the window's ordinary ones: Close ends it.
-  ASSERT_TRUE(user->sysCommand(ui::SC_CLOSE));
+  ASSERT_TRUE(user->sysCommand(ui::kScClose));
   EXPECT_EQ(abouts, 3);
   EXPECT_TRUE(user->ended());
-  EXPECT_EQ(user->result(), ui::IDCANCEL);
+  EXPECT_EQ(user->result(), ui::kIdCancel);
 }
 
 TEST_F(Init, EnterInAnEditAndEscapeCloseTheWindow) {
@@ -118,12 +118,12 @@ TEST_F(Init, EnterInAnEditAndEscapeCloseTheWindow) {
   ASSERT_TRUE(user->focus(m::Number));
   user->enter();
   EXPECT_TRUE(user->ended());
-  EXPECT_EQ(user->result(), ui::IDOK);
+  EXPECT_EQ(user->result(), ui::kIdOk);
 
   open();
   user->escape();
   EXPECT_TRUE(user->ended());
-  EXPECT_EQ(user->result(), ui::IDCANCEL);
+  EXPECT_EQ(user->result(), ui::kIdCancel);
 }
 
 }  // namespace

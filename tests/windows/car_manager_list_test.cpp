@@ -43,12 +43,12 @@ TEST_F(Selection, StationListsItsCarsNewestFirstAndCountsTheWholeTable) {
 
 TEST_F(Selection, DistrictWithoutStationsLeavesTheStatusLineAsItWas) {
   writeRegistry();
-  fixture::write(store::districtsTable(),
+  fixture::write(registry::districtsTable(),
                  {{{"district", "Центр"}}, {{"district", "Север"}}, {{"district", "Пустой"}}});
   open();
   chooseStation("Центр", "Депо");
   // A car added behind the window's back: only a car list load counts it.
-  fixture::write(store::carsTable(), {{{"number", "Z1"}, {"cid", "0"}}});
+  fixture::write(registry::carsTable(), {{{"number", "Z1"}, {"cid", "0"}}});
   ASSERT_TRUE(user->choose(m::District, "Пустой"));
   EXPECT_TRUE(user->entries(m::Station).empty());
   EXPECT_TRUE(user->rows(m::CarList).empty());
@@ -56,10 +56,10 @@ TEST_F(Selection, DistrictWithoutStationsLeavesTheStatusLineAsItWas) {
 }
 
 TEST_F(Selection, StationNameTwiceInADistrictMeansTheEarlierRecord) {
-  fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
-  fixture::write(store::stationsTable(),
+  fixture::write(registry::districtsTable(), {{{"district", "Центр"}}});
+  fixture::write(registry::stationsTable(),
                  {{{"station", "Депо"}, {"sid", "0"}}, {{"station", "Депо"}, {"sid", "0"}}});
-  fixture::write(store::carsTable(), {{{"number", "A1"}, {"cid", "0"}}, {{"number", "B2"}, {"cid", "1"}}});
+  fixture::write(registry::carsTable(), {{{"number", "A1"}, {"cid", "0"}}, {{"number", "B2"}, {"cid", "1"}}});
   open();
   ASSERT_TRUE(user->choose(m::District, "Центр"));
   ASSERT_EQ(user->entries(m::Station), (std::vector<std::string>{"Депо", "Депо"}));
@@ -83,23 +83,23 @@ TEST_F(Selection, WithoutACarsTableAStationChangesNothingOnScreen) {
   writeRegistry();
   open();
   chooseStation("Центр", "Депо");
-  std::filesystem::remove(store::carsTable().path());
+  std::filesystem::remove(registry::carsTable().path());
   ASSERT_TRUE(user->choose(m::Station, "Вокзал"));
   EXPECT_EQ(numbers(), (std::vector<std::string>{"B2", "A1"}));
   EXPECT_EQ(user->text(m::Status), "Base has 4 cars");
-  EXPECT_FALSE(fixture::fileExists(store::carsTable()));
+  EXPECT_FALSE(fixture::fileExists(registry::carsTable()));
 }
 
 TEST_F(Selection, MissingOrDamagedStationsTableGivesNoStations) {
   for (bool damaged : {false, true}) {
     fixture::WorkDir scratch;
     writeRegistry();
-    std::filesystem::remove(store::stationsTable().path());
-    if (damaged) std::ofstream(store::stationsTable().path(), std::ios::binary) << "XB\3";
+    std::filesystem::remove(registry::stationsTable().path());
+    if (damaged) std::ofstream(registry::stationsTable().path(), std::ios::binary) << "XB\3";
     open();
     ASSERT_TRUE(user->choose(m::District, "Центр"));
     EXPECT_TRUE(user->entries(m::Station).empty()) << damaged;
-    EXPECT_EQ(fixture::bytes(store::stationsTable()), damaged ? "XB\3" : "") << damaged;
+    EXPECT_EQ(fixture::bytes(registry::stationsTable()), damaged ? "XB\3" : "") << damaged;
     EXPECT_TRUE(boxes().empty());
   }
 }
@@ -111,7 +111,7 @@ TEST_F(Selection, LoadingEveryCarOrOnlyTheStatusLine) {
   window->loadCarList(-1);
   EXPECT_EQ(numbers(), (std::vector<std::string>{"D4", "C3", "B2", "A1"}));
 
-  fixture::write(store::carsTable(), {{{"number", "Z1"}, {"cid", "0"}}});
+  fixture::write(registry::carsTable(), {{{"number", "Z1"}, {"cid", "0"}}});
   window->loadCarList(-2);
   EXPECT_TRUE(user->rows(m::CarList).empty());
   EXPECT_EQ(user->text(m::Status), "Base has 1 cars");

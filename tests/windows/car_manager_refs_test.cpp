@@ -34,7 +34,8 @@ TEST_F(AfterDialogs, DistrictsDialogPutsBackTheDistrictAndStation) {
   chooseStation("Центр", "Депо");
   // Meanwhile a car arrives at the station: the reselection lists it.
   session.onModal([](User&) {
-    fixture::write(store::carsTable(), {{{"number", "A1"}, {"cid", "0"}}, {{"number", "Z1"}, {"cid", "0"}}});
+    fixture::write(registry::carsTable(),
+                   {{{"number", "A1"}, {"cid", "0"}}, {{"number", "Z1"}, {"cid", "0"}}});
   });
   ASSERT_TRUE(user->menu(ids::ID_DISTRICTS));
   EXPECT_EQ(user->selected(m::District), "Центр");
@@ -66,8 +67,8 @@ TEST_F(AfterDialogs, EmptiedDistrictsRefreshTheStatusLineOnly) {
   open();
   chooseStation("Центр", "Депо");
   session.onModal([](User&) {
-    fixture::write(store::districtsTable(), {});
-    fixture::write(store::carsTable(), {{{"number", "Z1"}, {"cid", "9"}}});
+    fixture::write(registry::districtsTable(), {});
+    fixture::write(registry::carsTable(), {{{"number", "Z1"}, {"cid", "9"}}});
   });
   ASSERT_TRUE(user->menu(ids::ID_DISTRICTS));
   EXPECT_TRUE(user->entries(m::District).empty());
@@ -80,7 +81,7 @@ TEST_F(AfterDialogs, EmptiedDistrictsRefreshTheStatusLineOnly) {
 // number of stations.
 TEST_F(AfterDialogs, DistrictsDialogReselectsAtEveryPosition) {
   writeRegistry();
-  fixture::write(store::districtsTable(),
+  fixture::write(registry::districtsTable(),
                  {{{"district", "Центр"}}, {{"district", "Север"}}, {{"district", "Южный"}}});
   struct Case {
     std::string district, station;
@@ -119,9 +120,9 @@ TEST_F(AfterDialogs, DeletedStationIsNotChosenAgainAndTheStatusLineStays) {
     ASSERT_TRUE(stations.choose(refs::List, "Депо"));
     ASSERT_TRUE(stations.click(refs::Delete));  // its cars go too, once confirmed
   });
-  session.answer(ui::IDYES);
+  session.answer(ui::kIdYes);
   ASSERT_TRUE(user->menu(ids::ID_STATIONS));
-  EXPECT_EQ(fixture::read(store::carsTable()).size(), 2u);
+  EXPECT_EQ(fixture::read(registry::carsTable()).size(), 2u);
   EXPECT_EQ(user->entries(m::Station), (Strings{"Вокзал"}));
   EXPECT_EQ(user->selection(m::Station), -1);
   EXPECT_TRUE(user->rows(m::CarList).empty());
@@ -133,8 +134,8 @@ TEST_F(AfterDialogs, LastStationOfTheDistrictGoneRefreshesTheStatusLine) {
   open();
   chooseStation("Север", "Порт");
   session.onModal([](User&) {
-    fixture::write(store::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
-    fixture::write(store::carsTable(), {{{"number", "A1"}, {"cid", "0"}}});
+    fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
+    fixture::write(registry::carsTable(), {{{"number", "A1"}, {"cid", "0"}}});
   });
   ASSERT_TRUE(user->menu(ids::ID_STATIONS));
   EXPECT_EQ(user->selected(m::District), "Север");

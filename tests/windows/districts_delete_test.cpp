@@ -16,13 +16,13 @@ using Names = std::vector<std::string>;
 class DistrictsDeleteTest : public ReferenceTest<CDistrictsDlg> {
  protected:
   void writeRegistry(bool withCars = true) {
-    fixture::write(store::districtsTable(),
+    fixture::write(registry::districtsTable(),
                    {{{"district", "Центр"}}, {{"district", "Север"}}, {{"district", "Юг"}}});
-    fixture::write(store::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}},
-                                            {{"station", "Вокзал"}, {"sid", "0"}},
-                                            {{"station", "Порт"}, {"sid", "1"}}});
+    fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}},
+                                               {{"station", "Вокзал"}, {"sid", "0"}},
+                                               {{"station", "Порт"}, {"sid", "1"}}});
     if (withCars)
-      fixture::write(store::carsTable(),
+      fixture::write(registry::carsTable(),
                      {car("A1", "0", "0"), car("B2", "1", "0"), car("C3", "2", "1"), car("D4", "7", "2")});
   }
   static Record car(const char* number, const char* cid, const char* did) {
@@ -45,31 +45,31 @@ TEST_F(DistrictsDeleteTest, CascadesOverStationsAndCars) {
     std::vector<std::string> boxes, districts, stations, cars;
   };
   const Case cases[] = {
-      {"Центр", true, ui::IDYES, {kAsk}, {"Север", "Юг"}, {"Порт"}, {"C3", "D4"}},
+      {"Центр", true, ui::kIdYes, {kAsk}, {"Север", "Юг"}, {"Порт"}, {"C3", "D4"}},
       {"Центр",
        true,
-       ui::IDNO,
+       ui::kIdNo,
        {kAsk},
        {"Центр", "Север", "Юг"},
        {"Депо", "Вокзал", "Порт"},
        {"A1", "B2", "C3", "D4"}},
       // No stations: no question, and its cars go all the same.
-      {"Юг", true, ui::IDYES, {}, {"Центр", "Север"}, {"Депо", "Вокзал", "Порт"}, {"A1", "B2", "C3"}},
-      {"Центр", false, ui::IDYES, {kAsk}, {"Север", "Юг"}, {"Порт"}, {}},
+      {"Юг", true, ui::kIdYes, {}, {"Центр", "Север"}, {"Депо", "Вокзал", "Порт"}, {"A1", "B2", "C3"}},
+      {"Центр", false, ui::kIdYes, {kAsk}, {"Север", "Юг"}, {"Порт"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.district) + (c.withCars ? " with cars" : " no cars table") +
-                 (c.answer == ui::IDNO ? " No" : ""));
+                 (c.answer == ui::kIdNo ? " No" : ""));
     fixture::WorkDir caseDir;
     writeRegistry(c.withCars);
     open();
     session.answer(c.answer);
     remove(c.district);
     EXPECT_EQ(boxes(), c.boxes);
-    EXPECT_EQ(column(store::districtsTable(), "district"), c.districts);
-    EXPECT_EQ(column(store::stationsTable(), "station"), c.stations);
-    EXPECT_EQ(column(store::carsTable(), "number"), c.cars);
-    EXPECT_EQ(fixture::fileExists(store::carsTable()), c.withCars);
+    EXPECT_EQ(column(registry::districtsTable(), "district"), c.districts);
+    EXPECT_EQ(column(registry::stationsTable(), "station"), c.stations);
+    EXPECT_EQ(column(registry::carsTable(), "number"), c.cars);
+    EXPECT_EQ(fixture::fileExists(registry::carsTable()), c.withCars);
     Names listed = c.districts;
     std::sort(listed.begin(), listed.end(), [](const std::string& a, const std::string& b) {
       return fixture::cp(a) < fixture::cp(b);  // capitals of one alphabet: byte order is the sort order
@@ -79,15 +79,15 @@ TEST_F(DistrictsDeleteTest, CascadesOverStationsAndCars) {
 }
 
 TEST_F(DistrictsDeleteTest, MissingStationsTableIsCreatedAndNothingAsked) {
-  fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
+  fixture::write(registry::districtsTable(), {{{"district", "Центр"}}});
   open();
   remove("Центр");
   EXPECT_TRUE(boxes().empty());
   EXPECT_TRUE(list().empty());
-  EXPECT_EQ(fixture::bytes(store::stationsTable()),
+  EXPECT_EQ(fixture::bytes(registry::stationsTable()),
             std::string("AB\x03\x00\x00\x00\x00\x02\x02id\x00\x32\x07station\x00\x02\x03sid", 27));
-  EXPECT_TRUE(fixture::read(store::districtsTable()).empty());
-  EXPECT_FALSE(fixture::fileExists(store::carsTable()));
+  EXPECT_TRUE(fixture::read(registry::districtsTable()).empty());
+  EXPECT_FALSE(fixture::fileExists(registry::carsTable()));
 }
 
 // The entry now at the position, else the one before it, else nothing.
@@ -108,7 +108,7 @@ TEST_F(DistrictsDeleteTest, SelectsTheNeighbourAfterDelete) {
     fixture::WorkDir caseDir;
     std::vector<Record> records;
     for (const auto& name : c.listed) records.push_back({{"district", name}});
-    fixture::write(store::districtsTable(), records);
+    fixture::write(registry::districtsTable(), records);
     open();
     remove(c.removed);
     Names left;
@@ -117,7 +117,7 @@ TEST_F(DistrictsDeleteTest, SelectsTheNeighbourAfterDelete) {
     EXPECT_EQ(list(), left);
     EXPECT_EQ(user->selected(r::List), c.selected);
     EXPECT_EQ(user->text(r::Name), c.selected);
-    EXPECT_EQ(column(store::districtsTable(), "district"), left);
+    EXPECT_EQ(column(registry::districtsTable(), "district"), left);
   }
 }
 
@@ -135,17 +135,17 @@ TEST_F(DistrictsDeleteTest, ReportsATableOrRecordThatIsGone) {
     writeRegistry();
     open();
     if (tableGone)
-      std::filesystem::remove(store::districtsTable().path());
+      std::filesystem::remove(registry::districtsTable().path());
     else
-      fixture::write(store::districtsTable(), {{{"district", "Север"}}});
-    std::string stations = fixture::bytes(store::stationsTable());
+      fixture::write(registry::districtsTable(), {{{"district", "Север"}}});
+    std::string stations = fixture::bytes(registry::stationsTable());
     remove("Центр");
     EXPECT_EQ(boxes(),
               std::vector<std::string>{tableGone ? "Attention: База не существует"
                                                  : "Attention!: Произошла ошибка: такого района нету"});
     EXPECT_EQ(list(), (Names{"Север", "Центр", "Юг"}));
-    EXPECT_EQ(fixture::bytes(store::stationsTable()), stations);
-    EXPECT_EQ(column(store::carsTable(), "number"), (Names{"A1", "B2", "C3", "D4"}));
+    EXPECT_EQ(fixture::bytes(registry::stationsTable()), stations);
+    EXPECT_EQ(column(registry::carsTable(), "number"), (Names{"A1", "B2", "C3", "D4"}));
   }
 }
 
@@ -155,21 +155,21 @@ TEST_F(DistrictsDeleteTest, ReportsATableOrRecordThatIsGone) {
 TEST_F(DistrictsDeleteTest, StationsThatCannotBeRemovedKeepTheDistrict) {
   writeRegistry();
   open();
-  session.whileNextBox([] { block(store::stationsTable()); });
+  session.whileNextBox([] { block(registry::stationsTable()); });
   remove("Центр");
   EXPECT_EQ(boxes(), (Names{kAsk, kWriteFailed}));
-  EXPECT_EQ(column(store::districtsTable(), "district"), (Names{"Центр", "Север", "Юг"}));
-  EXPECT_EQ(column(store::carsTable(), "number"), (Names{"A1", "B2", "C3", "D4"}));
+  EXPECT_EQ(column(registry::districtsTable(), "district"), (Names{"Центр", "Север", "Юг"}));
+  EXPECT_EQ(column(registry::carsTable(), "number"), (Names{"A1", "B2", "C3", "D4"}));
   EXPECT_EQ(list(), (Names{"Север", "Центр", "Юг"}));
 }
 
 TEST_F(DistrictsDeleteTest, StationsTableThatCannotBeMadeStopsTheDelete) {
-  fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
-  block(store::stationsTable());
+  fixture::write(registry::districtsTable(), {{{"district", "Центр"}}});
+  block(registry::stationsTable());
   open();
   remove("Центр");
   EXPECT_EQ(boxes(), Names{kWriteFailed});
-  EXPECT_EQ(column(store::districtsTable(), "district"), Names{"Центр"});
+  EXPECT_EQ(column(registry::districtsTable(), "district"), Names{"Центр"});
   EXPECT_EQ(list(), Names{"Центр"});
 }
 

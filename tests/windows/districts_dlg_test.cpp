@@ -16,17 +16,17 @@ const std::string kEmptyDistricts(
 
 TEST_F(DistrictsTest, OpeningWithoutTableCreatesItEmpty) {
   open();
-  EXPECT_EQ(fixture::bytes(store::districtsTable()), kEmptyDistricts);
+  EXPECT_EQ(fixture::bytes(registry::districtsTable()), kEmptyDistricts);
   EXPECT_TRUE(list().empty());
   EXPECT_EQ(user->text(r::Name), "");
   EXPECT_EQ(user->limit(r::Name), 50);
   EXPECT_EQ(user->focusId(), r::Ok);
   EXPECT_TRUE(boxes().empty());
-  EXPECT_FALSE(fixture::fileExists(store::stationsTable()));
+  EXPECT_FALSE(fixture::fileExists(registry::stationsTable()));
 }
 
 TEST_F(DistrictsTest, ListsDistrictsSortedAndCopiesTheChosenOne) {
-  fixture::write(store::districtsTable(),
+  fixture::write(registry::districtsTable(),
                  {{{"district", "Центр"}}, {{"district", "Автово"}}, {{"district", "Zoo"}}});
   open();
   EXPECT_EQ(list(), (std::vector<std::string>{"Zoo", "Автово", "Центр"}));
@@ -35,7 +35,7 @@ TEST_F(DistrictsTest, ListsDistrictsSortedAndCopiesTheChosenOne) {
 }
 
 TEST_F(DistrictsTest, AddAppendsWithNextIdAndSelectsTheNewEntry) {
-  fixture::write(store::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
+  fixture::write(registry::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
   open();
   ASSERT_TRUE(user->type(r::Name, "Запад"));
   ASSERT_TRUE(user->click(r::Add));
@@ -43,7 +43,7 @@ TEST_F(DistrictsTest, AddAppendsWithNextIdAndSelectsTheNewEntry) {
   EXPECT_EQ(user->selected(r::List), "Запад");
   EXPECT_EQ(user->text(r::Name), "");
   EXPECT_EQ(user->focusId(), r::List);
-  EXPECT_EQ(fixture::read(store::districtsTable()),
+  EXPECT_EQ(fixture::read(registry::districtsTable()),
             (std::vector<Record>{{{"id", "0"}, {"district", "Центр"}},
                                  {{"id", "1"}, {"district", "Север"}},
                                  {{"id", "2"}, {"district", "Запад"}}}));
@@ -55,7 +55,7 @@ TEST_F(DistrictsTest, AddWithEmptyNameDoesNothing) {
   ASSERT_TRUE(user->click(r::Add));
   EXPECT_TRUE(list().empty());
   EXPECT_TRUE(boxes().empty());
-  EXPECT_EQ(fixture::bytes(store::districtsTable()), kEmptyDistricts);
+  EXPECT_EQ(fixture::bytes(registry::districtsTable()), kEmptyDistricts);
 }
 
 // Only Latin letters fold; the test runs against the list, for Add and for
@@ -75,8 +75,8 @@ TEST_F(DistrictsTest, DuplicateNamesAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.listed) + " / " + c.select + " / " + c.typed);
     fixture::WorkDir caseDir;
-    fixture::write(store::districtsTable(), {{{"district", c.listed}}});
-    std::string before = fixture::bytes(store::districtsTable());
+    fixture::write(registry::districtsTable(), {{{"district", c.listed}}});
+    std::string before = fixture::bytes(registry::districtsTable());
     open();
     bool change = *c.select != '\0';
     if (change) {
@@ -88,22 +88,22 @@ TEST_F(DistrictsTest, DuplicateNamesAreRefused) {
       EXPECT_EQ(boxes(), std::vector<std::string>{"Attention!: Такой район уже есть"});
       EXPECT_EQ(user->text(r::Name), "");
       EXPECT_EQ(list(), std::vector<std::string>{c.listed});
-      EXPECT_EQ(fixture::bytes(store::districtsTable()), before);
+      EXPECT_EQ(fixture::bytes(registry::districtsTable()), before);
     } else {
       EXPECT_TRUE(boxes().empty());
-      EXPECT_EQ(column(store::districtsTable(), "district"),
+      EXPECT_EQ(column(registry::districtsTable(), "district"),
                 (change ? std::vector<std::string>{c.typed} : std::vector<std::string>{c.listed, c.typed}));
     }
   }
 }
 
 TEST_F(DistrictsTest, ChangeRenamesKeepingIdStationsAndCars) {
-  fixture::write(store::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
-  fixture::write(store::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
-  fixture::write(store::carsTable(),
+  fixture::write(registry::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
+  fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
+  fixture::write(registry::carsTable(),
                  {{{"model", "Volvo"}, {"number", "A1"}, {"owner", "Иванов"}, {"cid", "0"}, {"did", "0"}}});
-  std::string stations = fixture::bytes(store::stationsTable());
-  std::string cars = fixture::bytes(store::carsTable());
+  std::string stations = fixture::bytes(registry::stationsTable());
+  std::string cars = fixture::bytes(registry::carsTable());
   open();
   ASSERT_TRUE(user->choose(r::List, "Центр"));
   ASSERT_TRUE(user->type(r::Name, "Арбат"));
@@ -113,15 +113,15 @@ TEST_F(DistrictsTest, ChangeRenamesKeepingIdStationsAndCars) {
   EXPECT_EQ(user->text(r::Name), "");
   EXPECT_EQ(user->focusId(), r::List);
   EXPECT_EQ(
-      fixture::read(store::districtsTable()),
+      fixture::read(registry::districtsTable()),
       (std::vector<Record>{{{"id", "0"}, {"district", "Арбат"}}, {{"id", "1"}, {"district", "Север"}}}));
-  EXPECT_EQ(fixture::bytes(store::stationsTable()), stations);
-  EXPECT_EQ(fixture::bytes(store::carsTable()), cars);
+  EXPECT_EQ(fixture::bytes(registry::stationsTable()), stations);
+  EXPECT_EQ(fixture::bytes(registry::carsTable()), cars);
 }
 
 TEST_F(DistrictsTest, ChangeWithoutSelectionOrNameDoesNothing) {
-  fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
-  std::string before = fixture::bytes(store::districtsTable());
+  fixture::write(registry::districtsTable(), {{{"district", "Центр"}}});
+  std::string before = fixture::bytes(registry::districtsTable());
   open();
   ASSERT_TRUE(user->type(r::Name, "Арбат"));
   ASSERT_TRUE(user->click(r::Change));
@@ -129,35 +129,35 @@ TEST_F(DistrictsTest, ChangeWithoutSelectionOrNameDoesNothing) {
   ASSERT_TRUE(user->type(r::Name, ""));
   ASSERT_TRUE(user->click(r::Change));
   EXPECT_TRUE(boxes().empty());
-  EXPECT_EQ(fixture::bytes(store::districtsTable()), before);
+  EXPECT_EQ(fixture::bytes(registry::districtsTable()), before);
 }
 
 TEST_F(DistrictsTest, ChangeWithTableGoneSaysSoAndKeepsTheEdit) {
-  fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
+  fixture::write(registry::districtsTable(), {{{"district", "Центр"}}});
   open();
-  std::filesystem::remove(store::districtsTable().path());
+  std::filesystem::remove(registry::districtsTable().path());
   ASSERT_TRUE(user->choose(r::List, "Центр"));
   ASSERT_TRUE(user->type(r::Name, "Арбат"));
   ASSERT_TRUE(user->click(r::Change));
   EXPECT_EQ(boxes(), std::vector<std::string>{"Attention: База не существует"});
   EXPECT_EQ(user->text(r::Name), "Арбат");
   EXPECT_EQ(list(), std::vector<std::string>{"Центр"});
-  EXPECT_FALSE(fixture::fileExists(store::districtsTable()));
+  EXPECT_FALSE(fixture::fileExists(registry::districtsTable()));
 }
 
 // The list went stale (the file changed under it): the rename matches no
 // record, which is said, and the list shows the file again.
 TEST_F(DistrictsTest, ChangeThatMatchesNoRecordIsReportedAndReloads) {
-  fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
+  fixture::write(registry::districtsTable(), {{{"district", "Центр"}}});
   open();
-  fixture::write(store::districtsTable(), {{{"district", "Север"}}});
+  fixture::write(registry::districtsTable(), {{{"district", "Север"}}});
   ASSERT_TRUE(user->choose(r::List, "Центр"));
   ASSERT_TRUE(user->type(r::Name, "Арбат"));
   ASSERT_TRUE(user->click(r::Change));
   EXPECT_EQ(boxes(), std::vector<std::string>{kWriteFailed});
   EXPECT_EQ(list(), std::vector<std::string>{"Север"});
   EXPECT_EQ(user->text(r::Name), "Арбат");
-  EXPECT_EQ(column(store::districtsTable(), "district"), std::vector<std::string>{"Север"});
+  EXPECT_EQ(column(registry::districtsTable(), "district"), std::vector<std::string>{"Север"});
 }
 
 // Without a `datas` folder nothing can be stored: opening shows an empty
@@ -181,15 +181,15 @@ TEST_F(DistrictsTest, NameOfFiftyCharactersIsStoredWholeAndNoMoreCanBeTyped) {
   EXPECT_EQ(user->text(r::Name), fifty);
   ASSERT_TRUE(user->click(r::Add));
   EXPECT_EQ(list(), std::vector<std::string>{fifty});
-  EXPECT_EQ(column(store::districtsTable(), "district"), std::vector<std::string>{fifty});
-  EXPECT_EQ(fixture::bytes(store::districtsTable()).size(), 22u + 52u);
+  EXPECT_EQ(column(registry::districtsTable(), "district"), std::vector<std::string>{fifty});
+  EXPECT_EQ(fixture::bytes(registry::districtsTable()).size(), 22u + 52u);
 }
 
 TEST_F(DistrictsTest, OkAndEscapeEndTheDialogWritingNothing) {
   for (bool ok : {true, false}) {
     fixture::WorkDir caseDir;
-    fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
-    std::string before = fixture::bytes(store::districtsTable());
+    fixture::write(registry::districtsTable(), {{{"district", "Центр"}}});
+    std::string before = fixture::bytes(registry::districtsTable());
     session.onModal([ok](ui::headless::User& u) {
       ASSERT_TRUE(u.type(r::Name, "Арбат"));
       if (ok)
@@ -199,8 +199,8 @@ TEST_F(DistrictsTest, OkAndEscapeEndTheDialogWritingNothing) {
       EXPECT_TRUE(u.ended());
     });
     CDistrictsDlg dlg;
-    EXPECT_EQ(dlg.DoModal(), ok ? ui::IDOK : ui::IDCANCEL);
-    EXPECT_EQ(fixture::bytes(store::districtsTable()), before);
+    EXPECT_EQ(dlg.DoModal(), ok ? ui::kIdOk : ui::kIdCancel);
+    EXPECT_EQ(fixture::bytes(registry::districtsTable()), before);
   }
 }
 

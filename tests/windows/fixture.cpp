@@ -29,7 +29,7 @@ WorkDir::~WorkDir() {
   fs::remove_all(path_, ec);
 }
 
-void write(const store::TableSchema& table, const std::vector<Record>& records) {
+void write(const registry::TableSchema& table, const std::vector<Record>& records) {
   store::Table t(table.path());
   ASSERT_TRUE(t.create(table.fields)) << table.path();
   for (const Record& r : records) {
@@ -44,7 +44,7 @@ void write(const store::TableSchema& table, const std::vector<Record>& records) 
   }
 }
 
-std::vector<Record> read(const store::TableSchema& table) {
+std::vector<Record> read(const registry::TableSchema& table) {
   store::Table t(table.path());
   store::RowList rows;
   if (!t.fields().empty()) t.selectContaining(rows, t.fields().front().name, "");
@@ -57,16 +57,16 @@ std::vector<Record> read(const store::TableSchema& table) {
   return out;
 }
 
-std::string bytes(const store::TableSchema& table) {
+std::string bytes(const registry::TableSchema& table) {
   std::ifstream in(table.path(), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool fileExists(const store::TableSchema& table) {
+bool fileExists(const registry::TableSchema& table) {
   return fs::exists(table.path());
 }
 
-void block(const store::TableSchema& table) {
+void block(const registry::TableSchema& table) {
   fs::remove(table.path());
   fs::create_directory(table.path());
 }

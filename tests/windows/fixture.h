@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "store/registry.h"
+#include "registry/schema.h"
 
 namespace fixture {
 
@@ -28,14 +28,14 @@ class WorkDir {
 };
 
 // Creates the table and appends the records in order (ids 0, 1, 2, ...).
-void write(const store::TableSchema& table, const std::vector<Record>& records);
+void write(const registry::TableSchema& table, const std::vector<Record>& records);
 // Every record in file order, every field as UTF-8 text.
-std::vector<Record> read(const store::TableSchema& table);
+std::vector<Record> read(const registry::TableSchema& table);
 // The table file's bytes; empty when missing.
-std::string bytes(const store::TableSchema& table);
-bool fileExists(const store::TableSchema& table);
+std::string bytes(const registry::TableSchema& table);
+bool fileExists(const registry::TableSchema& table);
 // The table's file becomes a folder: it can no longer be read, made or written.
-void block(const store::TableSchema& table);
+void block(const registry::TableSchema& table);
 
 // UTF-8 to Windows-1251, for comparing with control contents.
 std::string cp(const std::string& utf8);

@@ -13,18 +13,18 @@ using Names = std::vector<std::string>;
 class ModelsTest : public ReferenceTest<CModelsDlg> {
  protected:
   void writeRegistry() {
-    fixture::write(store::modelsTable(), {{{"model", "Volvo"}}, {{"model", "Лада"}}, {{"model", "Audi"}}});
-    fixture::write(store::carsTable(),
+    fixture::write(registry::modelsTable(), {{{"model", "Volvo"}}, {{"model", "Лада"}}, {{"model", "Audi"}}});
+    fixture::write(registry::carsTable(),
                    {{{"model", "Volvo"}, {"number", "A1"}, {"owner", "Иванов"}, {"cid", "0"}, {"did", "0"}},
                     {{"model", "Лада"}, {"number", "B2"}, {"owner", "Петров"}, {"cid", "0"}, {"did", "0"}}});
-    cars = fixture::bytes(store::carsTable());
+    cars = fixture::bytes(registry::carsTable());
   }
   std::string cars;
 };
 
 TEST_F(ModelsTest, OpeningWithoutTableCreatesItEmpty) {
   open();
-  EXPECT_EQ(fixture::bytes(store::modelsTable()),
+  EXPECT_EQ(fixture::bytes(registry::modelsTable()),
             std::string("AB\x02\x00\x00\x00\x00\x02\x02id\x00\x32\x05model", 19));
   EXPECT_TRUE(list().empty());
   EXPECT_EQ(user->limit(r::Name), 50);
@@ -42,13 +42,13 @@ TEST_F(ModelsTest, AddStoresSortsAndSelects) {
   EXPECT_EQ(user->selected(r::List), "BMW");
   EXPECT_EQ(user->text(r::Name), "");
   EXPECT_EQ(user->focusId(), r::List);
-  EXPECT_EQ(fixture::read(store::modelsTable()).back(), (Record{{"id", "3"}, {"model", "BMW"}}));
+  EXPECT_EQ(fixture::read(registry::modelsTable()).back(), (Record{{"id", "3"}, {"model", "BMW"}}));
   EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(ModelsTest, EmptyNameIsAskedForOnAddOnly) {
   writeRegistry();
-  std::string models = fixture::bytes(store::modelsTable());
+  std::string models = fixture::bytes(registry::modelsTable());
   open();
   ASSERT_TRUE(user->click(r::Add));
   EXPECT_EQ(boxes(), Names{"Attention: Вы забыли указать марку"});
@@ -56,7 +56,7 @@ TEST_F(ModelsTest, EmptyNameIsAskedForOnAddOnly) {
   ASSERT_TRUE(user->type(r::Name, ""));
   ASSERT_TRUE(user->click(r::Change));
   EXPECT_TRUE(boxes().empty());
-  EXPECT_EQ(fixture::bytes(store::modelsTable()), models);
+  EXPECT_EQ(fixture::bytes(registry::modelsTable()), models);
 }
 
 TEST_F(ModelsTest, DuplicateNamesAreRefusedFoldingLatinOnly) {
@@ -75,7 +75,7 @@ TEST_F(ModelsTest, DuplicateNamesAreRefusedFoldingLatinOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.listed) + " / " + c.typed);
     fixture::WorkDir caseDir;
-    fixture::write(store::modelsTable(), {{{"model", c.listed}}});
+    fixture::write(registry::modelsTable(), {{{"model", c.listed}}});
     open();
     if (c.change) {
       ASSERT_TRUE(user->choose(r::List, c.listed));
@@ -84,7 +84,7 @@ TEST_F(ModelsTest, DuplicateNamesAreRefusedFoldingLatinOnly) {
     ASSERT_TRUE(user->click(c.change ? r::Change : r::Add));
     EXPECT_EQ(boxes(), c.refused ? Names{untitled("Такая модель уже есть")} : Names{});
     EXPECT_EQ(user->text(r::Name), "");
-    EXPECT_EQ(column(store::modelsTable(), "model"),
+    EXPECT_EQ(column(registry::modelsTable(), "model"),
               c.refused ? Names{c.listed} : (Names{c.listed, c.typed}));
   }
 }
@@ -98,8 +98,8 @@ TEST_F(ModelsTest, ChangeRenamesTheModelAndLeavesTheCars) {
   EXPECT_EQ(list(), (Names{"Audi", "Вольво", "Лада"}));
   EXPECT_EQ(user->selected(r::List), "Вольво");
   EXPECT_EQ(user->text(r::Name), "");
-  EXPECT_EQ(fixture::read(store::modelsTable()).front(), (Record{{"id", "0"}, {"model", "Вольво"}}));
-  EXPECT_EQ(fixture::bytes(store::carsTable()), cars);
+  EXPECT_EQ(fixture::read(registry::modelsTable()).front(), (Record{{"id", "0"}, {"model", "Вольво"}}));
+  EXPECT_EQ(fixture::bytes(registry::carsTable()), cars);
   EXPECT_TRUE(boxes().empty());
 }
 
@@ -112,18 +112,18 @@ TEST_F(ModelsTest, DeleteAsksNothingAndLeavesTheCars) {
   EXPECT_EQ(list(), (Names{"Audi", "Лада"}));
   EXPECT_EQ(user->selected(r::List), "Лада");
   EXPECT_EQ(user->text(r::Name), "Лада");
-  EXPECT_EQ(column(store::modelsTable(), "model"), (Names{"Лада", "Audi"}));
-  EXPECT_EQ(fixture::bytes(store::carsTable()), cars);
+  EXPECT_EQ(column(registry::modelsTable(), "model"), (Names{"Лада", "Audi"}));
+  EXPECT_EQ(fixture::bytes(registry::carsTable()), cars);
 }
 
 TEST_F(ModelsTest, DeletingTheOnlyModelEmptiesListAndEdit) {
-  fixture::write(store::modelsTable(), {{{"model", "Audi"}}});
+  fixture::write(registry::modelsTable(), {{{"model", "Audi"}}});
   open();
   ASSERT_TRUE(user->choose(r::List, "Audi"));
   ASSERT_TRUE(user->click(r::Delete));
   EXPECT_TRUE(list().empty());
   EXPECT_EQ(user->text(r::Name), "");
-  EXPECT_TRUE(fixture::read(store::modelsTable()).empty());
+  EXPECT_TRUE(fixture::read(registry::modelsTable()).empty());
 }
 
 TEST_F(ModelsTest, MissingTableOnChangeOrDeleteIsReported) {
@@ -131,7 +131,7 @@ TEST_F(ModelsTest, MissingTableOnChangeOrDeleteIsReported) {
     fixture::WorkDir caseDir;
     writeRegistry();
     open();
-    std::filesystem::remove(store::modelsTable().path());
+    std::filesystem::remove(registry::modelsTable().path());
     ASSERT_TRUE(user->choose(r::List, "Audi"));
     ASSERT_TRUE(user->type(r::Name, "BMW"));
     ASSERT_TRUE(user->click(button));
@@ -139,7 +139,7 @@ TEST_F(ModelsTest, MissingTableOnChangeOrDeleteIsReported) {
     // Delete takes the entry off the list before it looks at the table.
     EXPECT_EQ(list(), button == r::Change ? (Names{"Audi", "Volvo", "Лада"}) : (Names{"Volvo", "Лада"}));
     EXPECT_EQ(user->text(r::Name), button == r::Change ? "BMW" : "Volvo");
-    EXPECT_FALSE(fixture::fileExists(store::modelsTable()));
+    EXPECT_FALSE(fixture::fileExists(registry::modelsTable()));
   }
 }
 
@@ -149,7 +149,7 @@ TEST_F(ModelsTest, MissingTableOnChangeOrDeleteIsReported) {
 TEST_F(ModelsTest, AddThatCannotBeStoredIsReported) {
   writeRegistry();
   open();
-  block(store::modelsTable());
+  block(registry::modelsTable());
   ASSERT_TRUE(user->type(r::Name, "BMW"));
   ASSERT_TRUE(user->click(r::Add));
   EXPECT_EQ(boxes(), Names{kWriteFailed});
@@ -163,7 +163,7 @@ TEST_F(ModelsTest, NameOfFiftyCharactersIsStoredWhole) {
   ASSERT_TRUE(user->type(r::Name, fifty + "M"));
   ASSERT_TRUE(user->click(r::Add));
   EXPECT_EQ(list(), Names{fifty});
-  EXPECT_EQ(column(store::modelsTable(), "model"), Names{fifty});
+  EXPECT_EQ(column(registry::modelsTable(), "model"), Names{fifty});
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class Session : public ui::headless::Session {
 };
 
 // One field of every record, in file order.
-inline std::vector<std::string> column(const store::TableSchema& table, const std::string& field) {
+inline std::vector<std::string> column(const registry::TableSchema& table, const std::string& field) {
   std::vector<std::string> out;
   for (const Record& record : fixture::read(table)) out.push_back(record.at(field));
   return out;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fixture.h"
+#include "registry/schema.h"
 #include "resources/ids.h"
-#include "store/registry.h"
 #include "ui/headless/headless.h"
 
 namespace {
@@ -46,16 +46,17 @@ constexpr int kStation = 1;
 constexpr int kDistrict = 0;
 
 void writeRegistry() {
-  fixture::write(store::districtsTable(), {{{"district", "Центральный"}}, {{"district", "Северный"}}});
-  fixture::write(store::stationsTable(), {{{"station", "Порт"}, {"sid", "1"}},
-                                          {{"station", "Вокзал"}, {"sid", "0"}},
-                                          {{"station", "Рынок"}, {"sid", "0"}}});
-  fixture::write(store::modelsTable(), {{{"model", "Volvo"}}, {{"model", "Volvo XC"}}, {{"model", "Lada"}}});
+  fixture::write(registry::districtsTable(), {{{"district", "Центральный"}}, {{"district", "Северный"}}});
+  fixture::write(registry::stationsTable(), {{{"station", "Порт"}, {"sid", "1"}},
+                                             {{"station", "Вокзал"}, {"sid", "0"}},
+                                             {{"station", "Рынок"}, {"sid", "0"}}});
+  fixture::write(registry::modelsTable(),
+                 {{{"model", "Volvo"}}, {{"model", "Volvo XC"}}, {{"model", "Lada"}}});
   auto car = [](const char* number, const char* owner, const char* model, const char* cid, const char* did) {
     return fixture::Record{
         {"number", number}, {"owner", owner}, {"model", model}, {"cid", cid}, {"did", did}};
   };
-  fixture::write(store::carsTable(),
+  fixture::write(registry::carsTable(),
                  {car("A1", "Иванов", "Volvo", "1", "0"), car("A2", "иванов", "Volvo", "1", "0"),
                   car("A3", "Иванов А.", "Lada", "1", "0"), car("A4", "Иванов", "Lada", "2", "0"),
                   car("A5", "Иванов", "Volvo", "0", "1"), car("A10", "Петров", "Volvo XC", "1", "0"),
@@ -73,7 +74,7 @@ void enter(ui::headless::User& user, const std::string& kind, const std::string&
 
 TEST(SearchDialog, OpensWithNumberAtThisStationAndTheModelsSorted) {
   Scene s;
-  fixture::write(store::modelsTable(), {{{"model", "Volvo"}}, {{"model", "Лада"}}, {{"model", "Audi"}}});
+  fixture::write(registry::modelsTable(), {{{"model", "Volvo"}}, {{"model", "Лада"}}, {{"model", "Audi"}}});
   auto& user = s.open(kStation, kDistrict);
 
   EXPECT_EQ(user.entries(search::Kind), (std::vector<std::string>{"By number", "By owner", "By model"}));
@@ -98,11 +99,11 @@ TEST(SearchDialog, OpensWithNumberAtThisStationAndTheModelsSorted) {
                                                                {fixture::cp("Марка"), 100},
                                                                {fixture::cp("Стоянка"), 100},
                                                                {fixture::cp("Район"), 100}}));
-  EXPECT_EQ(list->GetExtendedStyle(), ui::LVS_EX_GRIDLINES | ui::LVS_EX_FULLROWSELECT);
+  EXPECT_EQ(list->GetExtendedStyle(), ui::kLvsExGridLines | ui::kLvsExFullRowSelect);
 
   EXPECT_TRUE(user.click(search::Ok));
   EXPECT_TRUE(user.ended());
-  EXPECT_EQ(user.result(), ui::IDOK);
+  EXPECT_EQ(user.result(), ui::kIdOk);
   EXPECT_TRUE(s.session.boxes().empty());
 }
 
@@ -110,18 +111,18 @@ TEST(SearchDialog, CreatesAMissingModelsTableOnOpen) {
   {
     Scene s;
     auto& user = s.open(kStation, kDistrict);
-    EXPECT_TRUE(fixture::fileExists(store::modelsTable()));
-    EXPECT_EQ(fixture::bytes(store::modelsTable()).size(), 19u);
+    EXPECT_TRUE(fixture::fileExists(registry::modelsTable()));
+    EXPECT_EQ(fixture::bytes(registry::modelsTable()).size(), 19u);
     EXPECT_TRUE(user.entries(search::Model).empty());
-    EXPECT_FALSE(fixture::fileExists(store::carsTable()));
-    EXPECT_FALSE(fixture::fileExists(store::stationsTable()));
-    EXPECT_FALSE(fixture::fileExists(store::districtsTable()));
+    EXPECT_FALSE(fixture::fileExists(registry::carsTable()));
+    EXPECT_FALSE(fixture::fileExists(registry::stationsTable()));
+    EXPECT_FALSE(fixture::fileExists(registry::districtsTable()));
   }
   {
     // Without a datas folder nothing can be created; the dialog still opens.
     Scene s(false);
     auto& user = s.open(kStation, kDistrict);
-    EXPECT_FALSE(fixture::fileExists(store::modelsTable()));
+    EXPECT_FALSE(fixture::fileExists(registry::modelsTable()));
     EXPECT_TRUE(user.entries(search::Model).empty());
     user.type(search::Number, "A1");
     user.click(search::Run);
@@ -210,15 +211,15 @@ TEST(SearchDialog, ListsNewestFirstWithTheStationAndDistrictOfTheCarItself) {
     return fixture::Record{
         {"number", number}, {"owner", "Сидоров"}, {"model", "Lada"}, {"cid", cid}, {"did", did}};
   };
-  std::filesystem::remove(store::carsTable().path());
+  std::filesystem::remove(registry::carsTable().path());
   // C sits at a station of district 0 but names district 1; D refers to
   // records that do not exist.
-  fixture::write(store::carsTable(),
+  fixture::write(registry::carsTable(),
                  {car("A", "1", "0"), car("B", "0", "1"), car("C", "1", "1"), car("D", "7", "9")});
   // Edited outside the program: station 2 "Рынок" now carries id 1 too;
   // the first record in file order names the car.
   {
-    std::fstream stations(store::stationsTable().path(), std::ios::in | std::ios::out | std::ios::binary);
+    std::fstream stations(registry::stationsTable().path(), std::ios::in | std::ios::out | std::ios::binary);
     stations.seekp(27 + 2 * 54);  // header, then two 54-byte records
     stations.write("\x00\x01", 2);
   }
@@ -258,7 +259,7 @@ TEST(SearchDialog, NothingChosenInTheMainWindowFindsNothing) {
 TEST(SearchDialog, AStoppedSearchKeepsTheLastResults) {
   struct Case {
     const char* name;
-    std::vector<const store::TableSchema*> removed;
+    std::vector<const registry::TableSchema*> removed;
     const char* kind;
     std::string input;
     const char* message;  // nullptr: none
@@ -266,12 +267,16 @@ TEST(SearchDialog, AStoppedSearchKeepsTheLastResults) {
       {"empty number", {}, "By number", "", "Вы ничего не ввели"},
       {"empty owner", {}, "By owner", "", "Вы ничего не ввели"},
       {"no model", {}, "By model", "", "Вы ничего не выбрали"},
-      {"cars missing", {&store::carsTable()}, "By number", "A1", nullptr},
-      {"cars missing before the input check", {&store::carsTable()}, "By number", "", nullptr},
-      {"cars missing before the model check", {&store::carsTable()}, "By model", "", nullptr},
-      {"stations missing", {&store::stationsTable()}, "By number", "A1", nullptr},
-      {"districts missing", {&store::districtsTable()}, "By number", "A1", nullptr},
-      {"input checked before the stations", {&store::stationsTable()}, "By owner", "", "Вы ничего не ввели"},
+      {"cars missing", {&registry::carsTable()}, "By number", "A1", nullptr},
+      {"cars missing before the input check", {&registry::carsTable()}, "By number", "", nullptr},
+      {"cars missing before the model check", {&registry::carsTable()}, "By model", "", nullptr},
+      {"stations missing", {&registry::stationsTable()}, "By number", "A1", nullptr},
+      {"districts missing", {&registry::districtsTable()}, "By number", "A1", nullptr},
+      {"input checked before the stations",
+       {&registry::stationsTable()},
+       "By owner",
+       "",
+       "Вы ничего не ввели"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,7 +289,7 @@ TEST(SearchDialog, AStoppedSearchKeepsTheLastResults) {
     const Rows before = user.rows(search::Results);
     ASSERT_EQ(before.size(), 3u);
 
-    for (const store::TableSchema* table : c.removed) std::filesystem::remove(table->path());
+    for (const registry::TableSchema* table : c.removed) std::filesystem::remove(table->path());
     user.type(search::Owner, "");
     user.choose(search::Place, "This station");
     enter(user, c.kind, c.input);

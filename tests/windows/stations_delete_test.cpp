@@ -31,27 +31,27 @@ TEST_F(StationsDeleteTest, CascadesOverCars) {
     const char* selected;
   };
   const Case cases[] = {
-      {"Депо", true, ui::IDYES, {kAsk}, {"Вокзал", "Lenina", "Порт"}, {"C3"}, "Вокзал"},
-      {"Депо", true, ui::IDNO, {kAsk}, {"Депо", "Вокзал", "Lenina", "Порт"}, {"A1", "B2", "C3"}, "Депо"},
-      {"Вокзал", true, ui::IDYES, {}, {"Депо", "Lenina", "Порт"}, {"A1", "B2", "C3"}, "Депо"},
+      {"Депо", true, ui::kIdYes, {kAsk}, {"Вокзал", "Lenina", "Порт"}, {"C3"}, "Вокзал"},
+      {"Депо", true, ui::kIdNo, {kAsk}, {"Депо", "Вокзал", "Lenina", "Порт"}, {"A1", "B2", "C3"}, "Депо"},
+      {"Вокзал", true, ui::kIdYes, {}, {"Депо", "Lenina", "Порт"}, {"A1", "B2", "C3"}, "Депо"},
       // The missing cars table is made; there is nothing to ask about.
-      {"Депо", false, ui::IDYES, {}, {"Вокзал", "Lenina", "Порт"}, {}, "Вокзал"},
+      {"Депо", false, ui::kIdYes, {}, {"Вокзал", "Lenina", "Порт"}, {}, "Вокзал"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.station) + (c.withCars ? "" : " no cars table") +
-                 (c.answer == ui::IDNO ? " No" : ""));
+                 (c.answer == ui::kIdNo ? " No" : ""));
     fixture::WorkDir caseDir;
     writeRegistry(c.withCars);
     open();
     session.answer(c.answer);
     remove("Центр", c.station);
     EXPECT_EQ(boxes(), c.boxes);
-    EXPECT_EQ(column(store::stationsTable(), "station"), c.stations);
-    EXPECT_EQ(column(store::carsTable(), "number"), c.cars);
+    EXPECT_EQ(column(registry::stationsTable(), "station"), c.stations);
+    EXPECT_EQ(column(registry::carsTable(), "number"), c.cars);
     if (!c.withCars) {
-      EXPECT_EQ(fixture::bytes(store::carsTable()), kEmptyCars);
+      EXPECT_EQ(fixture::bytes(registry::carsTable()), kEmptyCars);
     }
-    bool kept = c.answer == ui::IDNO;
+    bool kept = c.answer == ui::kIdNo;
     EXPECT_EQ(list().size(), kept ? 3u : 2u);
     EXPECT_EQ(user->selected(r::List), c.selected);
     EXPECT_EQ(user->text(r::Name), kept ? "Депо" : c.selected);
@@ -87,12 +87,12 @@ TEST_F(StationsDeleteTest, SelectsTheNeighbourAfterDelete) {
 
 TEST_F(StationsDeleteTest, NothingSelectedDoesNothing) {
   writeRegistry();
-  std::string stations = fixture::bytes(store::stationsTable());
+  std::string stations = fixture::bytes(registry::stationsTable());
   open();
   ASSERT_TRUE(user->choose(r::District, "Центр"));
   ASSERT_TRUE(user->click(r::Delete));
   EXPECT_TRUE(boxes().empty());
-  EXPECT_EQ(fixture::bytes(store::stationsTable()), stations);
+  EXPECT_EQ(fixture::bytes(registry::stationsTable()), stations);
 }
 
 // The station cannot be removed (its file turned into a folder while the
@@ -100,21 +100,21 @@ TEST_F(StationsDeleteTest, NothingSelectedDoesNothing) {
 TEST_F(StationsDeleteTest, StationThatCannotBeRemovedKeepsItsCars) {
   writeRegistry();
   open();
-  session.whileNextBox([] { block(store::stationsTable()); });
+  session.whileNextBox([] { block(registry::stationsTable()); });
   remove("Центр", "Депо");
   EXPECT_EQ(boxes(), (Names{kAsk, kWriteFailed}));
-  EXPECT_EQ(fixture::bytes(store::carsTable()), cars);
+  EXPECT_EQ(fixture::bytes(registry::carsTable()), cars);
   EXPECT_TRUE(list().empty());
 }
 
 TEST_F(StationsDeleteTest, CarsTableThatCannotBeMadeStopsTheDelete) {
   writeRegistry(false);
-  std::string stations = fixture::bytes(store::stationsTable());
-  block(store::carsTable());
+  std::string stations = fixture::bytes(registry::stationsTable());
+  block(registry::carsTable());
   open();
   remove("Центр", "Депо");
   EXPECT_EQ(boxes(), Names{kWriteFailed});
-  EXPECT_EQ(fixture::bytes(store::stationsTable()), stations);
+  EXPECT_EQ(fixture::bytes(registry::stationsTable()), stations);
   EXPECT_EQ(list(), (Names{"Lenina", "Вокзал", "Депо"}));
 }
 

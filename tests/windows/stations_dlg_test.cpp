@@ -11,16 +11,16 @@ namespace {
 TEST_F(StationsTest, WithoutDistrictsSaysSoAndEndsAsCancelled) {
   for (bool emptyTable : {false, true}) {
     fixture::WorkDir caseDir;
-    if (emptyTable) fixture::write(store::districtsTable(), {});
+    if (emptyTable) fixture::write(registry::districtsTable(), {});
     open();
     EXPECT_EQ(boxes(), Names{"Attention: Нет ни одного района"});
     EXPECT_TRUE(user->ended());
-    EXPECT_EQ(user->result(), ui::IDCANCEL);
-    EXPECT_EQ(fixture::bytes(store::districtsTable()),
+    EXPECT_EQ(user->result(), ui::kIdCancel);
+    EXPECT_EQ(fixture::bytes(registry::districtsTable()),
               std::string("AB\x02\x00\x00\x00\x00\x02\x02id\x00\x32\x08"
                           "district",
                           22));
-    EXPECT_FALSE(fixture::fileExists(store::stationsTable()));
+    EXPECT_FALSE(fixture::fileExists(registry::stationsTable()));
   }
 }
 
@@ -48,17 +48,17 @@ TEST_F(StationsTest, ChoosingADistrictListsItsStations) {
 }
 
 TEST_F(StationsTest, ChoosingADistrictWithoutStationsTableCreatesIt) {
-  fixture::write(store::districtsTable(), {{{"district", "Центр"}}});
+  fixture::write(registry::districtsTable(), {{{"district", "Центр"}}});
   open();
-  EXPECT_FALSE(fixture::fileExists(store::stationsTable()));
+  EXPECT_FALSE(fixture::fileExists(registry::stationsTable()));
   ASSERT_TRUE(user->choose(r::District, "Центр"));
   EXPECT_TRUE(list().empty());
-  EXPECT_EQ(fixture::bytes(store::stationsTable()), kEmptyStations);
+  EXPECT_EQ(fixture::bytes(registry::stationsTable()), kEmptyStations);
 }
 
 TEST_F(StationsTest, AddNeedsADistrictAndAName) {
   writeRegistry();
-  std::string before = fixture::bytes(store::stationsTable());
+  std::string before = fixture::bytes(registry::stationsTable());
   open();
   ASSERT_TRUE(user->type(r::Name, "Парк"));
   ASSERT_TRUE(user->click(r::Add));
@@ -66,11 +66,11 @@ TEST_F(StationsTest, AddNeedsADistrictAndAName) {
   ASSERT_TRUE(user->type(r::Name, ""));
   ASSERT_TRUE(user->click(r::Add));
   EXPECT_TRUE(boxes().empty());
-  EXPECT_EQ(fixture::bytes(store::stationsTable()), before);
+  EXPECT_EQ(fixture::bytes(registry::stationsTable()), before);
   // Blanks are a name.
   ASSERT_TRUE(user->type(r::Name, "  "));
   ASSERT_TRUE(user->click(r::Add));
-  EXPECT_EQ(column(store::stationsTable(), "station").back(), "  ");
+  EXPECT_EQ(column(registry::stationsTable(), "station").back(), "  ");
 }
 
 // Against the chosen district's entries only, Latin letters folded.
@@ -89,7 +89,7 @@ TEST_F(StationsTest, DuplicateNamesAreRefused) {
     SCOPED_TRACE(std::string(c.district) + " / " + c.select + " / " + c.typed);
     fixture::WorkDir caseDir;
     writeRegistry();
-    std::string before = fixture::bytes(store::stationsTable());
+    std::string before = fixture::bytes(registry::stationsTable());
     open();
     ASSERT_TRUE(user->choose(r::District, c.district));
     bool change = *c.select != '\0';
@@ -101,11 +101,11 @@ TEST_F(StationsTest, DuplicateNamesAreRefused) {
     EXPECT_EQ(user->text(r::Name), "");
     if (c.refused) {
       EXPECT_EQ(boxes(), Names{untitled("Такая стоянка уже есть")});
-      EXPECT_EQ(fixture::bytes(store::stationsTable()), before);
+      EXPECT_EQ(fixture::bytes(registry::stationsTable()), before);
     } else {
       EXPECT_TRUE(boxes().empty());
       EXPECT_EQ(
-          fixture::read(store::stationsTable()).back(),
+          fixture::read(registry::stationsTable()).back(),
           (Record{
               {"id", "4"}, {"station", c.typed}, {"sid", c.district == std::string("Центр") ? "0" : "1"}}));
     }
@@ -122,13 +122,13 @@ TEST_F(StationsTest, AddStoresUnderTheDistrictAndTheNewEntryCanBeChanged) {
   EXPECT_EQ(user->selected(r::List), "Парк");
   EXPECT_EQ(user->text(r::Name), "");
   EXPECT_EQ(user->focusId(), r::List);
-  EXPECT_EQ(fixture::read(store::stationsTable()).back(),
+  EXPECT_EQ(fixture::read(registry::stationsTable()).back(),
             (Record{{"id", "4"}, {"station", "Парк"}, {"sid", "1"}}));
   // The rows were read again, so the new entry maps to its record.
   ASSERT_TRUE(user->type(r::Name, "Сквер"));
   ASSERT_TRUE(user->click(r::Change));
   EXPECT_EQ(list(), (Names{"Порт", "Сквер"}));
-  EXPECT_EQ(fixture::read(store::stationsTable()).back(),
+  EXPECT_EQ(fixture::read(registry::stationsTable()).back(),
             (Record{{"id", "4"}, {"station", "Сквер"}, {"sid", "1"}}));
   EXPECT_TRUE(boxes().empty());
 }
@@ -145,9 +145,9 @@ TEST_F(StationsTest, ChangeRenamesByIdAndLeavesTheCars) {
   EXPECT_EQ(user->selected(r::List), "Арсенал");
   EXPECT_EQ(user->text(r::Name), "");
   EXPECT_EQ(user->focusId(), r::List);
-  EXPECT_EQ(fixture::read(store::stationsTable()).front(),
+  EXPECT_EQ(fixture::read(registry::stationsTable()).front(),
             (Record{{"id", "0"}, {"station", "Арсенал"}, {"sid", "0"}}));
-  EXPECT_EQ(fixture::bytes(store::carsTable()), cars);
+  EXPECT_EQ(fixture::bytes(registry::carsTable()), cars);
   EXPECT_TRUE(boxes().empty());
 }
 
@@ -162,11 +162,11 @@ TEST_F(StationsTest, NamesStopAtTheFieldWidth) {
   EXPECT_EQ(user->text(r::Name), fifty);
   ASSERT_TRUE(user->click(r::Add));
   EXPECT_EQ(list(), (Names{fifty, "Порт"}));
-  EXPECT_EQ(column(store::stationsTable(), "station").back(), fifty);
+  EXPECT_EQ(column(registry::stationsTable(), "station").back(), fifty);
   ASSERT_TRUE(user->choose(r::List, fifty));
   ASSERT_TRUE(user->click(r::Delete));
   EXPECT_EQ(list(), Names{"Порт"});
-  EXPECT_EQ(column(store::stationsTable(), "station"), (Names{"Депо", "Вокзал", "Lenina", "Порт"}));
+  EXPECT_EQ(column(registry::stationsTable(), "station"), (Names{"Депо", "Вокзал", "Lenina", "Порт"}));
 }
 
 TEST_F(StationsTest, ChangeAndDeleteWithStationsTableGoneSaySo) {
@@ -176,14 +176,14 @@ TEST_F(StationsTest, ChangeAndDeleteWithStationsTableGoneSaySo) {
     open();
     ASSERT_TRUE(user->choose(r::District, "Центр"));
     ASSERT_TRUE(user->choose(r::List, "Депо"));
-    std::filesystem::remove(store::stationsTable().path());
+    std::filesystem::remove(registry::stationsTable().path());
     ASSERT_TRUE(user->type(r::Name, "Арсенал"));
     ASSERT_TRUE(user->click(button));
     EXPECT_EQ(boxes(), Names{"Attention: База не существует"});
     EXPECT_EQ(user->text(r::Name), "Арсенал");
     EXPECT_EQ(list(), (Names{"Lenina", "Вокзал", "Депо"}));
-    EXPECT_FALSE(fixture::fileExists(store::stationsTable()));
-    EXPECT_EQ(fixture::bytes(store::carsTable()), cars);
+    EXPECT_FALSE(fixture::fileExists(registry::stationsTable()));
+    EXPECT_EQ(fixture::bytes(registry::carsTable()), cars);
   }
 }
 
@@ -193,7 +193,7 @@ TEST_F(StationsTest, AddThatCannotBeStoredIsReported) {
   writeRegistry();
   open();
   ASSERT_TRUE(user->choose(r::District, "Центр"));
-  block(store::stationsTable());
+  block(registry::stationsTable());
   ASSERT_TRUE(user->type(r::Name, "Парк"));
   ASSERT_TRUE(user->click(r::Add));
   EXPECT_EQ(boxes(), Names{kWriteFailed});

@@ -20,14 +20,14 @@ inline const std::string kEmptyStations("AB\x03\x00\x00\x00\x00\x02\x02id\x00\x3
 class StationsTest : public ReferenceTest<CStationsDlg> {
  protected:
   void writeRegistry(bool withCars = true) {
-    fixture::write(store::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
-    fixture::write(store::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}},
-                                            {{"station", "Вокзал"}, {"sid", "0"}},
-                                            {{"station", "Lenina"}, {"sid", "0"}},
-                                            {{"station", "Порт"}, {"sid", "1"}}});
+    fixture::write(registry::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
+    fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}},
+                                               {{"station", "Вокзал"}, {"sid", "0"}},
+                                               {{"station", "Lenina"}, {"sid", "0"}},
+                                               {{"station", "Порт"}, {"sid", "1"}}});
     if (withCars)
-      fixture::write(store::carsTable(), {car("A1", "0", "0"), car("B2", "0", "0"), car("C3", "3", "1")});
-    cars = fixture::bytes(store::carsTable());
+      fixture::write(registry::carsTable(), {car("A1", "0", "0"), car("B2", "0", "0"), car("C3", "3", "1")});
+    cars = fixture::bytes(registry::carsTable());
   }
   static Record car(const char* number, const char* cid, const char* did) {
     return {{"model", "Volvo"}, {"number", number}, {"owner", "Иванов"}, {"cid", cid}, {"did", did}};

@@ -37,18 +37,18 @@ int Session::runModal(CDialog& dialog) {
     script(user);
   }
   if (!dialog.ended()) dialog.userClose();
-  if (!dialog.ended()) dialog.EndDialog(IDCANCEL);
+  if (!dialog.ended()) dialog.EndDialog(kIdCancel);
   return dialog.result();
 }
 
 int Session::messageBox(CDialog& owner, const std::string& text, const std::string& caption,
                         Buttons buttons) {
-  int first = buttons == Buttons::Ok ? IDOK : IDYES;
+  int first = buttons == Buttons::Ok ? kIdOk : kIdYes;
   int answer = first;
   if (!answers_.empty()) {
     answer = answers_.front();
     answers_.pop_front();
-    bool offered = buttons == Buttons::Ok ? answer == IDOK : answer == IDYES || answer == IDNO;
+    bool offered = buttons == Buttons::Ok ? answer == kIdOk : answer == kIdYes || answer == kIdNo;
     if (!offered) {
       ADD_FAILURE() << "answer " << answer << " is not a button of the box \"" << text::toUtf8(text) << "\"";
       answer = first;

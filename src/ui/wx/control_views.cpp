@@ -347,7 +347,7 @@ class ListViewView : public View {
   long style() const {
     long style = wxBORDER_SUNKEN;
     if (list_.multipleSelection()) style |= wxDV_MULTIPLE;
-    if (list_.GetExtendedStyle() & LVS_EX_GRIDLINES) style |= wxDV_HORIZ_RULES | wxDV_VERT_RULES;
+    if (list_.GetExtendedStyle() & kLvsExGridLines) style |= wxDV_HORIZ_RULES | wxDV_VERT_RULES;
     return style;
   }
 

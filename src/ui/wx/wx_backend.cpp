@@ -35,10 +35,10 @@ int WxBackend::messageBox(CDialog& owner, const std::string& text, const std::st
   long style = (buttons == Buttons::Ok ? wxOK : wxYES_NO) | wxICON_NONE;
   wxMessageDialog box(window ? window->window() : nullptr, toWx(text), toWx(caption), style);
   int answer = box.ShowModal();
-  if (buttons == Buttons::Ok) return IDOK;
+  if (buttons == Buttons::Ok) return kIdOk;
   // Closing a Yes/No box any other way is No, the answer that changes
   // nothing.
-  return answer == wxID_YES ? IDYES : IDNO;
+  return answer == wxID_YES ? kIdYes : kIdNo;
 }
 
 void WxBackend::openDocument(const std::string& path) {
