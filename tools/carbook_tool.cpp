@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "args.h"
+#include "check.h"
 #include "verbs.h"
 
 namespace {
@@ -23,6 +24,7 @@ constexpr const char* kHelp =
     "  carbook-tool append FILE FIELD=VALUE ...\n"
     "  carbook-tool update FILE --where FIELD=VALUE FIELD=VALUE ...\n"
     "  carbook-tool remove FILE --where FIELD=VALUE\n"
+    "  carbook-tool check DIR                      the four tables of DIR, one line per fault\n"
     "  carbook-tool --help\n"
     "\n"
     "Texts are UTF-8 on the command line and in the output, Windows-1251 in the\n"
@@ -43,13 +45,20 @@ constexpr const char* kHelp =
     "  update        the first record where FIELD equals VALUE; fields not given\n"
     "                keep their values, the key is never rewritten.\n"
     "  remove        every record where FIELD equals VALUE (none is no error).\n"
+    "  check         reads districts.bas, models.bas, stations.bas and cars.bas in\n"
+    "                DIR and reports each fault on a line of its own: a missing\n"
+    "                table or header, another layout, a partial record, more than\n"
+    "                65536 records, an id held twice or not below the counter, a\n"
+    "                reference to no record, a car whose district is not its\n"
+    "                station's, two cars with one number, a byte that is not\n"
+    "                Windows-1251. It changes nothing.\n"
     "\n"
     "Options may also be written --format=json, --where=FIELD=VALUE; -- ends the\n"
     "options.\n"
     "\n"
     "exit status: 0 done; 1 the store refused or failed, or FILE has no valid\n"
-    "header (the reason on stderr); 2 a usage error or a value that cannot be\n"
-    "stored as given.\n";
+    "header (the reason on stderr), or check found a fault; 2 a usage error or a\n"
+    "value that cannot be stored as given.\n";
 
 }  // namespace
 
@@ -79,6 +88,7 @@ int main(int argc, char** argv) {
       {"append", tool::runAppend},
       {"update", tool::runUpdate},
       {"remove", tool::runRemove},
+      {"check", tool::runCheck},
   };
   for (const Verb& v : kVerbs) {
     if (args.operands[0] == v.name) return v.run(args);
