@@ -10,12 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "registry/schema.h"
 #include "store/byte_order.h"
 #include "store/field_codec.h"
 #include "store/file_layer.h"
 #include "store/header.h"
 #include "store/layout.h"
-#include "store/registry.h"
 #include "store/table_io.h"
 #include "text/cp1251.h"
 #include "verbs.h"
@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace layout = store::layout;
+namespace field = registry::field;
 
 // Ids are 16 bits, so no more records than this can each have an id of
 // their own; the windows load no more, and check reads no more.
@@ -34,7 +35,7 @@ constexpr long kNone = -1;
 
 // One table as far as it could be read.
 struct TableData {
-  const store::TableSchema* schema = nullptr;
+  const registry::TableSchema* schema = nullptr;
   int order = 0;  // the table's place in the report
   std::string path;
   bool missing = false;   // no file of that name: a table without records
@@ -64,8 +65,8 @@ class Report {
     lines_.push_back({t.order, t.path + ": " + message});
   }
   void record(const TableData& t, std::size_t r, const std::string& message) {
-    lines_.push_back({t.order, t.path + ": record " + std::to_string(r + 1) + ", id " + t.value(r, "id") +
-                                   ": " + message});
+    lines_.push_back({t.order, t.path + ": record " + std::to_string(r + 1) + ", id " +
+                                   t.value(r, field::kId) + ": " + message});
   }
   bool empty() const { return lines_.empty(); }
   // False when stdout could not take them.
@@ -116,7 +117,7 @@ std::vector<std::string> decodeRecord(const std::vector<store::FieldDef>& fields
 
 // Reads the header and the first kMaxRecords records, reporting what keeps
 // the table from being the registry's.
-TableData load(const store::TableSchema& schema, int order, const std::string& dir, Report& report) {
+TableData load(const registry::TableSchema& schema, int order, const std::string& dir, Report& report) {
   TableData t;
   t.schema = &schema;
   t.order = order;
@@ -218,11 +219,11 @@ struct References {
   std::vector<long> stationDistrict = std::vector<long>(kIdSpace, kNone);  // by station id: its sid
 
   References(const TableData& d, const TableData& s) : districts(d), stations(s) {
-    for (std::size_t r = 0; r < d.records.size(); ++r) districtIds[d.number(r, "id")] = true;
+    for (std::size_t r = 0; r < d.records.size(); ++r) districtIds[d.number(r, field::kId)] = true;
     // The first station of an id, as every lookup by id finds it.
     for (std::size_t r = 0; r < s.records.size(); ++r) {
-      long& sid = stationDistrict[s.number(r, "id")];
-      if (sid == kNone) sid = static_cast<long>(s.number(r, "sid"));
+      long& sid = stationDistrict[s.number(r, field::kId)];
+      if (sid == kNone) sid = static_cast<long>(s.number(r, field::kStationDistrict));
     }
   }
 };
@@ -230,10 +231,10 @@ struct References {
 void checkRecords(const TableData& t, const References& refs, Report& report) {
   std::vector<long> holder(kIdSpace, kNone);  // by id: the first record holding it
   std::unordered_map<std::string, std::size_t> numbers;
-  const bool isStations = t.schema == &store::stationsTable();
-  const bool isCars = t.schema == &store::carsTable();
+  const bool isStations = t.schema == &registry::stationsTable();
+  const bool isCars = t.schema == &registry::carsTable();
   for (std::size_t r = 0; r < t.records.size(); ++r) {
-    const std::size_t id = t.number(r, "id");
+    const std::size_t id = t.number(r, field::kId);
     if (holder[id] != kNone)
       report.record(t, r, "id held twice (also by record " + std::to_string(holder[id] + 1) + ")");
     else
@@ -255,11 +256,11 @@ void checkRecords(const TableData& t, const References& refs, Report& report) {
     }
 
     if (isStations && refs.districts.known()) {
-      const std::size_t sid = t.number(r, "sid");
+      const std::size_t sid = t.number(r, field::kStationDistrict);
       if (!refs.districtIds[sid]) report.record(t, r, "sid " + std::to_string(sid) + " names no district");
     }
     if (isCars) {
-      const std::size_t cid = t.number(r, "cid"), did = t.number(r, "did");
+      const std::size_t cid = t.number(r, field::kCarStation), did = t.number(r, field::kCarDistrict);
       const long stationDistrict = refs.stationDistrict[cid];
       if (refs.stations.known() && stationDistrict == kNone)
         report.record(t, r, "cid " + std::to_string(cid) + " names no station");
@@ -269,7 +270,7 @@ void checkRecords(const TableData& t, const References& refs, Report& report) {
         report.record(t, r,
                       "did " + std::to_string(did) + " is not the district of station " +
                           std::to_string(cid) + " (district " + std::to_string(stationDistrict) + ")");
-      const std::string& number = t.value(r, "number");
+      const std::string& number = t.value(r, field::kNumber);
       const auto seen = numbers.emplace(number, r);
       if (!seen.second)
         report.record(t, r,
@@ -289,10 +290,10 @@ int runCheck(const Args& args) {
   if (!fs::is_directory(dir, ec)) return usageError(dir + " is not a folder");
 
   Report report;
-  const TableData districts = load(store::districtsTable(), 0, dir, report);
-  const TableData models = load(store::modelsTable(), 1, dir, report);
-  const TableData stations = load(store::stationsTable(), 2, dir, report);
-  const TableData cars = load(store::carsTable(), 3, dir, report);
+  const TableData districts = load(registry::districtsTable(), 0, dir, report);
+  const TableData models = load(registry::modelsTable(), 1, dir, report);
+  const TableData stations = load(registry::stationsTable(), 2, dir, report);
+  const TableData cars = load(registry::carsTable(), 3, dir, report);
   const References refs(districts, stations);
   for (const TableData* t : {&districts, &models, &stations, &cars}) checkRecords(*t, refs, report);
 
