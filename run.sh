@@ -13,6 +13,19 @@ else
   work="${XDG_DATA_HOME:-$HOME/.local/share}/carbook"
   mkdir -p "$work/datas"
 fi
+# The Help command opens Help.chm of the working directory; a Help.chm the
+# folder already has is the user's and stays.
+if [ ! -e "$work/Help.chm" ] || [ -L "$work/Help.chm" ]; then
+  ln -sfn "$top/build/help/Help.chm" "$work/Help.chm"
+fi
+# A viewer for the help, when the desktop has none for .chm files.
+if [ -z "$(xdg-mime query default application/vnd.ms-htmlhelp 2>/dev/null)" ]; then
+  echo "Installing xchm to show the help"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends xchm >/dev/null ||
+    echo "xchm could not be installed: Help will say that no viewer is there"
+fi
 echo "Carbook data: $work/datas"
 cd "$work"
 exec "$top/build/bin/carbook" "$@"

@@ -3,11 +3,15 @@
 #include <memory>
 
 #include "app/about_dlg.h"
+#include "ui/backend.h"
 #include "windows/car_manager_dlg.h"
+#include "windows/help.h"
 
 // The control container and 3D controls of the original platform have no
 // counterpart here: native controls draw themselves.
 bool CRegistryApp::InitInstance() {
+  // F1 opens the help in every window, as the Help command does.
+  ui::setHelpHandler(showHelp);
   auto dlg = std::make_unique<CCarManagerDlg>();
   dlg->setAboutBox([] {
     CAboutDlg about;

@@ -17,6 +17,7 @@ namespace ui {
 namespace {
 
 Backend* installed = nullptr;
+HelpHandler help = nullptr;
 
 std::string executablePath() {
 #ifdef _WIN32
@@ -65,6 +66,14 @@ Backend* setBackend(Backend* b) {
 std::string appName() {
   static const std::string name = stem(executablePath());
   return name;
+}
+
+void setHelpHandler(HelpHandler handler) {
+  help = handler;
+}
+
+HelpHandler helpHandler() {
+  return help;
 }
 
 }  // namespace ui

@@ -12,6 +12,13 @@ namespace ui {
 class CDialog;
 class Control;
 
+// What became of a request to open a document.
+enum class OpenResult {
+  kOpened,    // handed to the viewer the desktop chose
+  kNoFile,    // there is no such file
+  kNoViewer,  // the desktop has no application for the document's type
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -21,9 +28,10 @@ class Backend {
   // Modal box owned by `owner`, no icon; returns kIdOk, kIdYes or kIdNo.
   virtual int messageBox(CDialog& owner, const std::string& text, const std::string& caption,
                          Buttons buttons) = 0;
-  // Asks the desktop to open a document with its default application; the
-  // result is not looked at.
-  virtual void openDocument(const std::string& path) = 0;
+  // Asks the desktop to open a document with its default application. The
+  // viewer is started as a program with the path as one argument, never
+  // through a shell, so no character of the path can run a command.
+  virtual OpenResult openDocument(const std::string& path) = 0;
   virtual bool hasSystemMenu() const = 0;
   // A control made by the program after the dialog was built (a list view
   // created in OnInitDialog).
@@ -43,5 +51,11 @@ Backend* setBackend(Backend* backend);
 // in Windows-1251 like every program text. The caption of every message box
 // that names none.
 std::string appName();
+
+// The application's help: what F1 opens in every dialog. Without a handler
+// F1 does nothing.
+using HelpHandler = void (*)(CDialog& owner);
+void setHelpHandler(HelpHandler handler);
+HelpHandler helpHandler();
 
 }  // namespace ui

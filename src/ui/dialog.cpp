@@ -140,6 +140,10 @@ void CDialog::userEscape() {
   notify(kIdCancel, Event::Click);
 }
 
+void CDialog::userHelp() {
+  if (HelpHandler handler = helpHandler()) handler(*this);
+}
+
 void CDialog::userClose() {
   userSysCommand(kScClose);
 }

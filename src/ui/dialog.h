@@ -70,6 +70,7 @@ class CDialog {
   void userEscape();                 // Cancel
   void userClose();                  // the window's close box: Cancel
   void userFocus(Control* control);  // the user moves the focus
+  void userHelp();                   // F1: the application's help handler
 
  protected:
   virtual void DoDataExchange(CDataExchange& dx);

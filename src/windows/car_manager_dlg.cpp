@@ -7,8 +7,8 @@
 #include "resources/resources.h"
 #include "store/table.h"
 #include "text/cp1251.h"
-#include "ui/backend.h"
 #include "windows/districts_dlg.h"
+#include "windows/help.h"
 #include "windows/models_dlg.h"
 #include "windows/search_dlg.h"
 #include "windows/stations_dlg.h"
@@ -67,7 +67,7 @@ CCarManagerDlg::CCarManagerDlg()
   map.onCommand(ids::ID_MODELS, [this] { OnModels(); });
   map.onCommand(ids::ID_DISTRICTS, [this] { OnDistricts(); });
   map.onCommand(ids::ID_STATIONS, [this] { OnStations(); });
-  map.onCommand(ids::ID_HELP, [] { ui::backend().openDocument("Help.chm"); });
+  map.onCommand(ids::ID_HELP, [this] { showHelp(*this); });
   map.onCommand(ids::ID_ABOUT, [this] { showAbout(); });
   map.onSysCommand([this](unsigned command) { OnSysCommand(command); });
 }

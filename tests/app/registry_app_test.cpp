@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,17 +63,55 @@ TEST_F(RegistryApp, AboutMenuOpensANewAboutBoxEachTime) {
             (std::vector<std::string>{"Carbook v 1.0", "About Carbook", "About Carbook"}));
 }
 
-TEST_F(RegistryApp, HelpAsksTheDesktopToOpenTheHelpFile) {
-  Session session;
-  session.onModal([](User& main) {
-    EXPECT_TRUE(main.menu(ids::ID_HELP));
-    EXPECT_FALSE(main.ended());
-  });
-  CRegistryApp app;
-  app.InitInstance();
-  EXPECT_EQ(session.opened(), std::vector<std::string>{"Help.chm"});
-  // A missing help file is the desktop's to report.
-  EXPECT_TRUE(session.boxes().empty());
+// Help from the menu, and F1 in the main window and in a window opened from
+// it: the help file opens, or a box owned by that window says what is missing.
+TEST_F(RegistryApp, HelpOpensTheHelpFileOrSaysWhatIsMissing) {
+  struct Case {
+    const char* name;
+    bool file;
+    bool viewer;
+    std::string box;  // empty: opened, no box
+  };
+  const Case cases[] = {
+      {"file and viewer", true, true, ""},
+      {"no help file", false, true, "Не найден файл справки Help.chm"},
+      {"no viewer", true, false, "Не найдена программа для просмотра справки Help.chm"},
+  };
+  std::filesystem::create_directory("datas");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("Help.chm");
+    if (c.file) std::ofstream("Help.chm") << "ITSF";
+    Session session;
+    session.setViewer(c.viewer);
+    session.onModal([](User& main) {
+      EXPECT_TRUE(main.menu(ids::ID_HELP));
+      main.pressF1();
+      EXPECT_TRUE(main.menu(ids::ID_DISTRICTS));
+      EXPECT_FALSE(main.ended());
+      main.escape();
+    });
+    session.onModal([](User& districts) {
+      districts.pressF1();
+      EXPECT_FALSE(districts.ended());
+      districts.escape();
+    });
+    CRegistryApp app;
+    app.InitInstance();
+    if (c.box.empty()) {
+      EXPECT_EQ(session.opened(), std::vector<std::string>(3, "Help.chm"));
+      EXPECT_TRUE(session.boxes().empty());
+      continue;
+    }
+    EXPECT_TRUE(session.opened().empty());
+    ASSERT_EQ(session.boxes().size(), 3u);
+    for (const auto& box : session.boxes()) {
+      EXPECT_EQ(box.text, c.box);
+      EXPECT_EQ(box.caption, "Attention");
+    }
+    EXPECT_EQ(session.boxes()[0].owner, session.boxes()[1].owner);
+    EXPECT_NE(session.boxes()[2].owner, session.boxes()[0].owner) << "the districts list owns its box";
+  }
 }
 
 TEST_F(RegistryApp, EscapeAndEnterEndTheProgram) {

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "car_manager_fixture.h"
 #include "resources/resources.h"
 
@@ -98,6 +100,7 @@ TEST_F(Init, AboutBoxFromTheMenuAndTheSystemMenuHelpAndIcons) {
   ASSERT_TRUE(user->sysCommand(ids::IDM_ABOUTBOX | 0x3));  // the low four bits are the platform's
   EXPECT_EQ(abouts, 3);
 
+  std::ofstream("Help.chm") << "ITSF";
   ASSERT_TRUE(user->menu(ids::ID_HELP));
   EXPECT_EQ(session.opened(), (std::vector<std::string>{"Help.chm"}));
 

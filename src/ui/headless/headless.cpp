@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "text/cp1251.h"
@@ -58,8 +60,12 @@ int Session::messageBox(CDialog& owner, const std::string& text, const std::stri
   return answer;
 }
 
-void Session::openDocument(const std::string& path) {
+OpenResult Session::openDocument(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return OpenResult::kNoFile;
+  if (!viewer_) return OpenResult::kNoViewer;
   opened_.push_back(path);
+  return OpenResult::kOpened;
 }
 
 namespace {
@@ -228,6 +234,10 @@ void User::enter() {
 
 void User::escape() {
   dialog_.userEscape();
+}
+
+void User::pressF1() {
+  dialog_.userHelp();
 }
 
 void User::close() {

@@ -45,6 +45,9 @@ class Session : public Backend {
   const std::vector<std::string>& modalRuns() const { return modalRuns_; }
   // Documents handed to the desktop's opener.
   const std::vector<std::string>& opened() const { return opened_; }
+  // Whether the desktop has a viewer for documents; it has one unless a
+  // test says otherwise. An existing file is opened only with a viewer.
+  void setViewer(bool present) { viewer_ = present; }
 
   // Initialises the dialog as a modal run would and returns at once, so a
   // test can drive it step by step with User.
@@ -53,7 +56,7 @@ class Session : public Backend {
   int runModal(CDialog& dialog) override;
   int messageBox(CDialog& owner, const std::string& text, const std::string& caption,
                  Buttons buttons) override;
-  void openDocument(const std::string& path) override;
+  OpenResult openDocument(const std::string& path) override;
   bool hasSystemMenu() const override { return true; }
   void controlAdded(CDialog&, Control&) override {}
   void focusChanged(CDialog&, Control&) override {}
@@ -66,6 +69,7 @@ class Session : public Backend {
   std::vector<MessageBoxRecord> boxes_;
   std::vector<std::string> modalRuns_;
   std::vector<std::string> opened_;
+  bool viewer_ = true;
 };
 
 // Acts on one dialog as its user. Actions on a missing control, a disabled
@@ -87,6 +91,7 @@ class User {
   void enter();
   void escape();
   void close();
+  void pressF1();
 
   // What the user sees.
   std::string text(int id) const;                  // edit text, combo edit field, or caption

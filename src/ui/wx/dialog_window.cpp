@@ -189,7 +189,8 @@ void DialogWindow::user(const std::function<void()>& action) {
   backend_.syncAll();
 }
 
-// Enter and Escape act as in a dialog box, whatever has the focus.
+// Enter and Escape act as in a dialog box, whatever has the focus; F1 is
+// the application's help in every window.
 void DialogWindow::onCharHook(wxKeyEvent& e) {
   int key = e.GetKeyCode();
   if (!e.HasAnyModifiers() && (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)) {
@@ -198,6 +199,10 @@ void DialogWindow::onCharHook(wxKeyEvent& e) {
   }
   if (!e.HasAnyModifiers() && key == WXK_ESCAPE) {
     user([this] { dialog_.userEscape(); });
+    return;
+  }
+  if (!e.HasAnyModifiers() && key == WXK_F1) {
+    user([this] { dialog_.userHelp(); });
     return;
   }
   e.Skip();

@@ -1,7 +1,10 @@
 #include "ui/wx/wx_backend.h"
 
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/process.h>
+#include <wx/stream.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -41,16 +44,59 @@ int WxBackend::messageBox(CDialog& owner, const std::string& text, const std::st
   return answer == wxID_YES ? kIdYes : kIdNo;
 }
 
-void WxBackend::openDocument(const std::string& path) {
-  std::string utf8 = toWx(path).utf8_string();
+#ifndef __WXMSW__
+namespace {
+
+// What a program prints, run from an argument vector (no shell); empty when
+// it cannot be started or prints nothing.
+std::string outputOf(const char* const* argv) {
+  wxProcess process;
+  process.Redirect();
+  wxLogNull quiet;
+  if (wxExecute(argv, wxEXEC_SYNC | wxEXEC_NOEVENTS, &process) != 0) return {};
+  std::string out;
+  if (wxInputStream* in = process.GetInputStream()) {
+    char buffer[256];
+    while (in->CanRead()) {
+      in->Read(buffer, sizeof buffer);
+      out.append(buffer, in->LastRead());
+      if (in->LastRead() == 0) break;
+    }
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// The desktop has an application for the file's type: the question the
+// opener asks before it starts one.
+bool hasViewer(const std::string& path) {
+  const char* typeArgv[] = {"xdg-mime", "query", "filetype", path.c_str(), nullptr};
+  std::string type = outputOf(typeArgv);
+  type = type.substr(0, type.find(';'));
+  if (type.empty()) return false;
+  const char* defaultArgv[] = {"xdg-mime", "query", "default", type.c_str(), nullptr};
+  return !outputOf(defaultArgv).empty();
+}
+
+}  // namespace
+#endif
+
+OpenResult WxBackend::openDocument(const std::string& path) {
+  const wxString name = toWx(path);
+  if (!wxFileName::FileExists(name)) return OpenResult::kNoFile;
 #ifdef __WXMSW__
-  ShellExecuteW(nullptr, nullptr, toWx(path).wc_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, nullptr, name.wc_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (result == SE_ERR_NOASSOC || result == SE_ERR_ASSOCINCOMPLETE) return OpenResult::kNoViewer;
+  return result > 32 ? OpenResult::kOpened : OpenResult::kNoFile;
 #else
+  std::string utf8 = name.utf8_string();
+  if (!hasViewer(utf8)) return OpenResult::kNoViewer;
   // The path is one argument of the opener, never a shell's words.
   const char* argv[] = {"xdg-open", utf8.c_str(), nullptr};
-  // Nothing is reported: a missing file or opener is the desktop's to show.
   wxLogNull quiet;
   wxExecute(argv, wxEXEC_ASYNC);
+  return OpenResult::kOpened;
 #endif
 }
 

@@ -15,7 +15,7 @@ class WxBackend : public Backend {
   int runModal(CDialog& dialog) override;
   int messageBox(CDialog& owner, const std::string& text, const std::string& caption,
                  Buttons buttons) override;
-  void openDocument(const std::string& path) override;
+  OpenResult openDocument(const std::string& path) override;
   bool hasSystemMenu() const override;
   void controlAdded(CDialog& dialog, Control& control) override;
   void focusChanged(CDialog& dialog, Control& control) override;

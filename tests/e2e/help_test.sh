@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Help in the real program: F1 hands the built Help.chm to the desktop's
+# viewer for .chm files, as one argument; without the file, or without a
+# viewer, a box says so and the program goes on.
+#   help_test.sh CARBOOK HELP_CHM
+set -euo pipefail
+carbook="$1"
+help_chm="$2"
+source "$(dirname "$0")/xvfb_session.sh"
+
+session_start
+work="$session_dir/work"
+mkdir -p "$work/datas"
+
+# A desktop of the test's own: no application for any type, unless the
+# case below registers the recording viewer.
+desktop="$session_dir/desktop"
+mkdir -p "$desktop/data/applications" "$desktop/config" "$desktop/dirs"
+export XDG_DATA_HOME="$desktop/data" XDG_CONFIG_HOME="$desktop/config"
+export XDG_DATA_DIRS="$desktop/dirs" XDG_CONFIG_DIRS="$desktop/dirs"
+unset XDG_CURRENT_DESKTOP BROWSER
+viewed="$session_dir/viewed"
+cat >"$desktop/viewer" <<VIEWER
+#!/bin/sh
+for a in "\$@"; do printf '%s\n' "\$a"; done >"$viewed.tmp"
+head -c 4 "\$1" >>"$viewed.tmp"
+mv "$viewed.tmp" "$viewed"
+VIEWER
+chmod +x "$desktop/viewer"
+
+register_viewer() {
+  cat >"$desktop/data/applications/recording-viewer.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Recording viewer
+Exec=$desktop/viewer %f
+MimeType=application/vnd.ms-htmlhelp;
+ENTRY
+  printf '[Default Applications]\napplication/vnd.ms-htmlhelp=recording-viewer.desktop\n' \
+    >"$desktop/config/mimeapps.list"
+}
+
+# F1 in the main window; waits for a box titled "Attention" with that text,
+# then closes it with Enter.
+expect_box() {
+  local what="$1"
+  session_keys "$main" F1
+  session_window "Attention"
+  session_keys "$session_window_id" Return
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "^Attention\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  session_fail "the box for $what did not close"
+}
+
+session_run "$work" "$carbook"
+session_window "Carbook v 1.0"
+main="$session_window_id"
+
+expect_box "a missing Help.chm"
+cp "$help_chm" "$work/Help.chm"
+expect_box "a missing viewer"
+[ ! -e "$viewed" ] || session_fail "a viewer ran without being registered"
+
+register_viewer
+session_keys "$main" F1
+for _ in $(seq 100); do
+  [ -e "$viewed" ] && break
+  sleep 0.1
+done
+[ -e "$viewed" ] || session_fail "F1 started no viewer"
+# One argument, the help file of the working directory, a compiled help file.
+[ "$(head -n1 "$viewed")" = "Help.chm" ] || [ "$(head -n1 "$viewed")" = "$work/Help.chm" ] ||
+  session_fail "the viewer was given $(cat "$viewed")"
+[ "$(sed -n 2p "$viewed")" = "ITSF" ] || session_fail "the viewer did not get a compiled help file"
+[ "$(wc -l <"$viewed")" -eq 1 ] || session_fail "the viewer got more than one argument: $(cat "$viewed")"
+if xdotool search --onlyvisible --name "^Attention\$" >/dev/null 2>&1; then
+  session_fail "a box came up although the help opened"
+fi
+
+session_keys "$main" Escape
+session_wait_exit
+[ "$session_status" -eq 0 ] || session_fail "the program ended with status $session_status"
+echo "F1: a box without Help.chm, a box without a viewer, else the viewer gets Help.chm"
