@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace store {
@@ -15,6 +16,10 @@ struct Cell {
 
 class Row {
  public:
+  Row() = default;
+  // A row of these cells, nothing pending: how a scan hands out a record.
+  explicit Row(std::vector<Cell> cells) : cells_(std::move(cells)) {}
+
   // Opens a cell; the following setValue() completes it.
   Row& add(const std::string& name, int32_t width);
   void setValue(const std::string& value);

@@ -20,8 +20,11 @@
 
 #include "store/table.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "store/byte_order.h"
@@ -39,8 +42,6 @@ using io::File;
 using io::RecordReader;
 using io::TableLock;
 
-constexpr int kMissing = -1;  // no field of that name: Row::get reads "Empty"
-
 int recordWidthOf(const std::vector<FieldDef>& fields) {
   int width = 0;
   for (const FieldDef& f : fields) width += f.width;
@@ -54,13 +55,6 @@ bool isNumber(const FieldDef& f) {
 // A key of width 2 holds the id the store hands out.
 bool holdsId(const FieldDef& f) {
   return f.key && isNumber(f);
-}
-
-// The field whose cell Row::get finds first in a scanned row.
-int fieldIndex(const std::vector<FieldDef>& fields, const std::string& name) {
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (fields[i].name == name) return static_cast<int>(i);
-  return kMissing;
 }
 
 std::vector<std::size_t> offsetsOf(const std::vector<FieldDef>& fields) {
@@ -77,22 +71,122 @@ std::string valueAt(const FieldDef& f, const unsigned char* bytes) {
   return isNumber(f) ? numberText(decodeU16(bytes)) : decodeText(bytes, f.width);
 }
 
-// One record as a scan reads it.
-class RecordView {
- public:
-  explicit RecordView(const std::vector<FieldDef>& fields) : fields_(fields), offsets_(offsetsOf(fields)) {}
+// The length of a text field's value: up to its first zero byte.
+std::size_t textLength(const unsigned char* bytes, std::size_t width) {
+  const void* zero = std::memchr(bytes, 0, width);
+  return zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - bytes) : width;
+}
 
-  std::string value(int index, const unsigned char* record) const {
-    if (index == kMissing) return "Empty";
-    const auto i = static_cast<std::size_t>(index);
-    return valueAt(fields_[i], record + offsets_[i]);
+// The number whose decimal text, as a scan reads it back, is exactly `text`
+// ("7", never "07", " 7" or "+7"); false for any other text.
+bool canonicalNumber(const std::string& text, std::uint16_t& out) {
+  if (text.empty() || text.size() > 5 || (text.size() > 1 && text[0] == '0')) return false;
+  unsigned long n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<unsigned long>(c - '0');
+  }
+  if (n > static_cast<unsigned long>(layout::kMaxNumber)) return false;
+  out = static_cast<std::uint16_t>(n);
+  return true;
+}
+
+// Whether a record's value for one field equals one of a set of texts,
+// decided on the record's bytes: the same answer as comparing the value's
+// text, without making that text.
+class ValueMatch {
+ public:
+  ValueMatch(const std::vector<FieldDef>& fields, const std::string& field,
+             const std::vector<std::string>& values) {
+    std::size_t at = 0;
+    for (const FieldDef& f : fields) {
+      if (f.name == field) {
+        field_ = &f;
+        break;
+      }
+      at += static_cast<std::size_t>(f.width);
+    }
+    offset_ = at;
+    if (!field_) {
+      for (const std::string& v : values) all_ = all_ || v == "Empty";  // Row::get of a missing field
+    } else if (isNumber(*field_)) {
+      numbers_.assign(static_cast<std::size_t>(layout::kMaxNumber) + 1, false);
+      for (const std::string& v : values) {
+        std::uint16_t n = 0;
+        if (canonicalNumber(v, n)) numbers_[n] = true;
+      }
+    } else {
+      // A stored value ends at its first zero byte and holds at most width bytes.
+      const auto width = static_cast<std::size_t>(field_->width);
+      for (const std::string& v : values)
+        if (v.size() <= width && v.find('\0') == std::string::npos) texts_.emplace(v);
+    }
   }
 
+  bool operator()(const unsigned char* record) const {
+    if (!field_) return all_;
+    const unsigned char* at = record + offset_;
+    if (isNumber(*field_)) return numbers_[decodeU16(at)];
+    if (texts_.empty()) return false;
+    const std::size_t n = textLength(at, static_cast<std::size_t>(field_->width));
+    return texts_.count(std::string_view(reinterpret_cast<const char*>(at), n)) != 0;
+  }
+
+ private:
+  const FieldDef* field_ = nullptr;
+  std::size_t offset_ = 0;
+  bool all_ = false;
+  std::vector<bool> numbers_;
+  std::unordered_set<std::string_view> texts_;  // views of the caller's values
+};
+
+// Whether a text occurs in a record's value for one field (the standard
+// substring search on the value's text), decided on the record's bytes.
+class ValueContains {
+ public:
+  ValueContains(const std::vector<FieldDef>& fields, const std::string& field, const std::string& text)
+      : needle_(text.c_str()) {  // strstr: the text up to its first zero byte
+    std::size_t at = 0;
+    for (const FieldDef& f : fields) {
+      if (f.name == field) {
+        field_ = &f;
+        break;
+      }
+      at += static_cast<std::size_t>(f.width);
+    }
+    offset_ = at;
+  }
+
+  bool operator()(const unsigned char* record) const {
+    if (needle_.empty()) return true;
+    if (!field_) return std::string_view("Empty").find(needle_) != std::string_view::npos;
+    const unsigned char* at = record + offset_;
+    if (isNumber(*field_)) {
+      char digits[8];
+      const int n = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(decodeU16(at)));
+      return std::string_view(digits, static_cast<std::size_t>(n)).find(needle_) != std::string_view::npos;
+    }
+    const std::size_t n = textLength(at, static_cast<std::size_t>(field_->width));
+    return std::string_view(reinterpret_cast<const char*>(at), n).find(needle_) != std::string_view::npos;
+  }
+
+ private:
+  const FieldDef* field_ = nullptr;
+  std::size_t offset_ = 0;
+  std::string needle_;
+};
+
+// A record as the row a scan gives back: one cell per field, in field order.
+class RowDecoder {
+ public:
+  explicit RowDecoder(const std::vector<FieldDef>& fields) : fields_(fields), offsets_(offsetsOf(fields)) {}
+
   Row row(const unsigned char* record) const {
-    Row row;
+    std::vector<Cell> cells;
+    cells.reserve(fields_.size());
     for (std::size_t i = 0; i < fields_.size(); ++i)
-      row.add(fields_[i].name, fields_[i].width).setValue(valueAt(fields_[i], record + offsets_[i]));
-    return row;
+      cells.push_back(Cell{fields_[i].name, valueAt(fields_[i], record + offsets_[i]), fields_[i].width});
+    return Row(std::move(cells));
   }
 
  private:
@@ -161,18 +255,19 @@ std::int64_t wholeRecordsEnd(std::int64_t size, std::int64_t dataOffset, std::in
   return dataOffset + (size - dataOffset) / width * width;
 }
 
+// Appends the rows of the records that pass `test`; only those are decoded.
+template <typename Test>
 void scanRows(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
-              RowList& rows, const std::string& field, const std::function<bool(const std::string&)>& test) {
+              RowList& rows, const Test& test) {
   const int width = recordWidthOf(fields);
   if (fields.empty() || width <= 0) return;
   TableLock lock = readLock(path);
   File file(path, OpenMode::read);
   if (!file.isOpen()) return;
-  const RecordView view(fields);
-  const int index = fieldIndex(fields, field);
+  const RowDecoder decoder(fields);
   RecordReader reader(file.id(), dataOffset, static_cast<std::size_t>(width));
   while (const unsigned char* record = reader.next())
-    if (test(view.value(index, record))) rows.push_back(view.row(record));
+    if (test(record)) rows.push_back(decoder.row(record));
 }
 
 // The records are laid out by the handle's fields: write only into a file
@@ -250,14 +345,11 @@ long Table::recordCount() const {
 }
 
 void Table::select(RowList& rows, const std::string& field, const std::string& value) const {
-  scanRows(path_, fields_, dataOffset_, rows, field, [&value](const std::string& v) { return v == value; });
+  scanRows(path_, fields_, dataOffset_, rows, ValueMatch(fields_, field, {value}));
 }
 
 void Table::selectContaining(RowList& rows, const std::string& field, const std::string& text) const {
-  // strstr: the text up to its first zero byte.
-  const std::string needle(text.c_str());
-  scanRows(path_, fields_, dataOffset_, rows, field,
-           [&needle](const std::string& v) { return v.find(needle) != std::string::npos; });
+  scanRows(path_, fields_, dataOffset_, rows, ValueContains(fields_, field, text));
 }
 
 bool Table::create(const std::vector<FieldDef>& fields) {
@@ -350,12 +442,12 @@ bool Table::update(const Row& row, const std::string& field, const std::string& 
     return false;
 
   // The first match only; later records are not looked at.
-  const RecordView view(fields_);
-  const int index = fieldIndex(fields_, field);
+  const std::vector<std::string> values{value};
+  const ValueMatch matches(fields_, field, values);
   RecordReader reader(file.id(), dataOffset_, static_cast<std::size_t>(width));
   const unsigned char* match = nullptr;
   while ((match = reader.next()) != nullptr)
-    if (view.value(index, match) == value) break;
+    if (matches(match)) break;
   if (match == nullptr) return false;
   const std::int64_t at = reader.position();
   keepIds(fields_, match, record);
@@ -367,6 +459,10 @@ bool Table::update(const Row& row, const std::string& field, const std::string& 
 }
 
 bool Table::remove(const std::string& field, const std::string& value) {
+  return removeAny(field, {value});
+}
+
+bool Table::removeAny(const std::string& field, const std::vector<std::string>& values) {
   const io::SidePaths side = io::sidePaths(path_);
   TableLock lock;
   if (!beginWrite(side, lock)) return false;
@@ -379,24 +475,24 @@ bool Table::remove(const std::string& field, const std::string& value) {
   if (!headerMatches(file.id(), fields_, dataOffset_, header) || !fileLayer().size(file.id(), size))
     return false;
 
-  const RecordView view(fields_);
-  const int index = fieldIndex(fields_, field);
+  const ValueMatch matches(fields_, field, values);
   RecordReader finder(file.id(), dataOffset_, static_cast<std::size_t>(width));
   const unsigned char* record = nullptr;
   while ((record = finder.next()) != nullptr)
-    if (view.value(index, record) == value) break;
+    if (matches(record)) break;
   if (finder.failed()) return false;
   if (record == nullptr) return true;  // nothing matched: the file is left alone
   const std::int64_t first = finder.position();
   const std::int64_t end = wholeRecordsEnd(size, dataOffset_, width);
 
-  // What the original's moves leave: the header, the records that do not
-  // match in their order, then whatever partial record followed them.
+  // What removing the values one at a time, each by moving the later
+  // records down, leaves: the header, the records that match none of them in
+  // their order, then whatever partial record followed them.
   return io::replaceFile(path_, side, file, [&](io::Sink& sink) {
     if (!io::copyRange(file.id(), 0, first, sink)) return false;
     RecordReader rest(file.id(), first + width, static_cast<std::size_t>(width));
     while (const unsigned char* r = rest.next())
-      if (view.value(index, r) != value && !sink.put(r, static_cast<std::size_t>(width))) return false;
+      if (!matches(r) && !sink.put(r, static_cast<std::size_t>(width))) return false;
     return !rest.failed() && io::copyRange(file.id(), end, size, sink);
   });
 }

@@ -41,7 +41,12 @@ class Table {
   bool create(const std::vector<FieldDef>& fields);
   bool append(const Row& row);
   bool update(const Row& row, const std::string& field, const std::string& value);
+  // Removes every record whose field holds the value; true also when none does.
   bool remove(const std::string& field, const std::string& value);
+  // Removes, in one pass over the file, every record whose field holds any of
+  // the values. The bytes left are those that removing the values one at a
+  // time would leave; a pass that fails removes none.
+  bool removeAny(const std::string& field, const std::vector<std::string>& values);
 
   const std::string& path() const { return path_; }
   const std::vector<FieldDef>& fields() const { return fields_; }

@@ -1,6 +1,8 @@
 #include "windows/car_manager_dlg.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "registry/schema.h"
 #include "resources/ids.h"
@@ -265,8 +267,12 @@ void CCarManagerDlg::OnDelete() {
   store::Table cars(registry::carsTable().path());
   if (!require(cars.exists(), "База не существует")) return;
   if (!require(m_carList->GetNextSelected(-1) >= 0, "Вы ничего не выбрали")) return;
+  // Every chosen car in one pass over the table: a thousand cars cost one
+  // rewrite, not a thousand, and a failed pass removes none of them.
+  std::vector<std::string> numbers;
   for (int item = m_carList->GetNextSelected(-1); item >= 0; item = m_carList->GetNextSelected(item))
-    if (!cars.remove("number", m_carList->GetItemText(item, 0))) return writeFailed();
+    numbers.push_back(m_carList->GetItemText(item, 0));
+  if (!cars.removeAny("number", numbers)) return writeFailed();
   loadCarList(selectedStationId());
 }
 

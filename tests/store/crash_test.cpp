@@ -49,6 +49,10 @@ std::vector<Operation> operations() {
       {"append", false, [](Table& t) { return t.append(car("NEW", "new", "5", "6")); }},
       {"update", false, [](Table& t) { return t.update(car("CHG", "chg", "7", "8"), "number", "A2"); }},
       {"remove", false, [](Table& t) { return t.remove("owner", "x"); }},
+      {"remove a set", false,
+       [](Table& t) {
+         return t.removeAny("number", {"A4", "Z9", "A1"});
+       }},
   };
 }
 

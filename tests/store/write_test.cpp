@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "fixture.h"
 #include "registry/schema.h"
 
@@ -224,6 +227,40 @@ TEST_F(WriteTest, RemoveLeavesTheBytesOfTheOriginalAlgorithm) {
     ASSERT_TRUE(Table(cars()).remove("owner", "x")) << pattern;
     EXPECT_EQ(read("datas/cars.bas"), originalRemove(before, 48, 156, 102, std::string("x\0", 2))) << pattern;
   }
+}
+
+struct RemoveSetCase {
+  const char* name;
+  const char* field;
+  std::vector<std::string> values;
+};
+
+// One pass over the file leaves exactly what removing the values one after
+// another leaves, a partial record at the end included.
+TEST_F(WriteTest, RemoveAnyLeavesTheBytesOfRemovingEachValueInTurn) {
+  makeCars({car("N0", "x", "7"), car("N1", "y", "10"), car("N2", "x", "7"), car("N3", "y", "0"),
+            car("N4", "x", "10"), car("N5", "y", "7"), car("N6", "x", "3")});
+  const std::string before = read("datas/cars.bas") + std::string("partial");
+  const RemoveSetCase cases[] = {
+      {"numbers out of file order", "number", {"N5", "N1", "N3"}},
+      {"a value twice", "number", {"N2", "N2"}},
+      {"values no record has", "number", {"X1", "n1", "N1 "}},
+      {"no values", "number", {}},
+      {"numbers by their decimal text", "cid", {"7", "010", "0"}},
+      {"every record", "owner", {"y", "x"}},
+      {"a field the table lacks, read as Empty", "nosuch", {"N1", "Empty"}},
+      {"a field the table lacks, other values", "nosuch", {"N1", ""}},
+  };
+  for (const RemoveSetCase& c : cases) {
+    write("datas/cars.bas", before);
+    for (const std::string& v : c.values) ASSERT_TRUE(Table(cars()).remove(c.field, v)) << c.name;
+    const std::string oneByOne = read("datas/cars.bas");
+    write("datas/cars.bas", before);
+    ASSERT_TRUE(Table(cars()).removeAny(c.field, c.values)) << c.name;
+    EXPECT_EQ(toHex(read("datas/cars.bas")), toHex(oneByOne)) << c.name;
+  }
+  EXPECT_FALSE(Table(path("datas/missing.bas")).removeAny("number", {"N1"}));
+  EXPECT_FALSE(exists("datas/missing.bas"));
 }
 
 }  // namespace
