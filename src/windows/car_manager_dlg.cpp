@@ -1,17 +1,18 @@
 #include "windows/car_manager_dlg.h"
 
-#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "registry/schema.h"
+#include "registry/reads.h"
+#include "registry/writes.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
-#include "store/table.h"
 #include "text/cp1251.h"
 #include "windows/districts_dlg.h"
 #include "windows/help.h"
 #include "windows/models_dlg.h"
+#include "windows/name_list.h"
 #include "windows/search_dlg.h"
 #include "windows/stations_dlg.h"
 #include "windows/write_failure.h"
@@ -19,35 +20,6 @@
 namespace {
 
 constexpr int kMaxChars = 50;
-
-// Reloads a whole reference table into its rows and its combo; a missing
-// table leaves both empty and is not created.
-void fillCombo(ui::ComboBox& combo, store::RowList& rows, const registry::TableSchema& schema,
-               const char* nameField) {
-  combo.ResetContent();
-  rows.clear();
-  store::Table table(schema.path());
-  if (!table.exists()) return;
-  table.selectContaining(rows, "id", "");
-  for (const store::Row& row : rows) combo.AddString(row.get(nameField));
-}
-
-// The combo is sorted, so its selection is mapped to a row by text: the
-// first row in file order with that name wins.
-int selectedId(const ui::ComboBox& combo, const store::RowList& rows, const char* nameField) {
-  int selection = combo.GetCurSel();
-  if (selection < 0) return -1;
-  std::string name = combo.GetLBText(selection);
-  for (const store::Row& row : rows)
-    if (row.get(nameField) == name) return std::atoi(row.get("id").c_str());
-  return -1;
-}
-
-int carFieldWidth(const std::string& name) {
-  for (const store::FieldDef& field : registry::carsTable().fields)
-    if (field.name == name) return field.width;
-  return 0;
-}
 
 std::string selectedText(const ui::ComboBox& combo) {
   int selection = combo.GetCurSel();
@@ -110,9 +82,8 @@ bool CCarManagerDlg::OnInitDialog() {
   fillModelCombo();
   fillDistrictCombo();
 
-  store::Table cars(registry::carsTable().path());
-  if (!cars.exists()) return false;
-  setStatus(cars);
+  if (!registry::exists(registry::carsTable())) return false;
+  setStatus(registry::carCount());
   return true;
 }
 
@@ -128,57 +99,70 @@ void CCarManagerDlg::showAbout() {
 }
 
 void CCarManagerDlg::fillModelCombo() {
-  fillCombo(*m_modelCombo, m_modelRows, registry::modelsTable(), "model");
+  m_models = registry::allModels();
+  fillNames(*m_modelCombo, m_models);
 }
 
 void CCarManagerDlg::fillDistrictCombo() {
-  fillCombo(*m_districtCombo, m_districtRows, registry::districtsTable(), "district");
+  m_districts = registry::allDistricts();
+  fillNames(*m_districtCombo, m_districts);
 }
 
-void CCarManagerDlg::setStatus(const store::Table& cars) {
-  m_status = "Base has " + std::to_string(cars.recordCount()) + " cars";
+void CCarManagerDlg::setStatus(long carCount) {
+  m_status = "Base has " + std::to_string(carCount) + " cars";
   UpdateData(false);
 }
 
 void CCarManagerDlg::OnSelchangeDistrict() {
   m_carList->DeleteAllItems();
-  m_stationCombo->ResetContent();
-  m_stationRows.clear();
-  store::Table stations(registry::stationsTable().path());
-  if (!stations.exists()) return;
-  stations.select(m_stationRows, "sid", std::to_string(selectedDistrictId()));
-  for (const store::Row& row : m_stationRows) m_stationCombo->AddString(row.get("station"));
+  m_stations = registry::stationsOf(selectedDistrictId());
+  fillNames(*m_stationCombo, m_stations);
 }
 
 void CCarManagerDlg::OnSelchangeStation() {
-  loadCarList(selectedStationId());
+  listStationCars();
 }
 
 int CCarManagerDlg::selectedDistrictId() const {
-  return selectedId(*m_districtCombo, m_districtRows, "district");
+  int selection = m_districtCombo->GetCurSel();
+  return selection < 0 ? -1 : registry::firstIdNamed(m_districts, m_districtCombo->GetLBText(selection));
 }
 
 int CCarManagerDlg::selectedStationId() const {
-  return selectedId(*m_stationCombo, m_stationRows, "station");
+  int selection = m_stationCombo->GetCurSel();
+  return selection < 0 ? -1 : registry::firstIdNamed(m_stations, m_stationCombo->GetLBText(selection));
 }
 
-void CCarManagerDlg::loadCarList(int stationId) {
-  m_carRows.clear();
-  store::Table cars(registry::carsTable().path());
-  if (!cars.exists()) return;
+bool CCarManagerDlg::restartCarList() {
+  m_cars.clear();
+  if (!registry::exists(registry::carsTable())) return false;
   m_carList->DeleteAllItems();
-  setStatus(cars);
-  if (stationId < -1) return;
-  if (stationId == -1)
-    cars.selectContaining(m_carRows, "cid", "");
-  else
-    cars.select(m_carRows, "cid", std::to_string(stationId));
+  setStatus(registry::carCount());
+  return true;
+}
+
+void CCarManagerDlg::showCars(std::vector<registry::Car> cars) {
+  m_cars = std::move(cars);
   // Newest first: each car goes on top of the ones before it.
-  for (const store::Row& row : m_carRows) {
-    m_carList->InsertItem(0, row.get("number"));
-    m_carList->SetItemText(0, 1, row.get("owner"));
-    m_carList->SetItemText(0, 2, row.get("model"));
+  for (const registry::Car& car : m_cars) {
+    m_carList->InsertItem(0, car.number);
+    m_carList->SetItemText(0, 1, car.owner);
+    m_carList->SetItemText(0, 2, car.model);
   }
+}
+
+void CCarManagerDlg::listStationCars() {
+  int stationId = selectedStationId();
+  if (stationId < 0) return listAllCars();
+  if (restartCarList()) showCars(registry::carsAt(stationId));
+}
+
+void CCarManagerDlg::listAllCars() {
+  if (restartCarList()) showCars(registry::allCars());
+}
+
+void CCarManagerDlg::showCarCountOnly() {
+  restartCarList();
 }
 
 bool CCarManagerDlg::require(bool ok, const char* message) {
@@ -186,23 +170,28 @@ bool CCarManagerDlg::require(bool ok, const char* message) {
   return ok;
 }
 
-store::Row CCarManagerDlg::carRow() const {
-  const std::pair<const char*, std::string> values[] = {
-      {"model", selectedText(*m_modelCombo)},
-      {"number", m_number},
-      {"owner", m_owner},
-      {"cid", std::to_string(selectedStationId())},
-      {"did", std::to_string(selectedDistrictId())},
-  };
-  store::Row row;
-  for (const auto& [name, value] : values) row.add(name, carFieldWidth(name)).setValue(value);
-  return row;
+registry::Car CCarManagerDlg::typedCar() const {
+  registry::Car car;
+  car.model = selectedText(*m_modelCombo);
+  car.number = m_number;
+  car.owner = m_owner;
+  car.stationId = selectedStationId();
+  car.districtId = selectedDistrictId();
+  return car;
+}
+
+void CCarManagerDlg::carStored() {
+  listStationCars();
+  m_number.clear();
+  m_owner.clear();
+  UpdateData(false);
+  m_carList->SetFocus();
 }
 
 void CCarManagerDlg::writeFailed() {
   reportWriteFailure(*this);
   UpdateData(true);
-  loadCarList(selectedStationId());
+  listStationCars();
 }
 
 void CCarManagerDlg::OnAdd() {
@@ -213,22 +202,15 @@ void CCarManagerDlg::OnAdd() {
       !require(!m_owner.empty(), "Вы не указали владельца"))
     return;
 
-  store::Table cars(registry::carsTable().path());
-  if (!cars.exists() && !cars.create(registry::carsTable().fields)) return writeFailed();
-  // Numbers are unique over the whole table, whatever the station.
-  store::RowList sameNumber;
-  cars.select(sameNumber, "number", m_number);
-  if (!sameNumber.empty()) {
-    MessageBox(text::cp1251("Машина  таким номером уже есть"));
-    return;
+  switch (registry::addCar(typedCar())) {
+    case registry::Outcome::Done:
+      return carStored();
+    case registry::Outcome::NumberTaken:
+      MessageBox(text::cp1251("Машина  таким номером уже есть"));
+      return;
+    default:
+      return writeFailed();
   }
-  if (!cars.append(carRow())) return writeFailed();
-
-  loadCarList(selectedStationId());
-  m_number.clear();
-  m_owner.clear();
-  UpdateData(false);
-  m_carList->SetFocus();
 }
 
 void CCarManagerDlg::OnChange() {
@@ -240,40 +222,31 @@ void CCarManagerDlg::OnChange() {
       !require(!m_owner.empty(), "Вы не указали владельца"))
     return;
 
-  store::Table cars(registry::carsTable().path());
-  if (!require(cars.exists(), "База не существует")) return;
+  if (!require(registry::exists(registry::carsTable()), "База не существует")) return;
   int item = m_carList->GetNextSelected(-1);
   if (!require(item >= 0, "Вы ничего не выбрали")) return;
 
-  std::string oldNumber = m_carList->GetItemText(item, 0);
-  store::RowList sameNumber;
-  cars.select(sameNumber, "number", m_number);
-  if (!sameNumber.empty() && oldNumber != m_number) {
-    MessageBox(text::cp1251("Машина c таким номером уже есть"));
-    m_number.clear();
-    UpdateData(false);
-    return;
+  switch (registry::changeCar(m_carList->GetItemText(item, 0), typedCar())) {
+    case registry::Outcome::Done:
+      return carStored();
+    case registry::Outcome::NumberTaken:
+      MessageBox(text::cp1251("Машина c таким номером уже есть"));
+      m_number.clear();
+      UpdateData(false);
+      return;
+    default:
+      return writeFailed();
   }
-  if (!cars.update(carRow(), "number", oldNumber)) return writeFailed();
-
-  loadCarList(selectedStationId());
-  m_number.clear();
-  m_owner.clear();
-  UpdateData(false);
-  m_carList->SetFocus();
 }
 
 void CCarManagerDlg::OnDelete() {
-  store::Table cars(registry::carsTable().path());
-  if (!require(cars.exists(), "База не существует")) return;
+  if (!require(registry::exists(registry::carsTable()), "База не существует")) return;
   if (!require(m_carList->GetNextSelected(-1) >= 0, "Вы ничего не выбрали")) return;
-  // Every chosen car in one pass over the table: a thousand cars cost one
-  // rewrite, not a thousand, and a failed pass removes none of them.
   std::vector<std::string> numbers;
   for (int item = m_carList->GetNextSelected(-1); item >= 0; item = m_carList->GetNextSelected(item))
     numbers.push_back(m_carList->GetItemText(item, 0));
-  if (!cars.removeAny("number", numbers)) return writeFailed();
-  loadCarList(selectedStationId());
+  if (registry::removeCars(numbers) != registry::Outcome::Done) return writeFailed();
+  listStationCars();
 }
 
 void CCarManagerDlg::OnModels() {
@@ -293,17 +266,17 @@ void CCarManagerDlg::OnDistricts() {
   fillDistrictCombo();
   m_stationCombo->ResetContent();
   // Every match is selected in turn; the scans go on past a match.
-  for (int i = 0; i < static_cast<int>(m_districtRows.size()); ++i) {
+  for (int i = 0; i < static_cast<int>(m_districts.size()); ++i) {
     if (m_districtCombo->GetLBText(i) != district) continue;
     m_districtCombo->SetCurSel(i);
     OnSelchangeDistrict();
-    for (int j = 0; j < static_cast<int>(m_stationRows.size()); ++j) {
+    for (int j = 0; j < static_cast<int>(m_stations.size()); ++j) {
       if (m_stationCombo->GetLBText(j) != station) continue;
       m_stationCombo->SetCurSel(j);
       OnSelchangeStation();
     }
   }
-  if (m_districtRows.empty()) loadCarList(-2);
+  if (m_districts.empty()) showCarCountOnly();
 }
 
 void CCarManagerDlg::OnStations() {
@@ -313,12 +286,12 @@ void CCarManagerDlg::OnStations() {
   m_carList->DeleteAllItems();
   m_stationCombo->ResetContent();
   OnSelchangeDistrict();
-  for (int j = 0; j < static_cast<int>(m_stationRows.size()); ++j) {
+  for (int j = 0; j < static_cast<int>(m_stations.size()); ++j) {
     if (m_stationCombo->GetLBText(j) != station) continue;
     m_stationCombo->SetCurSel(j);
     OnSelchangeStation();
   }
-  if (m_stationRows.empty()) loadCarList(-2);
+  if (m_stations.empty()) showCarCountOnly();
 }
 
 void CCarManagerDlg::OnFind() {

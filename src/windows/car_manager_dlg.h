@@ -4,13 +4,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "store/row.h"
+#include "registry/records.h"
 #include "ui/dialog.h"
-
-namespace store {
-class Table;
-}
 
 class CCarManagerDlg : public ui::CDialog {
  public:
@@ -29,8 +26,14 @@ class CCarManagerDlg : public ui::CDialog {
   void OnSelchangeStation();
   int selectedDistrictId() const;
   int selectedStationId() const;
-  // A station id; -1 lists every car; below -1 only refreshes the status line.
-  void loadCarList(int stationId);
+
+  // The car list and the status line, read from the cars table again; when
+  // the table cannot be read, the screen stays as it was. The cars listed
+  // are those of the selected station (every car when no station is
+  // selected), every car, or none.
+  void listStationCars();
+  void listAllCars();
+  void showCarCountOnly();
 
   void OnAdd();
   void OnChange();
@@ -44,10 +47,18 @@ class CCarManagerDlg : public ui::CDialog {
  private:
   void OnSysCommand(unsigned command);
   void showAbout();
-  void setStatus(const store::Table& cars);
+  void setStatus(long carCount);
+  // Empties the list and sets the status line; false when the cars table
+  // cannot be read, which leaves the screen as it was.
+  bool restartCarList();
+  void showCars(std::vector<registry::Car> cars);
   // Shows `message` (caption "Attention") unless `ok`; returns `ok`.
   bool require(bool ok, const char* message);
-  store::Row carRow() const;
+  // The car as the controls give it.
+  registry::Car typedCar() const;
+  // After a car was stored: the list shows it, the edits empty and the list
+  // takes the focus.
+  void carStored();
   // After a store write returned false: say so, then show what the files
   // hold, keeping what the user typed.
   void writeFailed();
@@ -60,9 +71,9 @@ class CCarManagerDlg : public ui::CDialog {
   std::string m_status;
   const ui::IconImage* m_hIcon;
   ui::ListView* m_carList = nullptr;
-  store::RowList m_districtRows;
-  store::RowList m_modelRows;
-  store::RowList m_stationRows;
-  store::RowList m_carRows;
+  std::vector<registry::District> m_districts;
+  std::vector<registry::Model> m_models;
+  std::vector<registry::Station> m_stations;
+  std::vector<registry::Car> m_cars;
   std::function<void()> m_showAbout;
 };

@@ -12,4 +12,5 @@ class CDistrictsDlg : public CReferenceListDlg {
   void OnAdd() override;
   void OnChange() override;
   void OnDelete() override;
+  void reloadList() override;
 };

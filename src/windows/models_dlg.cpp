@@ -1,14 +1,20 @@
 #include "windows/models_dlg.h"
 
+#include "registry/reads.h"
+#include "registry/writes.h"
 #include "resources/ids.h"
-#include "store/table.h"
 #include "text/cp1251.h"
+#include "windows/name_list.h"
 #include "windows/reference_list.h"
 
 namespace rl = reference_list;
 
 CModelsDlg::CModelsDlg()
-    : CReferenceListDlg(ids::IDD_MODELS, registry::modelsTable(), "model", "Такая модель уже есть", nullptr) {
+    : CReferenceListDlg(ids::IDD_MODELS, registry::modelsTable(), registry::field::kModel,
+                        "Такая модель уже есть", nullptr) {}
+
+void CModelsDlg::reloadList() {
+  fillNames(*m_list, registry::allModels());
 }
 
 void CModelsDlg::OnAdd() {
@@ -18,20 +24,23 @@ void CModelsDlg::OnAdd() {
     return;
   }
   if (refuseListed()) return;
-  store::Table models(m_table.path());
-  if (!rl::ensure(models, m_table) || !models.append(nameRow())) return writeFailed();
+  if (!registry::addModel(m_name)) return writeFailed();
   listStoredName();
 }
 
 void CModelsDlg::OnChange() {
   int selection = m_list->GetCurSel();
   if (selection < 0 || !UpdateData(true) || m_name.empty() || refuseListed()) return;
-  store::Table models(m_table.path());
-  if (!models.exists()) return rl::reportMissingTable(*this);
   m_selected = m_list->GetText(selection);
-  if (!models.update(nameRow(), "model", m_selected)) return writeFailed();
-  m_list->DeleteString(selection);
-  listStoredName();
+  switch (registry::renameModel(m_selected, m_name)) {
+    case registry::Outcome::Done:
+      m_list->DeleteString(selection);
+      return listStoredName();
+    case registry::Outcome::MissingTable:
+      return rl::reportMissingTable(*this);
+    default:
+      return writeFailed();
+  }
 }
 
 void CModelsDlg::OnDelete() {
@@ -40,7 +49,12 @@ void CModelsDlg::OnDelete() {
   m_selected = m_list->GetText(selection);
   m_list->DeleteString(selection);
   showName(rl::selectAfterDelete(*m_list, selection));
-  store::Table models(m_table.path());
-  if (!models.exists()) return rl::reportMissingTable(*this);
-  if (!models.remove("model", m_selected)) return writeFailed();
+  switch (registry::deleteModel(m_selected)) {
+    case registry::Outcome::Done:
+      return;
+    case registry::Outcome::MissingTable:
+      return rl::reportMissingTable(*this);
+    default:
+      return writeFailed();
+  }
 }

@@ -14,6 +14,7 @@ class CModelsDlg : public CReferenceListDlg {
   void OnAdd() override;
   void OnChange() override;
   void OnDelete() override;
+  void reloadList() override;
 
  private:
   std::string m_selected;

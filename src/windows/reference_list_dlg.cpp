@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "registry/writes.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
-#include "store/table.h"
 #include "text/cp1251.h"
 #include "windows/reference_list.h"
 #include "windows/write_failure.h"
@@ -12,13 +12,13 @@
 namespace refs = ids::refs;
 namespace rl = reference_list;
 
-CReferenceListDlg::CReferenceListDlg(int dialogId, const registry::TableSchema& table, std::string nameField,
+CReferenceListDlg::CReferenceListDlg(int dialogId, const registry::TableSchema& table, const char* nameField,
                                      const char* duplicate, const char* duplicateCaption)
     : ui::CDialog(resources::dialog(dialogId)),
       m_table(table),
-      m_nameField(std::move(nameField)),
-      duplicate_(text::cp1251(duplicate)),
-      duplicateCaption_(duplicateCaption ? text::cp1251(duplicateCaption) : std::string()) {
+      m_nameField(nameField),
+      m_duplicate(text::cp1251(duplicate)),
+      m_duplicateCaption(duplicateCaption ? text::cp1251(duplicateCaption) : std::string()) {
   ui::MessageMap& map = messageMap();
   map.onSelChange(refs::List, [this] { OnSelchangeList(); });
   map.onClick(refs::Add, [this] { OnAdd(); });
@@ -33,24 +33,19 @@ void CReferenceListDlg::DoDataExchange(ui::CDataExchange& dx) {
   ui::DDX_Text(dx, refs::Name, m_name);
   // The field's width: a longer name would be listed under a text that
   // matches no record.
-  ui::DDV_MaxChars(dx, m_name, rl::fieldWidth(m_table, m_nameField));
+  ui::DDV_MaxChars(dx, m_name, m_table.width(m_nameField));
 }
 
 bool CReferenceListDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
   // A table that cannot be made shows as an empty list; the first Add says so.
-  store::Table table(m_table.path());
-  rl::ensure(table, m_table);
+  registry::ensureTable(m_table);
   reloadList();
   return true;
 }
 
 void CReferenceListDlg::OnSelchangeList() {
   showName(m_list->GetText(m_list->GetCurSel()));
-}
-
-void CReferenceListDlg::reloadList() {
-  rl::fill(*m_list, rl::readAll(store::Table(m_table.path())), m_nameField);
 }
 
 void CReferenceListDlg::showName(std::string name) {
@@ -60,10 +55,10 @@ void CReferenceListDlg::showName(std::string name) {
 
 bool CReferenceListDlg::refuseListed() {
   if (!rl::isListed(*m_list, m_name)) return false;
-  if (duplicateCaption_.empty())
-    MessageBox(duplicate_);
+  if (m_duplicateCaption.empty())
+    MessageBox(m_duplicate);
   else
-    MessageBox(duplicate_, duplicateCaption_);
+    MessageBox(m_duplicate, m_duplicateCaption);
   showName("");
   return true;
 }
@@ -77,8 +72,4 @@ void CReferenceListDlg::listStoredName() {
 void CReferenceListDlg::writeFailed() {
   reportWriteFailure(*this);
   reloadList();
-}
-
-store::Row CReferenceListDlg::nameRow() const {
-  return rl::makeRow(m_table, {{m_nameField.c_str(), m_name}});
 }

@@ -6,25 +6,25 @@
 #include <string>
 
 #include "registry/schema.h"
-#include "store/row.h"
 #include "ui/dialog.h"
 
 class CReferenceListDlg : public ui::CDialog {
  protected:
-  // `duplicate` refuses a name already listed, under `duplicateCaption`
-  // (UTF-8 texts; no caption: the application name).
-  CReferenceListDlg(int dialogId, const registry::TableSchema& table, std::string nameField,
+  // `nameField` is the table's field the edit feeds; `duplicate` refuses a
+  // name already listed, under `duplicateCaption` (UTF-8 texts; no caption:
+  // the application name).
+  CReferenceListDlg(int dialogId, const registry::TableSchema& table, const char* nameField,
                     const char* duplicate, const char* duplicateCaption);
 
   void DoDataExchange(ui::CDataExchange& dx) override;
-  // Makes the table when it is missing and lists it whole.
+  // Makes the table when it is missing and lists it.
   bool OnInitDialog() override;
   void OnSelchangeList();
   virtual void OnAdd() = 0;
   virtual void OnChange() = 0;
   virtual void OnDelete() = 0;
-  // Lists the entries as the file has them: the whole table.
-  virtual void reloadList();
+  // Lists the entries as the file has them.
+  virtual void reloadList() = 0;
 
   void showName(std::string name);
   // Shows the refusal and clears the edit when the name is listed already.
@@ -34,15 +34,13 @@ class CReferenceListDlg : public ui::CDialog {
   void listStoredName();
   // A store write returned false: say so and show the list as the file has it.
   void writeFailed();
-  // The row of a name, for append and update.
-  store::Row nameRow() const;
 
-  const registry::TableSchema& m_table;
-  const std::string m_nameField;
   ui::ListBox* m_list = nullptr;
   std::string m_name;
 
  private:
-  std::string duplicate_;
-  std::string duplicateCaption_;
+  const registry::TableSchema& m_table;
+  const char* m_nameField;
+  std::string m_duplicate;
+  std::string m_duplicateCaption;
 };

@@ -1,11 +1,13 @@
 #include "windows/search_dlg.h"
 
+#include <string>
 #include <unordered_map>
+#include <vector>
 
-#include "registry/schema.h"
+#include "registry/reads.h"
+#include "registry/writes.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
-#include "store/table.h"
 #include "text/cp1251.h"
 
 namespace {
@@ -16,21 +18,8 @@ constexpr std::size_t kMaxInput = 50;
 enum Kind { ByNumber = 0, ByOwner = 1, ByModel = 2 };
 enum Place { ThisDistrict = 0, ThisStation = 1, AnyPlace = 2 };
 
-// Record id -> `nameField` of the first record in file order with that id.
-// Read once per search, so a search costs one scan of the table however
-// many cars it finds.
-std::unordered_map<std::string, std::string> namesById(const store::Table& table,
-                                                       const std::string& nameField) {
-  store::RowList rows;
-  table.selectContaining(rows, "id", "");
-  std::unordered_map<std::string, std::string> names;
-  names.reserve(rows.size());
-  for (const store::Row& row : rows) names.emplace(row.get("id"), row.get(nameField));
-  return names;
-}
-
-void showName(ui::ListView& list, int item, int column,
-              const std::unordered_map<std::string, std::string>& names, const std::string& id) {
+void showName(ui::ListView& list, int item, int column, const std::unordered_map<int, std::string>& names,
+              int id) {
   // A car whose station or district record is gone keeps the cell empty.
   auto found = names.find(id);
   if (found != names.end()) list.SetItemText(item, column, found->second);
@@ -61,12 +50,8 @@ void CSearchDlg::DoDataExchange(ui::CDataExchange& dx) {
 bool CSearchDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
 
-  const registry::TableSchema& models = registry::modelsTable();
-  store::Table modelTable(models.path());
-  if (!modelTable.exists()) modelTable.create(models.fields);
-  store::RowList rows;
-  store::Table(models.path()).selectContaining(rows, "id", "");
-  for (const store::Row& row : rows) m_modelCombo->AddString(row.get("model"));
+  registry::ensureTable(registry::modelsTable());
+  for (const registry::Model& model : registry::allModels()) m_modelCombo->AddString(model.name);
 
   for (const char* kind : {"By number", "By owner", "By model"}) m_kind->AddString(text::cp1251(kind));
   for (const char* place : {"This district", "This station", "Any place"})
@@ -100,18 +85,20 @@ void CSearchDlg::OnSelchangeKind() {
 
 void CSearchDlg::OnSearch() {
   const std::string caption = text::cp1251("Attention");
-  store::Table cars(registry::carsTable().path());
-  if (!cars.exists()) return;
+  if (!registry::exists(registry::carsTable())) return;
 
   const int kind = m_kind->GetCurSel();
   if (kind < 0) {
     MessageBox(text::cp1251("Вы не указали тип поиска"), caption);
     return;
   }
-  std::string field;
+  // The field the search compares, by name and in the record.
+  const char* field = nullptr;
+  std::string registry::Car::*value = nullptr;
   std::string wanted;
   if (kind == ByModel) {
-    field = "model";
+    field = registry::field::kModel;
+    value = &registry::Car::model;
     const int model = m_modelCombo->GetCurSel();
     if (model < 0) {
       MessageBox(text::cp1251("Вы ничего не выбрали"), caption);
@@ -119,7 +106,8 @@ void CSearchDlg::OnSearch() {
     }
     wanted = m_modelCombo->GetLBText(model);
   } else {
-    field = kind == ByNumber ? "number" : "owner";
+    field = kind == ByNumber ? registry::field::kNumber : registry::field::kOwner;
+    value = kind == ByNumber ? &registry::Car::number : &registry::Car::owner;
     wanted = (kind == ByNumber ? m_numberEdit : m_ownerEdit)->GetWindowText().substr(0, kMaxInput);
     if (wanted.empty()) {
       MessageBox(text::cp1251("Вы ничего не ввели"), caption);
@@ -127,22 +115,20 @@ void CSearchDlg::OnSearch() {
     }
   }
 
-  store::Table stations(registry::stationsTable().path());
-  if (!stations.exists()) return;
-  store::Table districts(registry::districtsTable().path());
-  if (!districts.exists()) return;
+  if (!registry::exists(registry::stationsTable())) return;
+  if (!registry::exists(registry::districtsTable())) return;
 
-  store::RowList candidates;
+  std::vector<registry::Car> candidates;
   switch (m_place->GetCurSel()) {
     case ThisDistrict:
-      cars.select(candidates, "did", std::to_string(m_districtId));
+      candidates = registry::carsOfDistrict(m_districtId);
       break;
     case ThisStation:
-      cars.select(candidates, "cid", std::to_string(m_stationId));
+      candidates = registry::carsAt(m_stationId);
       break;
     case AnyPlace:
       // Containment only narrows the candidates; the match below is exact.
-      cars.selectContaining(candidates, field, wanted);
+      candidates = registry::carsContaining(field, wanted);
       break;
     default:
       MessageBox(text::cp1251("Вы не указали место поиска"), caption);
@@ -150,18 +136,20 @@ void CSearchDlg::OnSearch() {
   }
 
   m_results->DeleteAllItems();
-  const auto stationNames = namesById(stations, "station");
-  const auto districtNames = namesById(districts, "district");
+  // Read once per search, so a search costs one scan of each table however
+  // many cars it finds.
+  const auto stationNames = registry::stationNames();
+  const auto districtNames = registry::districtNames();
   int found = 0;
-  for (const store::Row& car : candidates) {
-    if (car.get(field) != wanted) continue;
+  for (const registry::Car& car : candidates) {
+    if (car.*value != wanted) continue;
     ++found;
     // Newest found on top: the list reads in reverse file order.
-    const int item = m_results->InsertItem(0, car.get("number"));
-    m_results->SetItemText(item, 1, car.get("owner"));
-    m_results->SetItemText(item, 2, car.get("model"));
-    showName(*m_results, item, 3, stationNames, car.get("cid"));
-    showName(*m_results, item, 4, districtNames, car.get("did"));
+    const int item = m_results->InsertItem(0, car.number);
+    m_results->SetItemText(item, 1, car.owner);
+    m_results->SetItemText(item, 2, car.model);
+    showName(*m_results, item, 3, stationNames, car.stationId);
+    showName(*m_results, item, 4, districtNames, car.districtId);
   }
   m_status = std::to_string(found) + text::cp1251(" cars finded");
   UpdateData(false);

@@ -1,17 +1,18 @@
 #include "windows/stations_dlg.h"
 
-#include "registry/schema.h"
+#include "registry/reads.h"
+#include "registry/writes.h"
 #include "resources/ids.h"
-#include "store/table.h"
 #include "text/cp1251.h"
+#include "windows/name_list.h"
 #include "windows/reference_list.h"
 
 namespace refs = ids::refs;
 namespace rl = reference_list;
 
 CStationsDlg::CStationsDlg()
-    : CReferenceListDlg(ids::IDD_STATIONS, registry::stationsTable(), "station", "Такая стоянка уже есть",
-                        nullptr) {
+    : CReferenceListDlg(ids::IDD_STATIONS, registry::stationsTable(), registry::field::kStation,
+                        "Такая стоянка уже есть", nullptr) {
   messageMap().onSelChange(refs::District, [this] { OnSelchangeDistrict(); });
 }
 
@@ -20,60 +21,55 @@ void CStationsDlg::DoDataExchange(ui::CDataExchange& dx) {
   ui::DDX_Control(dx, refs::District, m_districtCombo);
 }
 
+// Not the list's own start: the stations table is made, and a list shown,
+// only once a district is chosen.
 bool CStationsDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
-  store::Table districts(registry::districtsTable().path());
-  rl::ensure(districts, registry::districtsTable());
-  m_districtRows = rl::readAll(districts);
-  if (m_districtRows.empty()) {
+  registry::ensureTable(registry::districtsTable());
+  m_districts = registry::allDistricts();
+  if (m_districts.empty()) {
     MessageBox(text::cp1251("Нет ни одного района"), text::cp1251("Attention"));
     OnCancel();
     return false;
   }
-  for (const store::Row& row : m_districtRows) m_districtCombo->AddString(row.get("district"));
+  fillNames(*m_districtCombo, m_districts);
   return true;
 }
 
 int CStationsDlg::selectedDistrictId() const {
   int selection = m_districtCombo->GetCurSel();
-  return selection < 0 ? -1 : rl::idByName(m_districtRows, "district", m_districtCombo->GetLBText(selection));
+  return selection < 0 ? -1 : registry::firstIdNamed(m_districts, m_districtCombo->GetLBText(selection));
 }
 
 int CStationsDlg::selectedStationId() const {
   int selection = m_list->GetCurSel();
-  return selection < 0 ? -1 : rl::idByName(m_stationRows, "station", m_list->GetText(selection));
+  return selection < 0 ? -1 : registry::firstIdNamed(m_stations, m_list->GetText(selection));
 }
 
-void CStationsDlg::reloadStationRows() {
-  m_stationRows.clear();
-  store::Table stations(registry::stationsTable().path());
-  if (stations.exists()) stations.select(m_stationRows, "sid", std::to_string(selectedDistrictId()));
+void CStationsDlg::reloadStations() {
+  m_stations = registry::stationsOf(selectedDistrictId());
 }
 
-store::Row CStationsDlg::stationRow() const {
-  return rl::makeRow(registry::stationsTable(),
-                     {{"station", m_name}, {"sid", std::to_string(selectedDistrictId())}});
+registry::Station CStationsDlg::typedStation(int id) const {
+  return registry::Station{id, m_name, selectedDistrictId()};
 }
 
 void CStationsDlg::reloadList() {
-  reloadStationRows();
-  rl::fill(*m_list, m_stationRows, "station");
+  reloadStations();
+  fillNames(*m_list, m_stations);
 }
 
 void CStationsDlg::OnSelchangeDistrict() {
   // A table that cannot be made shows as an empty list; the first Add says so.
-  store::Table stations(m_table.path());
-  rl::ensure(stations, m_table);
+  registry::ensureTable(registry::stationsTable());
   reloadList();
 }
 
 void CStationsDlg::OnAdd() {
   if (!UpdateData(true) || m_name.empty() || selectedDistrictId() < 0 || refuseListed()) return;
-  store::Table stations(registry::stationsTable().path());
-  if (!rl::ensure(stations, registry::stationsTable()) || !stations.append(stationRow()))
-    return writeFailed();
+  if (!registry::addStation(typedStation(-1))) return writeFailed();
   listStoredName();
-  reloadStationRows();
+  reloadStations();
 }
 
 void CStationsDlg::OnChange() {
@@ -81,32 +77,32 @@ void CStationsDlg::OnChange() {
   int stationId = selectedStationId();
   if (selection < 0 || selectedDistrictId() < 0 || stationId < 0) return;
   if (!UpdateData(true) || m_name.empty() || refuseListed()) return;
-  store::Table stations(registry::stationsTable().path());
-  if (!stations.exists()) return rl::reportMissingTable(*this);
-  // Cars refer to the station by id, which the update keeps.
-  if (!stations.update(stationRow(), "id", std::to_string(stationId))) return writeFailed();
-  m_list->DeleteString(selection);
-  listStoredName();
-  reloadStationRows();
+  // Cars refer to the station by id, which the change keeps.
+  switch (registry::changeStation(typedStation(stationId))) {
+    case registry::Outcome::Done:
+      m_list->DeleteString(selection);
+      listStoredName();
+      return reloadStations();
+    case registry::Outcome::MissingTable:
+      return rl::reportMissingTable(*this);
+    default:
+      return writeFailed();
+  }
 }
 
 void CStationsDlg::OnDelete() {
   int selection = m_list->GetCurSel();
   int stationId = selectedStationId();
   if (selection < 0 || selectedDistrictId() < 0 || stationId < 0) return;
-  store::Table stations(registry::stationsTable().path());
-  if (!stations.exists()) return rl::reportMissingTable(*this);
-  store::Table cars(registry::carsTable().path());
-  if (!rl::ensure(cars, registry::carsTable())) return writeFailed();
-  std::string id = std::to_string(stationId);
-  store::RowList parked;
-  cars.select(parked, "cid", id);
-  if (!parked.empty() && MessageBox(text::cp1251("Вы действительно хотите удалить эту стоянку?"),
-                                    text::cp1251("Attention!"), ui::Buttons::YesNo) != ui::kIdYes)
+  if (!registry::exists(registry::stationsTable())) return rl::reportMissingTable(*this);
+  if (!registry::ensureTable(registry::carsTable())) return writeFailed();
+  if (!registry::carsAt(stationId).empty() &&
+      MessageBox(text::cp1251("Вы действительно хотите удалить эту стоянку?"), text::cp1251("Attention!"),
+                 ui::Buttons::YesNo) != ui::kIdYes)
     return;
-  // The cars only after their station went; the list only after both.
-  if (!stations.remove("id", id) || !cars.remove("cid", id)) return writeFailed();
+  // The list changes only after the station and its cars went.
+  if (!registry::deleteStation(stationId)) return writeFailed();
   m_list->DeleteString(selection);
   showName(rl::selectAfterDelete(*m_list, selection));
-  reloadStationRows();
+  reloadStations();
 }

@@ -2,7 +2,9 @@
 // The stations list: the stations of the district chosen in the combo, added,
 // renamed and deleted; a deleted station takes its cars with it.
 
-#include "store/row.h"
+#include <vector>
+
+#include "registry/records.h"
 #include "windows/reference_list_dlg.h"
 
 class CStationsDlg : public CReferenceListDlg {
@@ -23,10 +25,11 @@ class CStationsDlg : public CReferenceListDlg {
   int selectedStationId() const;
 
  private:
-  void reloadStationRows();
-  store::Row stationRow() const;
+  void reloadStations();
+  // The station as the edit and the district combo give it.
+  registry::Station typedStation(int id) const;
 
   ui::ComboBox* m_districtCombo = nullptr;
-  store::RowList m_districtRows;
-  store::RowList m_stationRows;
+  std::vector<registry::District> m_districts;
+  std::vector<registry::Station> m_stations;
 };

@@ -21,7 +21,8 @@ namespace m = ids::main;
 // Opens the step functions for the few tests that call them directly.
 class Window : public CCarManagerDlg {
  public:
-  using CCarManagerDlg::loadCarList;
+  using CCarManagerDlg::listAllCars;
+  using CCarManagerDlg::showCarCountOnly;
 };
 
 // Districts "Центр" (0) and "Север" (1); "Центр" has the stations "Депо" (0)

@@ -108,11 +108,11 @@ TEST_F(Selection, LoadingEveryCarOrOnlyTheStatusLine) {
   writeRegistry();
   open();
   chooseStation("Центр", "Депо");
-  window->loadCarList(-1);
+  window->listAllCars();
   EXPECT_EQ(numbers(), (std::vector<std::string>{"D4", "C3", "B2", "A1"}));
 
   fixture::write(registry::carsTable(), {{{"number", "Z1"}, {"cid", "0"}}});
-  window->loadCarList(-2);
+  window->showCarCountOnly();
   EXPECT_TRUE(user->rows(m::CarList).empty());
   EXPECT_EQ(user->text(m::Status), "Base has 1 cars");
 }

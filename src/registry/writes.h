@@ -1,0 +1,54 @@
+#pragma once
+// The writes the windows make, each with its rules: which table it may
+// create, what it refuses, and the cascades, whose steps run in a fixed
+// order and stop at the first that fails, so a record never goes while the
+// records that refer to it stay behind.
+
+#include <string>
+#include <vector>
+
+#include "registry/records.h"
+#include "registry/schema.h"
+
+namespace registry {
+
+enum class Outcome {
+  Done,
+  MissingTable,  // a change or a delete found no table to edit; none is made
+  NumberTaken,   // another car has the number already; nothing was written
+  Failed,        // the store could not write; the files hold what they held
+};
+
+// The table exists, or was created now with its fields.
+bool ensureTable(const TableSchema& table);
+
+// Adds create their table when it is missing; the store hands out the id.
+bool addDistrict(const std::string& name);
+bool addModel(const std::string& name);
+bool addStation(const Station& station);
+
+// The record found by its old name keeps its id, so nothing that refers to
+// it changes.
+Outcome renameDistrict(const std::string& oldName, const std::string& newName);
+Outcome renameModel(const std::string& oldName, const std::string& newName);
+// The station found by its id takes the name and district of `station`.
+Outcome changeStation(const Station& station);
+
+// The district's stations, then every district of its name, then (when the
+// cars table exists) its cars.
+bool deleteDistrict(const District& district);
+// Every model of that name; cars keep the model text they were stored with.
+Outcome deleteModel(const std::string& name);
+// The station, then the cars parked at it. The cars table must exist.
+bool deleteStation(int stationId);
+
+// Numbers are unique over the whole cars table, whatever the station. Adding
+// creates the cars table when it is missing.
+Outcome addCar(const Car& car);
+// The car numbered `oldNumber` takes every value of `car`; it may keep its
+// own number, but not take another car's.
+Outcome changeCar(const std::string& oldNumber, const Car& car);
+// Removes the cars of these numbers, all of them or none.
+Outcome removeCars(const std::vector<std::string>& numbers);
+
+}  // namespace registry
