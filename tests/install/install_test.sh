@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The installation: cmake --install into a temporary prefix gives the
+# expected tree, its desktop entry and metainfo pass their validators, the
+# launcher starts the program in the user's data folder with the help beside
+# datas, and cpack -G DEB packages the same tree under /usr.
+#   install_test.sh BUILD_DIR
+set -euo pipefail
+build="$1"
+source "$(dirname "$0")/../e2e/xvfb_session.sh"
+session_start
+prefix="$session_dir/prefix"
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+expected="bin/carbook
+bin/carbook-tool
+libexec/carbook/carbook-launch
+share/applications/org.carbook.Carbook.desktop
+share/carbook/Help.chm
+share/icons/hicolor/128x128/apps/org.carbook.Carbook.png
+share/icons/hicolor/256x256/apps/org.carbook.Carbook.png
+share/icons/hicolor/32x32/apps/org.carbook.Carbook.png
+share/icons/hicolor/48x48/apps/org.carbook.Carbook.png
+share/icons/hicolor/scalable/apps/org.carbook.Carbook.svg
+share/man/man1/carbook-tool.1
+share/man/man1/carbook.1
+share/metainfo/org.carbook.Carbook.metainfo.xml"
+tree="$(cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
+[ "$tree" = "$(LC_ALL=C sort <<<"$expected")" ] || session_fail "installed tree:
+$tree
+expected:
+$expected"
+
+for size in 32 48 128 256; do
+  file "$prefix/share/icons/hicolor/${size}x${size}/apps/org.carbook.Carbook.png" |
+    grep -q "PNG image data, $size x $size," || session_fail "the ${size}px icon is not a $size x $size PNG"
+done
+head -c 4 "$prefix/share/carbook/Help.chm" | grep -q ITSF || session_fail "Help.chm is not a compiled help file"
+desktop-file-validate "$prefix/share/applications/org.carbook.Carbook.desktop" ||
+  session_fail "desktop-file-validate refused the desktop entry"
+appstreamcli validate --no-net "$prefix/share/metainfo/org.carbook.Carbook.metainfo.xml" >/dev/null ||
+  session_fail "appstreamcli refused the metainfo: $(appstreamcli validate --no-net "$prefix/share/metainfo/org.carbook.Carbook.metainfo.xml")"
+launcher="$(sed -n 's/^Exec=//p' "$prefix/share/applications/org.carbook.Carbook.desktop")"
+[ "$launcher" = "$prefix/libexec/carbook/carbook-launch" ] || session_fail "the desktop entry runs $launcher"
+
+# The desktop entry's command, for a user whose data folder does not exist yet.
+home="$session_dir/home"
+mkdir -p "$home"
+data="$home/.local/share/carbook"
+HOME="$home" XDG_DATA_HOME="" session_run / "$launcher"
+session_window "Carbook v 1.0"
+[ -d "$data/datas" ] || session_fail "the launcher made no $data/datas"
+[ "$(readlink "$data/Help.chm")" = "$prefix/share/carbook/Help.chm" ] ||
+  session_fail "$data/Help.chm is not the installed help"
+[ "$(readlink "/proc/$session_pid/cwd")" = "$data" ] || session_fail "the program runs in $(readlink "/proc/$session_pid/cwd")"
+session_keys "$session_window_id" Escape
+session_wait_exit
+[ "$session_status" -eq 0 ] || session_fail "the program ended with status $session_status"
+
+# The Debian package holds the same files, for /usr.
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$session_dir/package" >/dev/null ||
+  session_fail "cpack -G DEB failed"
+deb="$(ls "$session_dir"/package/carbook_*.deb)"
+packaged="$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./usr/||' | LC_ALL=C sort)"
+[ "$packaged" = "$tree" ] || session_fail "the package holds
+$packaged"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/org.carbook.Carbook.desktop |
+  grep -qx "Exec=/usr/libexec/carbook/carbook-launch" || session_fail "the packaged desktop entry does not run /usr/libexec/carbook/carbook-launch"
+echo "installed tree, icons, validators, launcher and Debian package checked"
