@@ -43,6 +43,12 @@ bool parseArgs(const std::vector<std::string>& argv, Args& out, std::string& err
       out.help = true;
     } else if (arg == "--containing") {
       out.containing = true;
+    } else if (arg == "--bom") {
+      out.bom = true;
+    } else if (arg == "-o") {
+      if (!takeValue(argv, i, "-o", out.output, error)) return false;
+    } else if (isOption(arg, "--output")) {
+      if (!takeValue(argv, i, "--output", out.output, error)) return false;
     } else if (isOption(arg, "--format")) {
       if (!takeValue(argv, i, "--format", out.format, error)) return false;
     } else if (isOption(arg, "--where")) {

@@ -12,7 +12,9 @@ struct Args {
   std::vector<std::string> operands;  // the verb first, then its operands
   std::optional<std::string> format;  // --format
   std::optional<std::string> where;   // --where, FIELD=VALUE
+  std::optional<std::string> output;  // -o or --output, FILE
   bool containing = false;            // --containing
+  bool bom = false;                   // --bom
   bool help = false;                  // --help or -h
 };
 

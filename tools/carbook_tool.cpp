@@ -8,6 +8,7 @@
 
 #include "args.h"
 #include "check.h"
+#include "export.h"
 #include "verbs.h"
 
 namespace {
@@ -25,6 +26,7 @@ constexpr const char* kHelp =
     "  carbook-tool update FILE --where FIELD=VALUE FIELD=VALUE ...\n"
     "  carbook-tool remove FILE --where FIELD=VALUE\n"
     "  carbook-tool check DIR                      the four tables of DIR, one line per fault\n"
+    "  carbook-tool export DIR [--format csv|json] [--bom] [-o FILE]\n"
     "  carbook-tool --help\n"
     "\n"
     "Texts are UTF-8 on the command line and in the output, Windows-1251 in the\n"
@@ -52,6 +54,12 @@ constexpr const char* kHelp =
     "                reference to no record, a car whose district is not its\n"
     "                station's, two cars with one number, a byte that is not\n"
     "                Windows-1251. It changes nothing.\n"
+    "  export        every car of the registry in DIR, in file order: number,\n"
+    "                owner, model, station, district (names; empty where the id\n"
+    "                names no record), id, cid, did. csv (RFC 4180, header row,\n"
+    "                a cell beginning with = + - @ tab or CR gets a leading ') or\n"
+    "                json; --bom starts the csv with a UTF-8 byte order mark;\n"
+    "                -o FILE writes FILE whole or not at all.\n"
     "\n"
     "Options may also be written --format=json, --where=FIELD=VALUE; -- ends the\n"
     "options.\n"
@@ -89,7 +97,11 @@ int main(int argc, char** argv) {
       {"update", tool::runUpdate},
       {"remove", tool::runRemove},
       {"check", tool::runCheck},
+      {"export", tool::runExport},
   };
+  // Only export writes a file of its own or a byte order mark.
+  if ((args.bom || args.output) && args.operands[0] != "export")
+    return tool::usageError(args.operands[0] + " takes no --bom or -o");
   for (const Verb& v : kVerbs) {
     if (args.operands[0] == v.name) return v.run(args);
   }

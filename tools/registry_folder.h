@@ -1,0 +1,25 @@
+#pragma once
+// A registry folder as the companion's folder verbs (export, import) read
+// it: the four tables of DIR as typed records, in file order.
+
+#include <string>
+#include <vector>
+
+#include "registry/records.h"
+
+namespace tool {
+
+struct RegistryFolder {
+  std::vector<registry::District> districts;
+  std::vector<registry::Station> stations;
+  std::vector<registry::Model> models;
+  std::vector<registry::Car> cars;
+};
+
+// Reads the tables of `dir`. A missing table reads as empty, as the windows
+// treat it; a file that is there but holds no valid table stops the read, so
+// nothing is exported from, or imported into, a damaged registry. False with
+// the reason on stderr.
+bool readRegistryFolder(const std::string& dir, RegistryFolder& out);
+
+}  // namespace tool
