@@ -1,10 +1,49 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need,
-# when they are missing. Uses sudo when not root.
+# Installs the Debian packages that are missing, through sudo when not root.
+#   install-deps.sh            what the program needs, and the tests' tools
+#   install-deps.sh --program  only what the program needs to build and run
 set -euo pipefail
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libwxgtk3.2-dev libgtk-3-dev libx11-dev xvfb xauth xdotool fonts-liberation fonts-dejavu-core
-  imagemagick xdg-utils file fp-utils librsvg2-bin desktop-file-utils appstream dpkg-dev g++-mingw-w64-x86-64-posix)
+
+# To build and run carbook and carbook-tool.
+program=(
+  cmake
+  g++
+  make
+  pkg-config
+  libwxgtk3.2-dev
+  libgtk-3-dev
+  wx3.2-i18n
+  fonts-liberation
+  fonts-dejavu-core
+  xdg-utils
+  file
+  fp-utils
+  librsvg2-bin
+)
+
+# To build and run the tests and the benchmarks.
+tests=(
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  libx11-dev
+  xvfb
+  xauth
+  xdotool
+  x11-utils
+  openbox
+  dbus
+  at-spi2-core
+  python3-pyatspi
+  imagemagick
+  desktop-file-utils
+  appstream
+  dpkg-dev
+  g++-mingw-w64-x86-64-posix
+)
+
+packages=("${program[@]}")
+[ "${1:-}" = "--program" ] || packages+=("${tests[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
