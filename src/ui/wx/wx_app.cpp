@@ -3,8 +3,10 @@
 #include <wx/app.h>
 #include <wx/image.h>
 
+#include <cstdio>
 #include <utility>
 
+#include "ui/wx/display.h"
 #include "ui/wx/native.h"
 #include "ui/wx/wx_backend.h"
 
@@ -37,6 +39,10 @@ class App : public wxApp {
 }  // namespace
 
 int runApplication(int argc, char** argv, std::function<void()> initInstance) {
+  if (!displayAvailable()) {
+    std::fputs("carbook: cannot open the display (is DISPLAY set?)\n", stderr);
+    return 1;
+  }
   wxApp::SetInstance(new App(std::move(initInstance)));
   return wxEntry(argc, argv);
 }

@@ -8,7 +8,7 @@ namespace ui::wx {
 
 // Starts the toolkit, installs the wx backend, runs `initInstance` (which
 // runs the main window modally) and returns the process's exit status: 0
-// once it returns, non-zero when the toolkit cannot start (no display).
+// once it returns; 1, after one line on stderr, when there is no display.
 int runApplication(int argc, char** argv, std::function<void()> initInstance);
 
 }  // namespace ui::wx
