@@ -33,10 +33,14 @@ fail() {
 
 # The window's origin and size; for the main window, the height of its
 # menu bar, which sits above the template's client area.
+# xwininfo, because xdotool counts a window manager's title bar twice.
 geometry() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  gx=$X gy=$Y gw=$WIDTH gh=$HEIGHT
+  local info
+  info="$(xwininfo -id "$1")"
+  gx=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+  gy=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+  gw=$(awk '/Width:/ { print $2 }' <<<"$info")
+  gh=$(awk '/Height:/ { print $2 }' <<<"$info")
 }
 
 # click WINDOW TOP UNITS_W UNITS_H X Y W H: the centre of a template

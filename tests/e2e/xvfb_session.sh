@@ -1,18 +1,40 @@
-# Runs the real program on an X server of its own. Sourced by the end-to-end
+# Runs the real program on an X server of its own, with a window manager
+# (openbox) and a session bus of its own, so screen readers' interface
+# (AT-SPI) can be asked what the windows show. Sourced by the end-to-end
 # tests; every function fails the test (exit 1) when what it waits for does
 # not come.
 #
-#   session_start            a fresh Xvfb on a free display; a work folder
+#   session_start            a fresh Xvfb on a free display, openbox on it;
+#                            a work folder
 #   session_run DIR PROGRAM  starts PROGRAM (args follow) in DIR on that display
 #   session_window TITLE     waits for a window titled exactly TITLE; sets
 #                            session_window_id
 #   session_shot FILE        a screenshot of the whole screen
 #   session_keys WINDOW KEY...  focuses WINDOW and types KEYs (xdotool names)
 #   session_wait_exit        waits for the program to end; sets session_status
+#   session_until WHAT CMD...   waits for CMD to succeed; fails with WHAT
+#   session_atspi QUESTION...   asks the windows through AT-SPI (atspi.py)
+#   session_click ROLE NAME  clicks the middle of a control AT-SPI shows
+#   session_menu_open        whether a menu (or a combo's list) is open
 #
 # They keep their state in the calling shell: call them directly, not in $(...).
 #
 # Everything started here ends with the shell (a trap on EXIT).
+
+# The whole test runs inside a session bus of its own.
+if [ -z "${E2E_SESSION_BUS:-}" ]; then
+  command -v dbus-run-session >/dev/null || {
+    echo "e2e: dbus-run-session is not installed (scripts/install-deps.sh installs it)" >&2
+    exit 1
+  }
+  # A runtime folder of its own too: the screen readers' bus lives there,
+  # and tests running side by side must not share one.
+  E2E_RUNTIME_DIR="$(mktemp -d)"
+  export E2E_RUNTIME_DIR XDG_RUNTIME_DIR="$E2E_RUNTIME_DIR"
+  E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+
+session_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 session_fail() {
   echo "e2e: $*" >&2
@@ -20,21 +42,33 @@ session_fail() {
   exit 1
 }
 
+# Each process is waited for after its kill, so the next session's server
+# starts on a display this one has let go.
+session_stop() {
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
 session_cleanup() {
-  if [ -n "${session_pid:-}" ]; then kill "$session_pid" 2>/dev/null || true; fi
-  if [ -n "${session_xvfb:-}" ]; then kill "$session_xvfb" 2>/dev/null || true; fi
+  session_stop "${session_pid:-}"
+  session_stop "${session_wm:-}"
+  session_stop "${session_xvfb:-}"
   if [ -n "${session_dir:-}" ]; then rm -rf "$session_dir"; fi
+  if [ -n "${E2E_RUNTIME_DIR:-}" ]; then rm -rf "$E2E_RUNTIME_DIR"; fi
 }
 
 session_start() {
   local needed
-  for needed in Xvfb xdotool import; do
+  for needed in Xvfb xdotool import openbox xprop; do
     command -v "$needed" >/dev/null || session_fail "$needed is not installed (scripts/install-deps.sh installs it)"
   done
   session_dir="$(mktemp -d)"
   trap session_cleanup EXIT
-  # Xvfb picks a free display and writes its number once it accepts clients.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$session_dir/display" 2>"$session_dir/xvfb.log" &
+  # Xvfb picks a free display and writes its number once it accepts clients;
+  # -noreset keeps it from restarting whenever its last client leaves.
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$session_dir/display" \
+    2>"$session_dir/xvfb.log" &
   session_xvfb=$!
   for _ in $(seq 100); do
     grep -q . "$session_dir/display" 2>/dev/null && break
@@ -43,13 +77,22 @@ session_start() {
   done
   grep -q . "$session_dir/display" || session_fail "Xvfb gave no display"
   export DISPLAY=":$(head -n1 "$session_dir/display")"
+  openbox --sm-disable >"$session_dir/openbox.log" 2>&1 &
+  session_wm=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    kill -0 "$session_wm" 2>/dev/null || session_fail "openbox did not start: $(cat "$session_dir/openbox.log")"
+    sleep 0.1
+  done
+  session_fail "openbox did not take the screen"
 }
 
 session_run() {
   local dir="$1"
   shift
   session_log="$session_dir/program.log"
-  (cd "$dir" && exec "$@") >"$session_log" 2>&1 &
+  # The toolkit talks to screen readers only when nothing turned it off.
+  (cd "$dir" && exec env -u NO_AT_BRIDGE "$@") >"$session_log" 2>&1 &
   session_pid=$!
 }
 
@@ -86,4 +129,36 @@ session_wait_exit() {
   session_status=0
   wait "$session_pid" || session_status=$?
   session_pid=""
+}
+
+session_until() {
+  local what="$1"
+  shift
+  for _ in $(seq 100); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  session_fail "$what"
+}
+
+session_atspi() {
+  /usr/bin/python3 "$session_here/atspi.py" "$@"
+}
+
+# The program joins the screen readers' bus a moment after its window shows.
+session_click() {
+  local at=""
+  for _ in $(seq 100); do
+    at="$(session_atspi extents "$1" "$2" 2>/dev/null)" && break
+    sleep 0.1
+  done
+  [ -n "$at" ] || session_fail "no $1 \"$2\" on screen"
+  local x y w h
+  read -r x y w h <<<"$at"
+  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+# An open menu is a window of its own, named after the program.
+session_menu_open() {
+  xdotool search --onlyvisible --name '^carbook$' >/dev/null 2>&1
 }
