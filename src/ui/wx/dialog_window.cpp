@@ -189,9 +189,14 @@ void DialogWindow::user(const std::function<void()>& action) {
   backend_.syncAll();
 }
 
-// Enter and Escape act as in a dialog box, whatever has the focus; F1 is
-// the application's help in every window.
+// Enter and Escape act as in a dialog box, whatever has the focus, except
+// in an open menu, which they close or choose from; F1 is the
+// application's help in every window.
 void DialogWindow::onCharHook(wxKeyEvent& e) {
+  if (menuIsOpen()) {
+    e.Skip();
+    return;
+  }
   int key = e.GetKeyCode();
   if (!e.HasAnyModifiers() && (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)) {
     user([this] { dialog_.userEnter(); });

@@ -40,6 +40,12 @@ void tightenControls() {
   g_object_unref(provider);
 }
 
+// An open menu holds the toolkit's grab until it closes.
+bool menuIsOpen() {
+  GtkWidget* grab = gtk_grab_get_current();
+  return grab != nullptr && GTK_IS_MENU_SHELL(grab);
+}
+
 void setAccessibleName(wxWindow* window, const wxString& name) {
   window->SetName(name);
   auto* widget = static_cast<GtkWidget*>(window->GetHandle());
@@ -62,6 +68,10 @@ void oneTabStop(wxWindow* combo) {
 void tightenControls() {}
 
 void oneTabStop(wxWindow*) {}
+
+bool menuIsOpen() {
+  return false;
+}
 
 void setAccessibleName(wxWindow* window, const wxString& name) {
   window->SetName(name);

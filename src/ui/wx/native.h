@@ -14,6 +14,9 @@ void tightenControls();
 // own (an edit or a combo named by its label).
 void setAccessibleName(wxWindow* window, const wxString& name);
 
+// A menu is open (the menu bar's, or a combo's list): keys belong to it.
+bool menuIsOpen();
+
 // A combo takes one Tab stop, its edit field, as in the dialog template;
 // its drop-down button stays a click or Alt+Down away.
 void oneTabStop(wxWindow* combo);

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Keys pressed in an open menu act on the menu only: Escape closes it,
+# Enter chooses the highlighted item or nothing. Escape and Enter in the
+# window itself still close it.
+#   menu_keys_test.sh CARBOOK CARBOOK_TOOL SCREENSHOT_DIR
+set -euo pipefail
+carbook="$1"
+tool="$2"
+shots="$3"
+source "$(dirname "$0")/xvfb_session.sh"
+
+session_start
+work="$session_dir/work"
+mkdir -p "$work/datas"
+"$tool" create-registry "$work/datas" >/dev/null
+
+main_is_up() {
+  kill -0 "$session_pid" 2>/dev/null && xdotool search --onlyvisible --name '^Carbook v 1\.0$' >/dev/null 2>&1
+}
+menu_closed() { ! session_menu_open; }
+
+# Keys reach the program in order: once F10 has opened the menu again, the
+# keys before it have been handled, and the program is still there.
+still_running_after() {
+  session_until "the menu did not open again: $1 ended the program" session_menu_open
+  main_is_up || session_fail "$1 closed the main window"
+  xdotool key Escape
+  session_until "Escape left the menu open" menu_closed
+}
+
+session_run "$work" "$carbook"
+session_window "Carbook v 1.0"
+main="$session_window_id"
+
+# F10 opens "Управление"; Escape closes it and nothing else.
+session_keys "$main" F10
+session_until "F10 opened no menu" session_menu_open
+xdotool key Escape
+session_until "Escape left the menu open" menu_closed
+xdotool key F10
+still_running_after "Escape in the open menu"
+
+# "Помощь" opened by a click has no item highlighted: Enter chooses nothing.
+session_click menu "Помощь"
+session_until "a click opened no menu" session_menu_open
+session_shot "$shots/menu_keys_help.png"
+xdotool key Return
+xdotool key Escape F10
+still_running_after "Enter in the open menu"
+
+# Enter on a highlighted item runs it: "Районы" opens its dialog, whose own
+# Escape closes it.
+xdotool key F10
+session_until "F10 opened no menu" session_menu_open
+xdotool key Down Return
+session_window "Districts' list"
+session_keys "$session_window_id" Escape
+session_until "Escape did not close the districts' list" \
+  bash -c '! xdotool search --onlyvisible --name "^Districts. list\$"'
+main_is_up || session_fail "closing the districts' list closed the main window"
+
+# Enter in an edit of the main window closes it.
+session_click text Number
+session_until "the number edit took no focus" bash -c "[ \"\$(/usr/bin/python3 '$session_here/atspi.py' focused)\" = 'text Number' ]"
+xdotool key Return
+session_wait_exit
+[ "$session_status" -eq 0 ] || session_fail "the program ended with status $session_status"
+echo "keys in an open menu stayed in it; Enter in the window ended the program with status 0"
