@@ -40,6 +40,9 @@ tests=(
   appstream
   dpkg-dev
   g++-mingw-w64-x86-64-posix
+  clang-14
+  libclang-rt-14-dev
+  llvm-14
 )
 
 packages=("${program[@]}")
