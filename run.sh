@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and starts Carbook. The program keeps its tables in the folder
 # `datas` of its working directory: the current directory when it has one,
-# otherwise the user's data folder. Installs and builds only the program and
-# carbook-tool, one line a step; ./test.sh builds everything.
+# otherwise the user's data folder; with --demo, a sample registry in a fresh
+# temporary folder. Installs and builds only the program and carbook-tool,
+# one line a step; ./test.sh builds everything.
 set -euo pipefail
 top="$(cd "$(dirname "$0")" && pwd)"
 log="$(mktemp)"
@@ -26,7 +27,11 @@ step "configuring the build" cmake -S "$top" -B "$top/build" -DCARBOOK_TESTS=OFF
 # The help file is the program's too: its Help command opens it.
 step "building carbook, carbook-tool and the help" \
   cmake --build "$top/build" -j"$(nproc)" --target carbook carbook-tool carbook_help
-if [ -d datas ]; then
+if [ "${1:-}" = "--demo" ]; then
+  shift
+  work="$(mktemp -d "${TMPDIR:-/tmp}/carbook-demo.XXXXXX")"
+  step "making a sample registry in $work" "$top/build/bin/carbook-tool" demo "$work"
+elif [ -d datas ]; then
   work="$(pwd)"
 else
   work="${XDG_DATA_HOME:-$HOME/.local/share}/carbook"

@@ -8,6 +8,7 @@
 
 #include "args.h"
 #include "check.h"
+#include "demo.h"
 #include "export.h"
 #include "verbs.h"
 
@@ -27,6 +28,7 @@ constexpr const char* kHelp =
     "  carbook-tool remove FILE --where FIELD=VALUE\n"
     "  carbook-tool check DIR                      the four tables of DIR, one line per fault\n"
     "  carbook-tool export DIR [--format csv|json] [--bom] [-o FILE]\n"
+    "  carbook-tool demo DIR                       a sample registry in a new DIR/datas\n"
     "  carbook-tool --help\n"
     "\n"
     "Texts are UTF-8 on the command line and in the output, Windows-1251 in the\n"
@@ -60,6 +62,9 @@ constexpr const char* kHelp =
     "                a cell beginning with = + - @ tab or CR gets a leading ') or\n"
     "                json; --bom starts the csv with a UTF-8 byte order mark;\n"
     "                -o FILE writes FILE whole or not at all.\n"
+    "  demo          makes DIR/datas with 8 districts, 40 stations, 25 models and\n"
+    "                2,000 cars, the same bytes every time; refuses a folder that\n"
+    "                already has tables.\n"
     "\n"
     "Options may also be written --format=json, --where=FIELD=VALUE; -- ends the\n"
     "options.\n"
@@ -98,6 +103,7 @@ int main(int argc, char** argv) {
       {"remove", tool::runRemove},
       {"check", tool::runCheck},
       {"export", tool::runExport},
+      {"demo", tool::runDemo},
   };
   // Only export writes a file of its own or a byte order mark.
   if ((args.bom || args.output) && args.operands[0] != "export")

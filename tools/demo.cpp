@@ -1,0 +1,160 @@
+#include "demo.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "registry/records.h"
+#include "registry/schema.h"
+#include "store/table.h"
+#include "text/cp1251.h"
+#include "verbs.h"
+
+namespace tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kStationsPerDistrict = 5;
+constexpr int kCars = 2000;
+
+const char* const kDistricts[] = {"Центральный",   "Северный", "Северо-Восточный", "Восточный",
+                                  "Юго-Восточный", "Южный",    "Юго-Западный",     "Западный"};
+
+// Five streets a district, each station named after its street.
+const char* const kStreets[] = {
+    "Тверская",        "Арбат",       "Петровка",   "Неглинная",      "Сретенка",       "Дмитровская",
+    "Бескудниковская", "Лихоборская", "Ангарская",  "Коровинская",    "Ярославская",    "Декабристов",
+    "Отрадная",        "Снежная",     "Енисейская", "Первомайская",   "Щёлковская",     "Измайловская",
+    "Сиреневая",       "Уральская",   "Люблинская", "Волжская",       "Рязанская",      "Марьинская",
+    "Ферганская",      "Каширская",   "Варшавская", "Кантемировская", "Загорьевская",   "Бирюлёвская",
+    "Профсоюзная",     "Обручева",    "Вавилова",   "Бутлерова",      "Миклухо-Маклая", "Кутузовская",
+    "Молодёжная",      "Ельнинская",  "Рублёвская", "Кастанаевская",
+};
+
+const char* const kModels[] = {
+    "Lada Granta",        "Lada Vesta",        "Lada Niva",       "ГАЗ-3110 Волга", "УАЗ Патриот",
+    "Москвич-2141",       "Kia Rio",           "Hyundai Solaris", "Toyota Camry",   "Toyota Corolla",
+    "Volkswagen Polo",    "Skoda Octavia",     "Renault Logan",   "Ford Focus",     "Chevrolet Niva",
+    "Nissan Almera",      "Mitsubishi Lancer", "Mazda 6",         "Honda Civic",    "BMW X5",
+    "Mercedes-Benz E200", "Audi A6",           "Volvo XC90",      "Geely Coolray",  "Haval Jolion",
+};
+
+// Surnames in their masculine form; each takes "а" at the end for a woman.
+const char* const kSurnames[] = {
+    "Иванов",    "Смирнов",   "Кузнецов", "Попов",       "Васильев",   "Петров",    "Соколов",  "Михайлов",
+    "Новиков",   "Фёдоров",   "Морозов",  "Волков",      "Алексеев",   "Лебедев",   "Семёнов",  "Егоров",
+    "Павлов",    "Козлов",    "Степанов", "Николаев",    "Орлов",      "Андреев",   "Макаров",  "Никитин",
+    "Захаров",   "Зайцев",    "Соловьёв", "Борисов",     "Яковлев",    "Григорьев", "Романов",  "Воробьёв",
+    "Сергеев",   "Кузьмин",   "Фролов",   "Александров", "Дмитриев",   "Королёв",   "Гусев",    "Киселёв",
+    "Ильин",     "Максимов",  "Поляков",  "Сорокин",     "Виноградов", "Ковалёв",   "Белов",    "Медведев",
+    "Антонов",   "Тарасов",   "Жуков",    "Баранов",     "Филиппов",   "Комаров",   "Давыдов",  "Беляев",
+    "Герасимов", "Богданов",  "Осипов",   "Сидоров",     "Матвеев",    "Титов",     "Марков",   "Миронов",
+    "Крылов",    "Куликов",   "Карпов",   "Власов",      "Мельников",  "Денисов",   "Гаврилов", "Тихонов",
+    "Казаков",   "Афанасьев", "Данилов",  "Савельев",    "Тимофеев",   "Фомин",     "Чернов",   "Абрамов",
+};
+const char* const kInitials[] = {"А", "Б", "В", "Г", "Д", "Е", "И", "К", "Л",
+                                 "М", "Н", "О", "П", "Р", "С", "Т", "Ю"};
+
+// The Cyrillic letters a Russian plate may carry: those that look Latin.
+const char* const kPlateLetters[] = {"А", "В", "Е", "К", "М", "Н", "О", "Р", "С", "Т", "У", "Х"};
+const char* const kRegions[] = {"77", "97", "99", "177", "197", "199", "777", "799", "50", "190"};
+
+// A fixed generator of its own (splitmix64), so the sample is the same on
+// every platform and with every standard library.
+class Random {
+ public:
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
+  template <class T, std::size_t N>
+  const T& pick(const T (&items)[N]) {
+    return items[below(N)];
+  }
+
+ private:
+  std::uint64_t state_ = 20261222;
+};
+
+std::string owner(Random& random) {
+  std::string surname = random.pick(kSurnames);
+  if (random.below(2) == 1) surname += "а";
+  return surname + " " + random.pick(kInitials) + "." + random.pick(kInitials) + ".";
+}
+
+std::string plate(Random& random) {
+  std::string digits = std::to_string(1 + random.below(999));
+  digits.insert(0, 3 - digits.size(), '0');
+  return std::string(random.pick(kPlateLetters)) + digits + random.pick(kPlateLetters) +
+         random.pick(kPlateLetters) + random.pick(kRegions);
+}
+
+int failed(const std::string& path, const std::string& reason) {
+  std::cerr << "carbook-tool: " << path << ": " << reason << "\n";
+  return kFailed;
+}
+
+// Appends the rows in order to a new table; false at the first refusal.
+bool writeTable(const std::string& datas, const registry::TableSchema& schema,
+                const std::vector<store::Row>& rows) {
+  store::Table table(schema.pathIn(datas));
+  if (!table.create(schema.fields)) return false;
+  for (const store::Row& row : rows)
+    if (!table.append(row)) return false;
+  return true;
+}
+
+}  // namespace
+
+int runDemo(const Args& args) {
+  if (args.operands.size() != 2) return usageError("usage: carbook-tool demo DIR");
+  if (args.format || args.containing || args.where) return usageError("demo takes no options");
+  const fs::path datas = fs::path(args.operands[1]) / "datas";
+  const registry::TableSchema* schemas[] = {&registry::districtsTable(), &registry::stationsTable(),
+                                            &registry::modelsTable(), &registry::carsTable()};
+  std::error_code ec;
+  for (const auto* schema : schemas) {
+    const std::string path = schema->pathIn(datas.string());
+    if (fs::exists(path, ec)) return failed(path, "already exists; demo makes a new registry only");
+  }
+  fs::create_directories(datas, ec);
+  if (!fs::is_directory(datas, ec)) return failed(datas.string(), "cannot be made");
+
+  // Ids follow the order of appending from 0: district d is id d, station s
+  // of district d is id d * 5 + s.
+  Random random;
+  std::vector<store::Row> districts, stations, models, cars;
+  for (const char* name : kDistricts)
+    districts.push_back(registry::toRow(registry::District{-1, text::cp1251(name)}));
+  for (int d = 0; d < static_cast<int>(std::size(kDistricts)); ++d)
+    for (int s = 0; s < kStationsPerDistrict; ++s)
+      stations.push_back(registry::toRow(registry::Station{
+          -1, text::cp1251(std::string("ул. ") + kStreets[d * kStationsPerDistrict + s]), d}));
+  for (const char* name : kModels) models.push_back(registry::toRow(registry::Model{-1, text::cp1251(name)}));
+  std::set<std::string> numbers;
+  while (static_cast<int>(cars.size()) < kCars) {
+    std::string number = plate(random);
+    if (!numbers.insert(number).second) continue;  // numbers are unique in a registry
+    const int station = static_cast<int>(random.below(stations.size()));
+    cars.push_back(
+        registry::toRow(registry::Car{-1, text::cp1251(random.pick(kModels)), text::cp1251(number),
+                                      text::cp1251(owner(random)), station, station / kStationsPerDistrict}));
+  }
+  const std::vector<store::Row>* rows[] = {&districts, &stations, &models, &cars};
+  for (std::size_t i = 0; i < std::size(schemas); ++i)
+    if (!writeTable(datas.string(), *schemas[i], *rows[i]))
+      return failed(schemas[i]->pathIn(datas.string()), "cannot be written");
+  std::cout << "A sample registry in " << datas.string() << ": " << districts.size() << " districts, "
+            << stations.size() << " stations, " << models.size() << " models, " << cars.size() << " cars\n";
+  return kOk;
+}
+
+}  // namespace tool
