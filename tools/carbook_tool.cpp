@@ -73,10 +73,39 @@ constexpr const char* kHelp =
     "header (the reason on stderr), or check found a fault; 2 a usage error or a\n"
     "value that cannot be stored as given.\n";
 
-}  // namespace
+#ifdef _WIN32
+// UTF-8 of one wide argument; a lone surrogate becomes U+FFFD, which no
+// table can hold, so it is refused rather than written.
+std::string utf8(const wchar_t* wide) {
+  std::string out;
+  for (; *wide != 0; ++wide) {
+    char32_t c = static_cast<char16_t>(*wide);
+    if (c >= 0xD800 && c <= 0xDBFF && wide[1] >= 0xDC00 && wide[1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(*++wide) - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+#endif
 
-int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+int run(const std::vector<std::string>& arguments) {
   tool::Args args;
   std::string error;
   if (!tool::parseArgs(arguments, args, error)) return tool::usageError(error);
@@ -113,3 +142,20 @@ int main(int argc, char** argv) {
   }
   return tool::usageError("unknown verb \"" + args.operands[0] + "\"");
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands a program its narrow arguments in the ANSI code page, which
+// turns Cyrillic into question marks under a Western one; the wide arguments
+// are whole, and the tool reads them as UTF-8 like everywhere else.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(utf8(argv[i]));
+  return run(arguments);
+}
+#else
+int main(int argc, char** argv) {
+  return run(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

@@ -14,5 +14,5 @@ for f in "$src"/src/{text,store,registry,ui,resources,windows}/*.cpp "$src"/src/
   "$cxx" "${flags[@]}" -c "$f" -o "$o"
   objects+=("$o")
 done
-"$cxx" "${flags[@]}" "$src"/src/{store,registry,text}/*.cpp "$src"/tools/*.cpp -static -o "$out/carbook-tool.exe"
+"$cxx" "${flags[@]}" "$src"/src/{store,registry,text}/*.cpp "$src"/tools/*.cpp -static -municode -o "$out/carbook-tool.exe"
 echo "built ${#objects[@]} units and carbook-tool.exe for Windows"

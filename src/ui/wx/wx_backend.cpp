@@ -13,8 +13,9 @@
 #include "ui/wx/wx_text.h"
 
 #ifdef __WXMSW__
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs the types windows.h declares.
+#include <shellapi.h>
 #endif
 
 namespace ui::wx {
