@@ -2,9 +2,20 @@
 # Builds everything with warnings as errors and runs every test through CTest;
 # then the same tests (but the real window's) under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and each fuzz harness for a bounded time.
+#   ./test.sh [--windows]
+# --windows then builds wxWidgets for Windows once (cached in build/wx-mingw),
+# carbook.exe, carbook-tool.exe and the test programs for Windows, and runs
+# them under wine.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+windows=0
+for arg in "$@"; do
+  case "$arg" in
+    --windows) windows=1 ;;
+    *) echo "usage: ./test.sh [--windows]" >&2; exit 2 ;;
+  esac
+done
+if [ "$windows" -eq 1 ]; then scripts/install-deps.sh --windows; else scripts/install-deps.sh; fi
 cmake -S . -B build -DCARBOOK_WERROR=ON -DCARBOOK_TESTS=ON >/dev/null
 cmake --build build -j"$(nproc)"
 (cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600)
@@ -18,3 +29,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j"$(nproc)" --timeout 600 -E '^win32_')
 
 ./fuzz.sh 20
+[ "$windows" -eq 1 ] || exit 0
+
+scripts/build-wx-mingw.sh build/wx-mingw
+cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCARBOOK_WERROR=ON -DCARBOOK_TESTS=ON \
+  -DCARBOOK_WX_PREFIX="$PWD/build/wx-mingw" -DCARBOOK_LINUX_TOOL="$PWD/build/bin/carbook-tool" >/dev/null
+cmake --build build/win64 -j"$(nproc)"
+(cd build/win64 && ctest --output-on-failure -j"$(nproc)" --timeout 600)

@@ -2,6 +2,8 @@
 # Installs the Debian packages that are missing, through sudo when not root.
 #   install-deps.sh            what the program needs, and the tests' tools
 #   install-deps.sh --program  only what the program needs to build and run
+#   install-deps.sh --windows  the tests', and what building for Windows and
+#                              running it under wine need
 set -euo pipefail
 
 # To build and run carbook and carbook-tool.
@@ -45,8 +47,16 @@ tests=(
   llvm-14
 )
 
+# To build wxWidgets and the programs for Windows (zlib from Debian's MinGW
+# build of it) and run them under wine.
+windows=(
+  libz-mingw-w64-dev
+  wine64
+)
+
 packages=("${program[@]}")
 [ "${1:-}" = "--program" ] || packages+=("${tests[@]}")
+[ "${1:-}" = "--windows" ] && packages+=("${windows[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,7 +3,8 @@
 # wine_prefix.sh (CARBOOK_WINE_TEMPLATE).
 #
 #   session_start_display   a fresh Xvfb on a free display; a work folder
-#   session_start           the same, and a private copy of the prefix
+#   session_start           the same with a window manager (openbox), as
+#                           users have, and a private copy of the prefix
 #   session_run DIR PROGRAM starts a Windows PROGRAM (args follow) in DIR
 #   session_window TITLE    waits for a window titled exactly TITLE; sets
 #                           session_window_id
@@ -33,6 +34,7 @@ wine_server() {
 }
 
 session_cleanup() {
+  local pid
   if [ -n "${session_pid:-}" ]; then
     kill "$session_pid" 2>/dev/null || true
     wait "$session_pid" 2>/dev/null || true
@@ -40,10 +42,10 @@ session_cleanup() {
   if [ -n "${session_prefix:-}" ]; then
     WINEPREFIX=$session_prefix "$(wine_server "$CARBOOK_WINE")" -k 2>/dev/null || true
   fi
-  if [ -n "${session_xvfb:-}" ]; then
-    kill "$session_xvfb" 2>/dev/null || true
-    wait "$session_xvfb" 2>/dev/null || true
-  fi
+  for pid in ${session_wm:-} ${session_xvfb:-}; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   if [ -n "${session_dir:-}" ]; then rm -rf "$session_dir"; fi
 }
 
@@ -68,6 +70,20 @@ session_start_display() {
 session_start() {
   [ -f "$CARBOOK_WINE_TEMPLATE/.ready" ] || session_fail "no wine prefix in $CARBOOK_WINE_TEMPLATE"
   session_start_display
+  command -v openbox >/dev/null || session_fail "openbox is not installed (scripts/install-deps.sh installs it)"
+  # No key bindings of its own, so keys such as Alt+Space reach the program
+  # as they do on Windows.
+  cat >"$session_dir/openbox.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard/></openbox_config>
+XML
+  openbox --sm-disable --config-file "$session_dir/openbox.xml" >"$session_dir/openbox.log" 2>&1 &
+  session_wm=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    kill -0 "$session_wm" 2>/dev/null || session_fail "openbox did not start: $(cat "$session_dir/openbox.log")"
+    sleep 0.1
+  done
   # Links to the template's files, which wine only reads; the registry, which
   # it rewrites, is copied.
   session_prefix=$session_dir/prefix

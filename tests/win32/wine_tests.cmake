@@ -15,7 +15,8 @@ function(carbook_wine_test name what)
   if(what MATCHES "\\.sh$")
     add_test(NAME ${name} COMMAND bash ${what} ${ARGN})
   else()
-    add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/wine_run.sh ${what} ${ARGN})
+    add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/wine_run.sh ${what} ${ARGN}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   endif()
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 600
     ENVIRONMENT "CARBOOK_WINE=${CARBOOK_WINE};CARBOOK_WINE_TEMPLATE=${CARBOOK_WINE_TEMPLATE}")

@@ -359,6 +359,11 @@ class ListViewView : public View {
     ctrl_ = new wxDataViewCtrl(parent_, wxID_ANY, wxPoint(rect_.x, rect_.y), wxSize(rect_.w, rect_.h),
                                createdStyle_);
     ctrl_->SetFont(font_);
+#ifdef __WXMSW__
+    // The generic view of Windows places its header and rows on a size
+    // event, which a window made at its final size never gets.
+    ctrl_->SendSizeEvent();
+#endif
     model_ = new RowsModel(list_);
     ctrl_->AssociateModel(model_);
     model_->DecRef();

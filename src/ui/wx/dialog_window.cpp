@@ -13,6 +13,7 @@
 
 #include "ui/wx/control_views.h"
 #include "ui/wx/native.h"
+#include "ui/wx/native_system_menu.h"
 #include "ui/wx/wx_backend.h"
 #include "ui/wx/wx_text.h"
 
@@ -131,6 +132,9 @@ void DialogWindow::nameFromLabels() {
 
 void DialogWindow::run() {
   if (dialog_.ended()) return;
+  if (const SystemMenu* items = dialog_.GetSystemMenu())
+    appendToSystemMenu(top_, *items,
+                       [this](unsigned command) { user([&] { dialog_.userSysCommand(command); }); });
   if (top_->GetParent() != nullptr)
     top_->CentreOnParent();
   else

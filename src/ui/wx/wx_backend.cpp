@@ -10,6 +10,7 @@
 
 #include "ui/dialog.h"
 #include "ui/wx/dialog_window.h"
+#include "ui/wx/native_system_menu.h"
 #include "ui/wx/wx_text.h"
 
 #ifdef __WXMSW__
@@ -86,8 +87,12 @@ OpenResult WxBackend::openDocument(const std::string& path) {
   const wxString name = toWx(path);
   if (!wxFileName::FileExists(name)) return OpenResult::kNoFile;
 #ifdef __WXMSW__
+  // The file alone, no parameters: the shell starts its associated viewer
+  // with it, and no command line is made of its name. The open window owns
+  // whatever the shell shows.
+  HWND owner = open_.empty() ? nullptr : static_cast<HWND>(open_.back()->window()->GetHWND());
   const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, nullptr, name.wc_str(), nullptr, nullptr, SW_SHOWNORMAL));
+      ShellExecuteW(owner, nullptr, name.wc_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (result == SE_ERR_NOASSOC || result == SE_ERR_ASSOCINCOMPLETE) return OpenResult::kNoViewer;
   return result > 32 ? OpenResult::kOpened : OpenResult::kNoFile;
 #else
@@ -102,9 +107,10 @@ OpenResult WxBackend::openDocument(const std::string& path) {
 }
 
 // GTK gives a program no system menu: the window manager owns the title
-// bar's menu, so the About item is on the program's own menu only.
+// bar's menu, so the About item is on the program's own menu only. Windows
+// gives every window one.
 bool WxBackend::hasSystemMenu() const {
-  return false;
+  return platformHasSystemMenu();
 }
 
 void WxBackend::controlAdded(CDialog& dialog, Control& control) {

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# carbook.exe under wine, as a Windows user has it: started on a datas
+# folder, its main window found by title, a car added with the keyboard
+# alone, About from the system menu, Escape ending it with status 0, and the
+# tables holding the car. Leaves a screenshot of the main window.
+#   main_window_test.sh CARBOOK_EXE LINUX_CARBOOK_TOOL SCREENSHOT_DIR
+set -euo pipefail
+exe=$1 tool=$2 shots=$3
+source "$(dirname "$0")/../wine_session.sh"
+session_start
+
+work=$session_dir/work
+mkdir -p "$work/datas"
+"$tool" create-registry "$work/datas" >/dev/null
+"$tool" append "$work/datas/districts.bas" district=Центр >/dev/null
+"$tool" append "$work/datas/stations.bas" station=Вокзал sid=0 >/dev/null
+"$tool" append "$work/datas/models.bas" model=Volvo >/dev/null
+
+# One key at a time; an opened list gets time to show before the next.
+keys() {
+  local key
+  for key in "$@"; do
+    session_keys "$key"
+    case "$key" in F4 | alt+space) sleep 0.7 ;; *) sleep 0.3 ;; esac
+  done
+}
+type_text() { xdotool type --delay 50 "$1"; }
+cars() { "$tool" dump "$work/datas/cars.bas" --format csv | tr -d '\r'; }
+
+session_run "$work" "$exe"
+session_window "Carbook v 1.0"
+# The district combo has the focus. F4 opens a combo's list, Down picks
+# its first entry, Enter closes it; each combo is one Tab stop.
+keys F4 Down Return Tab F4 Down Return Tab
+type_text "K100"
+keys Tab
+type_text "Kim"
+# Owner, then Add, Delete and Change, then the model combo.
+keys Tab Tab Tab Tab F4 Down Return
+# Back to "Add into base", and Enter clicks it.
+keys shift+Tab shift+Tab shift+Tab Return
+
+expected="id,model,number,owner,cid,did
+0,Volvo,K100,Kim,0,0"
+for _ in $(seq 50); do
+  [ "$(cars)" = "$expected" ] && break
+  sleep 0.1
+done
+shot=$shots/wine-main-window.png
+session_shot "$shot"
+got=$(cars)
+[ "$got" = "$expected" ] || session_fail "the cars table holds
+$got
+instead of
+$expected (screenshot $shot)"
+
+# The system menu's last item is "About Carbook...", after a separator.
+keys alt+space Up Return
+main=$session_window_id
+session_window "About Carbook"
+keys Return
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name "^About Carbook\$" >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name "^About Carbook\$" >/dev/null 2>&1 && session_fail "Enter left the About box open"
+
+session_window_id=$main
+keys Escape
+session_wait_exit
+[ "$session_status" -eq 0 ] || session_fail "carbook.exe ended with status $session_status"
+echo "carbook.exe: a car added with the keyboard alone, About from the system menu, status 0 (screenshot $shot)"
