@@ -18,6 +18,7 @@ enum class OpenMode {
   readWrite,  // existing file, read and write; never creates
   create,     // create or empty a file for writing and reading
   lock,       // the store's lock file: create it if missing; read only if it cannot be created
+  createNew,  // a file that must not be there yet, not even as a link; read and write
 };
 
 enum class OpenError { none, notFound, failed };

@@ -35,6 +35,9 @@ class SystemFiles final : public FileLayer {
       case OpenMode::lock:
         flags |= O_RDWR | O_CREAT;
         break;
+      case OpenMode::createNew:
+        flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+        break;
     }
     int fd;
     do fd = ::open(path.c_str(), flags, 0666);

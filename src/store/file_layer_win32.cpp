@@ -47,6 +47,10 @@ class SystemFiles final : public FileLayer {
         access |= GENERIC_WRITE;
         disposition = OPEN_ALWAYS;
         break;
+      case OpenMode::createNew:
+        access |= GENERIC_WRITE;
+        disposition = CREATE_NEW;
+        break;
     }
     // Shared for delete too, so a reader never stops a writer's rename.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

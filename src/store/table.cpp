@@ -6,10 +6,12 @@
 // - Every write holds an exclusive flock on ".name.lock" beside the table, a
 //   file that is never renamed over; readers hold it shared, so they see a
 //   table before or after a write, never half of one.
-// - create, update and remove write the new table to ".name.tmp" in the same
+// - create and remove write the new table to ".name.tmp" in the same
 //   folder, sync it, rename it over the table and sync the folder: a crash
 //   leaves the old file or the new one. A temporary file left by a crash is
 //   removed by the next write, under the lock.
+// - update writes the record in place, made durable by its journal entry
+//   (journal.h); a crash leaves the table before or after the update.
 // - append writes in place: the raised counter is synced before the record
 //   is written and synced, so a crash can skip an id but never hand one out
 //   twice, and the record goes right after the last whole record.
@@ -31,6 +33,7 @@
 #include "store/field_codec.h"
 #include "store/file_layer.h"
 #include "store/header.h"
+#include "store/journal.h"
 #include "store/layout.h"
 #include "store/table_io.h"
 
@@ -255,15 +258,86 @@ std::int64_t wholeRecordsEnd(std::int64_t size, std::int64_t dataOffset, std::in
   return dataOffset + (size - dataOffset) / width * width;
 }
 
+// What every write does first, with the table open: a journal whose writes
+// the table does not hold (a crash came before they reached the disk) is
+// played into it. `journal` stays loaded for the write.
+bool settleJournal(FileId table, io::Journal& journal) {
+  std::int64_t size = 0;
+  if (table != kNoFile && !fileLayer().size(table, size)) return false;
+  if (!journal.load(size)) return false;
+  bool held = true;
+  if (journal.present() && !journal.heldBy(table, held)) return false;
+  return held || journal.replay(table);
+}
+
+// Before a table's records move or the table is replaced, its journal's
+// writes go into it and the journal is emptied: afterwards the records are no
+// longer where the entries say. The entries are read by the layout the file
+// has now.
+bool emptyJournal(FileId table, const std::string& journalPath) {
+  io::Journal journal(journalPath, 0, 0);
+  if (!journal.load(0)) return false;
+  if (!journal.present()) return true;
+  std::int64_t dataOffset = 0;
+  std::size_t width = 0;
+  if (table != kNoFile) {
+    std::vector<unsigned char> bytes(layout::kMaxHeaderSize);
+    const long long got = fileLayer().readAt(table, 0, bytes.data(), bytes.size());
+    if (got < 0) return false;
+    Header header;
+    if (Header::decode(bytes.data(), static_cast<std::size_t>(got), header)) {
+      dataOffset = static_cast<std::int64_t>(header.length());
+      width = static_cast<std::size_t>(recordWidthOf(header.fields));
+    }
+  }
+  io::Journal entries(journalPath, dataOffset, width);
+  return settleJournal(table, entries) && entries.checkpoint(table);
+}
+
+// The table holds every write its journal names, so it reads as the
+// completed writes left it.
+bool holdsJournal(const std::string& journalPath, FileId table, std::int64_t dataOffset, int width) {
+  io::Journal journal(journalPath, dataOffset, static_cast<std::size_t>(width));
+  std::int64_t size = 0;
+  bool held = true;
+  return fileLayer().size(table, size) && journal.load(size) &&
+         (!journal.present() || journal.heldBy(table, held)) && held;
+}
+
+// Opens the table for a reader, under the shared lock, as the completed
+// writes left it: when it lacks some of its journal's writes, they are
+// played into it first under the exclusive lock. False when the table cannot
+// be read, or not brought up to its journal.
+bool openForReading(const std::string& path, std::int64_t dataOffset, int width, TableLock& lock,
+                    File& file) {
+  const io::SidePaths side = io::sidePaths(path);
+  lock = readLock(path);
+  file = File(path, OpenMode::read);
+  if (!file.isOpen()) return false;
+  if (holdsJournal(side.journal, file.id(), dataOffset, width)) return true;
+  file.close();
+  lock = TableLock();
+  {
+    TableLock writer;
+    if (!writer.acquire(side.lock, LockKind::exclusive)) return false;
+    File table(path, OpenMode::readWrite);
+    io::Journal journal(side.journal, dataOffset, static_cast<std::size_t>(width));
+    if (!table.isOpen() || !settleJournal(table.id(), journal)) return false;
+  }
+  lock = readLock(path);
+  file = File(path, OpenMode::read);
+  return file.isOpen() && holdsJournal(side.journal, file.id(), dataOffset, width);
+}
+
 // Appends the rows of the records that pass `test`; only those are decoded.
 template <typename Test>
 void scanRows(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
               RowList& rows, const Test& test) {
   const int width = recordWidthOf(fields);
   if (fields.empty() || width <= 0) return;
-  TableLock lock = readLock(path);
-  File file(path, OpenMode::read);
-  if (!file.isOpen()) return;
+  TableLock lock;
+  File file;
+  if (!openForReading(path, dataOffset, width, lock, file)) return;
   const RowDecoder decoder(fields);
   RecordReader reader(file.id(), dataOffset, static_cast<std::size_t>(width));
   while (const unsigned char* record = reader.next())
@@ -362,6 +436,7 @@ bool Table::create(const std::vector<FieldDef>& fields) {
   OpenError error = OpenError::none;
   File existing(path_, OpenMode::readWrite, &error);
   if (!existing.isOpen() && error != OpenError::notFound) return false;
+  if (!emptyJournal(existing.id(), side.journal)) return false;
   const std::string bytes = Header::forNewTable(fields).encode();
   if (!io::replaceFile(path_, side, existing,
                        [&bytes](io::Sink& sink) { return sink.put(bytes.data(), bytes.size()); }))
@@ -385,7 +460,10 @@ bool Table::append(const Row& row) {
   if (!file.isOpen()) return false;
   Header header;
   std::int64_t size = 0;
-  if (!headerMatches(file.id(), fields_, dataOffset_, header) || !fs.size(file.id(), size)) return false;
+  io::Journal journal(side.journal, dataOffset_, static_cast<std::size_t>(width));
+  if (!headerMatches(file.id(), fields_, dataOffset_, header) || !settleJournal(file.id(), journal) ||
+      !fs.size(file.id(), size))
+    return false;
   const std::int64_t at = wholeRecordsEnd(size, dataOffset_, width);
 
   // The counter as the file holds it now, not this handle's copy of it.
@@ -425,6 +503,8 @@ bool Table::append(const Row& row) {
   return true;
 }
 
+// In place: the new record goes into the journal, synced, and then over the
+// old one in the table, which is synced at the journal's next checkpoint.
 bool Table::update(const Row& row, const std::string& field, const std::string& value) {
   const int width = recordWidth();
   if (fields_.empty() || width <= 0) return false;  // no rows: nothing matches
@@ -434,12 +514,14 @@ bool Table::update(const Row& row, const std::string& field, const std::string& 
   const io::SidePaths side = io::sidePaths(path_);
   TableLock lock;
   if (!beginWrite(side, lock)) return false;
+  FileLayer& fs = fileLayer();
   File file(path_, OpenMode::readWrite);
   if (!file.isOpen()) return false;
   Header header;
-  std::int64_t size = 0;
-  if (!headerMatches(file.id(), fields_, dataOffset_, header) || !fileLayer().size(file.id(), size))
+  io::Journal journal(side.journal, dataOffset_, static_cast<std::size_t>(width));
+  if (!headerMatches(file.id(), fields_, dataOffset_, header) || !settleJournal(file.id(), journal))
     return false;
+  if (journal.entries() >= io::Journal::kMaxEntries && !journal.checkpoint(file.id())) return false;
 
   // The first match only; later records are not looked at.
   const std::vector<std::string> values{value};
@@ -451,11 +533,15 @@ bool Table::update(const Row& row, const std::string& field, const std::string& 
   if (match == nullptr) return false;
   const std::int64_t at = reader.position();
   keepIds(fields_, match, record);
+  const std::vector<unsigned char> old(match, match + width);
+  if (record == old) return true;  // the record already holds these bytes
 
-  return io::replaceFile(path_, side, file, [&](io::Sink& sink) {
-    return io::copyRange(file.id(), 0, at, sink) && sink.put(record.data(), record.size()) &&
-           io::copyRange(file.id(), at + width, size, sink);
-  });
+  if (!journal.add(at, old.data(), record.data(), side.dir)) return false;
+  if (fs.writeAt(file.id(), at, record.data(), record.size())) return true;
+  // Put the old record back for good before the entry goes; should that
+  // fail too, the entry stays and the next operation completes the update.
+  if (fs.writeAt(file.id(), at, old.data(), old.size()) && fs.sync(file.id())) journal.takeBack();
+  return false;
 }
 
 bool Table::remove(const std::string& field, const std::string& value) {
@@ -475,6 +561,8 @@ bool Table::removeAny(const std::string& field, const std::vector<std::string>& 
   if (!headerMatches(file.id(), fields_, dataOffset_, header) || !fileLayer().size(file.id(), size))
     return false;
 
+  io::Journal journal(side.journal, dataOffset_, static_cast<std::size_t>(width));
+  if (!settleJournal(file.id(), journal)) return false;
   const ValueMatch matches(fields_, field, values);
   RecordReader finder(file.id(), dataOffset_, static_cast<std::size_t>(width));
   const unsigned char* record = nullptr;
@@ -484,6 +572,7 @@ bool Table::removeAny(const std::string& field, const std::vector<std::string>& 
   if (record == nullptr) return true;  // nothing matched: the file is left alone
   const std::int64_t first = finder.position();
   const std::int64_t end = wholeRecordsEnd(size, dataOffset_, width);
+  if (!journal.checkpoint(file.id())) return false;
 
   // What removing the values one at a time, each by moving the later
   // records down, leaves: the header, the records that match none of them in

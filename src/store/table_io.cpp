@@ -32,6 +32,7 @@ SidePaths sidePaths(const std::string& tablePath) {
   SidePaths side;
   side.lock = prefix + "." + name + ".lock";
   side.temp = prefix + "." + name + ".tmp";
+  side.journal = prefix + "." + name + ".journal";
   side.dir = slash == std::string::npos ? "."
              : slash == 0               ? tablePath.substr(0, 1)
                                         : tablePath.substr(0, slash);

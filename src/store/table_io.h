@@ -14,10 +14,12 @@
 namespace store::io {
 
 // The files the store keeps beside a table "dir/name": ".name.lock", never
-// replaced, so it can carry the lock; ".name.tmp", the rewrite in progress.
+// replaced, so it can carry the lock; ".name.tmp", the rewrite in progress;
+// ".name.journal", the in-place writes not yet synced into the table.
 struct SidePaths {
   std::string lock;
   std::string temp;
+  std::string journal;
   std::string dir;  // the table's folder, for its sync after a rename
 };
 SidePaths sidePaths(const std::string& tablePath);

@@ -16,6 +16,7 @@
 
 #include "fixture.h"
 #include "registry/schema.h"
+#include "store/journal.h"
 
 namespace storetest {
 namespace {
@@ -40,19 +41,40 @@ struct Operation {
   const char* name;
   bool startsMissing;  // the table is not there before
   std::function<bool(Table&)> run;
+  bool foldersSyncLast = true;  // false: the folder is synced before the table changes
+  // Updates made first, through the layer in force: their journal entries
+  // are part of the state before, and their table writes may not be durable.
+  int updatesFirst = 0;
 };
 
+// Gives A3 a new owner each time, so each update writes a journal entry.
+void updateA3(const std::string& path, int times) {
+  for (int i = 0; i < times; ++i)
+    EXPECT_TRUE(Table(path).update(car("A3", "u" + std::to_string(i)), "number", "A3"));
+}
+
 std::vector<Operation> operations() {
+  const auto update = [](Table& t) { return t.update(car("CHG", "chg", "7", "8"), "number", "A2"); };
+  const auto remove = [](Table& t) { return t.remove("owner", "x"); };
+  const auto append = [](Table& t) { return t.append(car("NEW", "new", "5", "6")); };
+  const auto create = [](Table& t) { return t.create(registry::carsTable().fields); };
   return {
-      {"create over a table", false, [](Table& t) { return t.create(registry::carsTable().fields); }},
-      {"create a new table", true, [](Table& t) { return t.create(registry::carsTable().fields); }},
-      {"append", false, [](Table& t) { return t.append(car("NEW", "new", "5", "6")); }},
-      {"update", false, [](Table& t) { return t.update(car("CHG", "chg", "7", "8"), "number", "A2"); }},
-      {"remove", false, [](Table& t) { return t.remove("owner", "x"); }},
+      {"create over a table", false, create},
+      {"create a new table", true, create},
+      {"append", false, append},
+      {"update", false, update, false},
+      {"remove", false, remove},
       {"remove a set", false,
        [](Table& t) {
          return t.removeAny("number", {"A4", "Z9", "A1"});
        }},
+      {"update after updates", false, update, false, 3},
+      {"update at a full journal", false, update, false, static_cast<int>(store::io::Journal::kMaxEntries)},
+      {"update of a record in the journal", false,
+       [](Table& t) { return t.update(car("A3", "chg"), "number", "A3"); }, false, 2},
+      {"remove after updates", false, remove, true, 3},
+      {"append after updates", false, append, true, 3},
+      {"create after updates", false, create, true, 3},
   };
 }
 
@@ -64,16 +86,20 @@ class CrashTest : public StoreTest {
  protected:
   std::string cars() const { return registry::carsTable().pathIn(path("datas")); }
 
-  // The table's bytes before the operation, and its state before and after.
+  // The table's bytes before the updates made first, its bytes and its
+  // journal's before the operation, and its state before and after.
   struct Case {
-    std::string bytes, before, after;
+    std::string original, bytes, journal, before, after;
   };
   Case prepare(const Operation& op) {
     Case c;
     reset(c);
     if (!op.startsMissing) {
       makeCars(someCars());
+      c.original = read("datas/cars.bas");
+      updateA3(cars(), op.updatesFirst);
       c.bytes = read("datas/cars.bas");
+      if (exists(kJournal)) c.journal = read(kJournal);
     }
     c.before = state(cars());
     Table t(cars());
@@ -83,11 +109,24 @@ class CrashTest : public StoreTest {
     reset(c);
     return c;
   }
+  // The table and its journal as they were before the operation.
   void reset(const Case& c) {
     std::error_code ec;
     std::filesystem::remove(cars(), ec);
+    std::filesystem::remove(path(kJournal), ec);
     if (!c.bytes.empty()) write("datas/cars.bas", c.bytes);
+    if (!c.journal.empty()) write(kJournal, c.journal);
   }
+  // A memory folder with the table as the updates made first found it; they
+  // run there, so only what they synced survives a power cut.
+  void startIn(MemoryFiles& memory, const Operation& op, const Case& c) {
+    memory.addFolder(path("datas"));
+    if (c.original.empty()) return;
+    memory.put(cars(), c.original);
+    store::ScopedFileLayer scope(memory);
+    updateA3(cars(), op.updatesFirst);
+  }
+  static constexpr const char* kJournal = "datas/.cars.bas.journal";
 
   // The next operation works normally and leaves no temporary file.
   void nextOperationWorks(const std::string& where) {
@@ -128,7 +167,7 @@ TEST_F(CrashTest, EveryFailedCallLeavesTheTableAsItWasAndIsReported) {
         // closing the lock or a read-only file, clearing an absent temporary file.
         EXPECT_TRUE(faults.failed() == "close" || faults.failed() == "remove") << where;
         EXPECT_EQ(now, c.after) << where;
-      } else if (faults.failed() == "syncDirectory") {
+      } else if (faults.failed() == "syncDirectory" && op.foldersSyncLast) {
         EXPECT_EQ(now, c.after) << where;  // renamed already; its durability is what failed
       } else {
         EXPECT_EQ(now, c.before) << where;
@@ -144,8 +183,7 @@ TEST_F(CrashTest, StoppingAtAnyCallWithOrWithoutAPowerCutLeavesBeforeOrAfter) {
     const Case c = prepare(op);
     for (int k = 1;; ++k) {
       MemoryFiles memory;
-      memory.addFolder(path("datas"));
-      if (!c.bytes.empty()) memory.put(cars(), c.bytes);
+      startIn(memory, op, c);
       FaultFiles faults(memory);
       faults.stopAt(k);
       {
@@ -181,8 +219,7 @@ TEST_F(CrashTest, WhatAWriteReportsDoneSurvivesAPowerCut) {
   for (const Operation& op : operations()) {
     const Case c = prepare(op);
     MemoryFiles memory;
-    memory.addFolder(path("datas"));
-    if (!c.bytes.empty()) memory.put(cars(), c.bytes);
+    startIn(memory, op, c);
     store::ScopedFileLayer scope(memory);
     Table t(cars());
     ASSERT_TRUE(op.run(t)) << op.name;
@@ -286,8 +323,8 @@ TEST_F(CrashTest, AFullDiskFailsTheWriteAndChangesNoRecord) {
   EXPECT_FALSE(withFileSizeLimit(before.size() + 100, [&] { return Table(cars()).append(car("BIG")); }));
   EXPECT_EQ(state(cars()), beforeState);
   EXPECT_EQ(read("datas/cars.bas").size(), before.size());
-  EXPECT_FALSE(
-      withFileSizeLimit(before.size() - 1, [&] { return Table(cars()).update(car("CHG"), "number", "A1"); }));
+  // An update needs room only for its journal entry.
+  EXPECT_FALSE(withFileSizeLimit(100, [&] { return Table(cars()).update(car("CHG"), "number", "A1"); }));
   EXPECT_FALSE(withFileSizeLimit(100, [&] { return Table(cars()).remove("owner", "x"); }));
   EXPECT_EQ(read("datas/cars.bas").substr(6), before.substr(6));
   EXPECT_FALSE(exists("datas/.cars.bas.tmp"));

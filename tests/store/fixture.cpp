@@ -129,7 +129,8 @@ bool FaultFiles::pass(const char* name) {
 
 store::FileId FaultFiles::open(const std::string& path, store::OpenMode mode, store::OpenError* error) {
   const bool refused =
-      refuseWrites_ && (mode == store::OpenMode::readWrite || mode == store::OpenMode::create);
+      refuseWrites_ && (mode == store::OpenMode::readWrite || mode == store::OpenMode::create ||
+                        mode == store::OpenMode::createNew);
   if (!pass("open") || refused) {
     if (error) *error = store::OpenError::failed;
     return store::kNoFile;
@@ -231,6 +232,7 @@ store::FileId MemoryFiles::open(const std::string& path, store::OpenMode mode, s
   auto it = names_.find(path);
   std::shared_ptr<Inode> inode;
   if (it != names_.end()) {
+    if (mode == store::OpenMode::createNew) return failWith(store::OpenError::failed);
     inode = it->second;
     if (mode == store::OpenMode::create) inode->data.clear();
   } else {
