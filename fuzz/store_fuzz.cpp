@@ -9,7 +9,8 @@
 //  - create writes exactly a new header;
 //  - an operation that fails leaves the file as it was (append: but for the
 //    counter, which may have been raised);
-//  - nothing is left beside the table but its lock file.
+//  - nothing is left beside the table but its lock file and the journal of
+//    its in-place updates.
 //
 // Input: an operation byte, two selector bytes, a length byte and that many
 // bytes of values, then the table file's bytes.
@@ -76,11 +77,12 @@ void clearFolder() {
   for (const auto& entry : fs::directory_iterator(folder())) fs::remove_all(entry.path());
 }
 
-// Besides the table, only its lock file may remain.
+// Besides the table, only its lock file and its journal may remain.
 void requireNothingBeside() {
   for (const auto& entry : fs::directory_iterator(folder())) {
     const std::string name = entry.path().filename().string();
-    require(name == "t.bas" || name == ".t.bas.lock", "a file was left beside the table");
+    require(name == "t.bas" || name == ".t.bas.lock" || name == ".t.bas.journal",
+            "a file was left beside the table");
   }
 }
 
