@@ -150,8 +150,9 @@ TEST_F(Dialogs, SystemCommandHandlerSeesEveryCommandAndPassesOnTheRest) {
     if ((command & 0xFFF0u) != 0x0010) dialog.DefaultSysCommand(command);
   });
   session.open(dialog);
+  dialog.GetSystemMenu()->AppendItem(0x0010, "About");
   ui::headless::User user(dialog);
-  user.sysCommand(0x0010);
+  ASSERT_TRUE(user.sysCommand(0x0010));
   EXPECT_FALSE(user.ended());
   user.close();
   EXPECT_EQ(seen, (std::vector<unsigned>{0x0010, ui::kScClose}));
@@ -257,7 +258,9 @@ TEST_F(Dialogs, TheUserCannotReachWhatIsNotThere) {
   EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(user.click(kButton)), "disabled");
   EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(user.click(999)), "no control 999");
   EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(user.choose(kEdit, "x")), "no entry");
+  EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(user.sysCommand(0x0020)), "system menu has no command 32");
   EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(user.ended());
 }
 
 TEST_F(Dialogs, SystemMenuOnlyWhereThePlatformHasOne) {
@@ -275,6 +278,8 @@ TEST_F(Dialogs, SystemMenuOnlyWhereThePlatformHasOne) {
   NoSystemMenu bare;
   TestDialog other(tmpl);
   EXPECT_EQ(other.GetSystemMenu(), nullptr);
+  ui::headless::User user(other);
+  EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(user.sysCommand(ui::kScClose)), "system menu has no command");
 }
 
 TEST_F(Dialogs, ControlsTellTheirViewOfEveryChange) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "support/registry_fixture.h"
 #include "resources/ids.h"
 #include "ui/backend.h"
 #include "ui/headless/headless.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "fixture.h"
+#include "support/registry_fixture.h"
 #include "resources/ids.h"
 #include "text/cp1251.h"
 #include "ui/backend.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "support/registry_fixture.h"
 #include "registry/schema.h"
 #include "resources/ids.h"
 #include "ui/headless/headless.h"

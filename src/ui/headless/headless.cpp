@@ -1,14 +1,47 @@
 #include "ui/headless/headless.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <system_error>
 #include <utility>
 
 #include "text/cp1251.h"
 
 namespace ui::headless {
+
+namespace {
+
+FailureReporter& reporter() {
+  static FailureReporter report = [](const std::string& message) {
+    std::cerr << "headless: " << message << '\n';
+  };
+  return report;
+}
+
+// Collects one failure's message and hands it to the reporter at the end
+// of the statement that made it.
+class Failure {
+ public:
+  Failure() = default;
+  Failure(const Failure&) = delete;
+  Failure& operator=(const Failure&) = delete;
+  ~Failure() { reporter()(message_.str()); }
+  template <class T>
+  Failure& operator<<(const T& value) {
+    message_ << value;
+    return *this;
+  }
+
+ private:
+  std::ostringstream message_;
+};
+
+}  // namespace
+
+void setFailureReporter(FailureReporter report) {
+  reporter() = std::move(report);
+}
 
 Session::Session() : previous_(setBackend(this)) {}
 
@@ -52,7 +85,7 @@ int Session::messageBox(CDialog& owner, const std::string& text, const std::stri
     answers_.pop_front();
     bool offered = buttons == Buttons::Ok ? answer == kIdOk : answer == kIdYes || answer == kIdNo;
     if (!offered) {
-      ADD_FAILURE() << "answer " << answer << " is not a button of the box \"" << text::toUtf8(text) << "\"";
+      Failure() << "answer " << answer << " is not a button of the box \"" << text::toUtf8(text) << "\"";
       answer = first;
     }
   }
@@ -76,16 +109,16 @@ template <typename T>
 T* find(const CDialog& dialog, int id, bool mustBeEnabled) {
   Control* control = dialog.GetDlgItem(id);
   if (control == nullptr) {
-    ADD_FAILURE() << "no control " << id;
+    Failure() << "no control " << id;
     return nullptr;
   }
   auto* typed = dynamic_cast<T*>(control);
   if (typed == nullptr) {
-    ADD_FAILURE() << "control " << id << " is not of the kind the action needs";
+    Failure() << "control " << id << " is not of the kind the action needs";
     return nullptr;
   }
   if (mustBeEnabled && !control->IsWindowEnabled()) {
-    ADD_FAILURE() << "control " << id << " is disabled";
+    Failure() << "control " << id << " is disabled";
     return nullptr;
   }
   return typed;
@@ -117,11 +150,11 @@ bool User::chooseIndex(int id, int index) {
   Control* control = find<Control>(dialog_, id, true);
   if (control == nullptr) return false;
   if (!isChoice(*control)) {
-    ADD_FAILURE() << "control " << id << " is neither a combo box nor a list box";
+    Failure() << "control " << id << " is neither a combo box nor a list box";
     return false;
   }
   if (index < 0 || index >= static_cast<int>(entriesOf(*control).size())) {
-    ADD_FAILURE() << "control " << id << " has no entry " << index;
+    Failure() << "control " << id << " has no entry " << index;
     return false;
   }
   dialog_.userFocus(control);
@@ -141,7 +174,7 @@ bool User::choose(int id, const std::string& entry) {
     for (size_t i = 0; i < entries.size(); ++i)
       if (entries[i] == wanted) return chooseIndex(id, static_cast<int>(i));
   }
-  ADD_FAILURE() << "control " << id << " has no entry \"" << entry << "\"";
+  Failure() << "control " << id << " has no entry \"" << entry << "\"";
   return false;
 }
 
@@ -151,7 +184,7 @@ bool User::type(int id, const std::string& text) {
   auto* edit = dynamic_cast<Edit*>(control);
   auto* combo = dynamic_cast<ComboBox*>(control);
   if (edit == nullptr && combo == nullptr) {
-    ADD_FAILURE() << "control " << id << " takes no typing";
+    Failure() << "control " << id << " takes no typing";
     return false;
   }
   // Refused as the screen refuses it, with nothing changed; not a test
@@ -172,7 +205,7 @@ bool User::click(int id) {
   if (control == nullptr) return false;
   auto* button = dynamic_cast<Button*>(control);
   if (button == nullptr) {
-    ADD_FAILURE() << "control " << id << " is not a button";
+    Failure() << "control " << id << " is not a button";
     return false;
   }
   dialog_.userFocus(button);
@@ -184,12 +217,12 @@ bool User::selectRows(int id, const std::vector<int>& rows) {
   auto* view = find<ListView>(dialog_, id, true);
   if (view == nullptr) return false;
   if (rows.size() > 1 && !view->multipleSelection()) {
-    ADD_FAILURE() << "list view " << id << " selects one row at most";
+    Failure() << "list view " << id << " selects one row at most";
     return false;
   }
   for (int row : rows) {
     if (row < 0 || row >= view->GetItemCount()) {
-      ADD_FAILURE() << "list view " << id << " has no row " << row;
+      Failure() << "list view " << id << " has no row " << row;
       return false;
     }
   }
@@ -205,7 +238,7 @@ bool User::menu(int command) {
     for (const auto& popup : bar->popups)
       for (const auto& item : popup.items) found = found || item.command == command;
   if (!found) {
-    ADD_FAILURE() << "the dialog's menu has no command " << command;
+    Failure() << "the dialog's menu has no command " << command;
     return false;
   }
   dialog_.userCommand(command);
@@ -213,6 +246,19 @@ bool User::menu(int command) {
 }
 
 bool User::sysCommand(unsigned command) {
+  // The platform's own commands start at 0xF000; the low four bits of any
+  // command are the platform's too.
+  constexpr unsigned kFirstPlatformCommand = 0xF000;
+  const unsigned wanted = command & 0xFFF0u;
+  const SystemMenu* systemMenu = dialog_.GetSystemMenu();
+  bool found = systemMenu != nullptr && wanted >= kFirstPlatformCommand;
+  if (systemMenu != nullptr)
+    for (const auto& item : systemMenu->items())
+      found = found || (item.command != 0 && item.command == wanted);
+  if (!found) {
+    Failure() << "the dialog's system menu has no command " << command;
+    return false;
+  }
   dialog_.userSysCommand(command);
   return true;
 }
@@ -221,7 +267,7 @@ bool User::focus(int id) {
   Control* control = find<Control>(dialog_, id, true);
   if (control == nullptr) return false;
   if (!control->isTabStop()) {
-    ADD_FAILURE() << "control " << id << " cannot take the focus";
+    Failure() << "control " << id << " cannot take the focus";
     return false;
   }
   dialog_.userFocus(control);

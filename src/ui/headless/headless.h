@@ -24,6 +24,12 @@ struct MessageBoxRecord {
 
 class User;
 
+// Where the failures of User's actions and of answers that fit no box go.
+// Without one, each is a line on standard error; the tests' support library
+// makes each a failure of the running test.
+using FailureReporter = std::function<void(const std::string& message)>;
+void setFailureReporter(FailureReporter report);
+
 // Installs the headless backend for its lifetime; the backend installed
 // before it comes back when it ends.
 class Session : public Backend {
@@ -73,8 +79,7 @@ class Session : public Backend {
 };
 
 // Acts on one dialog as its user. Actions on a missing control, a disabled
-// control or a missing entry fail the current test (GoogleTest ADD_FAILURE)
-// and return false.
+// control or a missing entry are reported as failures and return false.
 class User {
  public:
   explicit User(CDialog& dialog) : dialog_(dialog) {}
@@ -86,6 +91,7 @@ class User {
   bool click(int id);
   bool selectRows(int id, const std::vector<int>& rows);  // list view
   bool menu(int command);
+  // A command of the platform's or one appended to the system menu.
   bool sysCommand(unsigned command);
   bool focus(int id);
   void enter();

@@ -1,4 +1,4 @@
-#include "fixture.h"
+#include "support/registry_fixture.h"
 
 #include <gtest/gtest.h>
 

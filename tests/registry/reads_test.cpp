@@ -1,0 +1,72 @@
+// The registry's reads: file order, the first of two records with one name,
+// and missing tables read as empty without being made.
+
+#include "registry/reads.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/registry_fixture.h"
+
+namespace {
+
+class Reads : public ::testing::Test {
+ protected:
+  fixture::WorkDir dir;
+};
+
+TEST_F(Reads, StationsOfADistrictInFileOrderAndTheFirstOfTwoNames) {
+  fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}},
+                                             {{"station", "Порт"}, {"sid", "1"}},
+                                             {{"station", "Депо"}, {"sid", "0"}},
+                                             {{"station", "Вокзал"}, {"sid", "0"}}});
+  const std::vector<registry::Station> ofZero = registry::stationsOf(0);
+  ASSERT_EQ(ofZero.size(), 3u);
+  EXPECT_EQ(ofZero[0].id, 0);
+  EXPECT_EQ(ofZero[1].id, 2);
+  EXPECT_EQ(ofZero[2].name, fixture::cp("Вокзал"));
+  EXPECT_EQ(ofZero[2].districtId, 0);
+  EXPECT_EQ(registry::firstIdNamed(ofZero, fixture::cp("Депо")), 0);
+  EXPECT_EQ(registry::firstIdNamed(ofZero, fixture::cp("Вокзал")), 3);
+  EXPECT_EQ(registry::firstIdNamed(ofZero, fixture::cp("Порт")), -1);
+  EXPECT_TRUE(registry::stationsOf(-1).empty());
+
+  const auto names = registry::stationNames();
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(names.at(1), fixture::cp("Порт"));
+}
+
+TEST_F(Reads, CarsByStationDistrictOrContainedText) {
+  fixture::write(registry::carsTable(),
+                 {{{"number", "A1"}, {"owner", "Ivanov"}, {"cid", "0"}, {"did", "0"}},
+                  {{"number", "B2"}, {"owner", "Petrov"}, {"cid", "1"}, {"did", "0"}},
+                  {{"number", "A12"}, {"owner", "Ivanova"}, {"cid", "2"}, {"did", "1"}}});
+  auto numbers = [](const std::vector<registry::Car>& cars) {
+    std::vector<std::string> out;
+    for (const registry::Car& car : cars) out.push_back(car.number);
+    return out;
+  };
+  EXPECT_EQ(numbers(registry::allCars()), (std::vector<std::string>{"A1", "B2", "A12"}));
+  EXPECT_EQ(numbers(registry::carsAt(1)), (std::vector<std::string>{"B2"}));
+  EXPECT_EQ(numbers(registry::carsOfDistrict(0)), (std::vector<std::string>{"A1", "B2"}));
+  EXPECT_EQ(numbers(registry::carsContaining(registry::field::kOwner, "Ivanov")),
+            (std::vector<std::string>{"A1", "A12"}));
+  EXPECT_EQ(registry::carCount(), 3);
+}
+
+TEST_F(Reads, MissingTablesReadAsEmptyAndStayMissing) {
+  EXPECT_TRUE(registry::allDistricts().empty());
+  EXPECT_TRUE(registry::allModels().empty());
+  EXPECT_TRUE(registry::allCars().empty());
+  EXPECT_FALSE(registry::firstDistrictNamed("x"));
+  EXPECT_TRUE(registry::districtNames().empty());
+  EXPECT_EQ(registry::carCount(), 0);
+  EXPECT_FALSE(registry::exists(registry::districtsTable()));
+  for (const auto* table : {&registry::districtsTable(), &registry::modelsTable(), &registry::stationsTable(),
+                            &registry::carsTable()})
+    EXPECT_FALSE(fixture::fileExists(*table)) << table->fileName;
+}
+
+}  // namespace
