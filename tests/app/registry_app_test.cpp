@@ -1,11 +1,10 @@
 #include "app/registry_app.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,9 +21,11 @@ using ui::headless::User;
 class RegistryApp : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/carbook-app-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    // A name no other test took: creating the folder is the claim.
+    std::random_device random;
+    do {
+      dir_ = std::filesystem::temp_directory_path() / ("carbook-app-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(dir_));
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
   }

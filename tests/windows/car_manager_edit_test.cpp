@@ -1,7 +1,9 @@
 // Adding, changing and deleting cars: the checks in their order, what the
 // file holds afterwards, and writes that fail.
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -231,6 +233,9 @@ TEST_F(Editing, DeleteRemovesEveryChosenCarAndPutsBackThePulledEdits) {
   EXPECT_EQ(user->selected(m::Model), "Volvo");
 }
 
+// RLIMIT_FSIZE is POSIX's: Windows has no limit that fails a write this
+// way, so these run where it exists.
+#ifndef _WIN32
 // Makes every write that grows or rewrites a file fail with EFBIG, as a full
 // disk would; root is held to it too.
 class NoRoomToWrite {
@@ -295,6 +300,8 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, FailedWrite,
                          ::testing::Values(FailCase{"Add", m::Add}, FailCase{"Change", m::Change},
                                            FailCase{"Delete", m::Delete}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+#endif  // _WIN32
 
 TEST_F(Editing, AddThatCannotCreateTheTableIsReported) {
   writeRegistry();
