@@ -10,6 +10,7 @@
 #include "check.h"
 #include "demo.h"
 #include "export.h"
+#include "import.h"
 #include "verbs.h"
 
 namespace {
@@ -28,6 +29,7 @@ constexpr const char* kHelp =
     "  carbook-tool remove FILE --where FIELD=VALUE\n"
     "  carbook-tool check DIR                      the four tables of DIR, one line per fault\n"
     "  carbook-tool export DIR [--format csv|json] [--bom] [-o FILE]\n"
+    "  carbook-tool import DIR FILE                adds the cars of a csv file, all or none\n"
     "  carbook-tool demo DIR                       a sample registry in a new DIR/datas\n"
     "  carbook-tool --help\n"
     "\n"
@@ -62,6 +64,13 @@ constexpr const char* kHelp =
     "                a cell beginning with = + - @ tab or CR gets a leading ') or\n"
     "                json; --bom starts the csv with a UTF-8 byte order mark;\n"
     "                -o FILE writes FILE whole or not at all.\n"
+    "  import        adds the cars of FILE, a csv with a header row naming the\n"
+    "                columns number, owner, model, station, district (any order,\n"
+    "                comma or semicolon, UTF-8 with or without BOM). Models,\n"
+    "                districts and stations of that district not in the registry\n"
+    "                yet are added first, by exact name. The whole file is checked\n"
+    "                first; every problem is listed as FILE:LINE, and then nothing\n"
+    "                is written.\n"
     "  demo          makes DIR/datas with 8 districts, 40 stations, 25 models and\n"
     "                2,000 cars, the same bytes every time; refuses a folder that\n"
     "                already has tables.\n"
@@ -132,6 +141,7 @@ int run(const std::vector<std::string>& arguments) {
       {"remove", tool::runRemove},
       {"check", tool::runCheck},
       {"export", tool::runExport},
+      {"import", tool::runImport},
       {"demo", tool::runDemo},
   };
   // Only export writes a file of its own or a byte order mark.

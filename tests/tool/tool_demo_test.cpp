@@ -46,7 +46,8 @@ TEST_F(Demo, MakesTheSameCleanSampleEveryTime) {
 }
 
 TEST_F(Demo, RefusesAFolderThatHasTables) {
-  ASSERT_EQ(run({"demo", path("full")}).status, 0);
+  std::filesystem::create_directories(path("full/datas"));
+  ASSERT_EQ(run({"create-registry", path("full/datas")}).status, 0);
   const std::string before = read("full/datas/cars.bas");
   Result r = run({"demo", path("full")});
   EXPECT_EQ(r.status, 1);

@@ -1,0 +1,355 @@
+#include "import.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "csv.h"
+#include "progress.h"
+#include "registry/reads.h"
+#include "registry/records.h"
+#include "registry/schema.h"
+#include "registry_folder.h"
+#include "store/table.h"
+#include "text/cp1251.h"
+#include "verbs.h"
+
+namespace tool {
+namespace {
+
+using registry::field::kDistrict;
+using registry::field::kModel;
+using registry::field::kNumber;
+using registry::field::kOwner;
+using registry::field::kStation;
+
+// The columns an import needs, in the order its checks report them.
+const char* const kColumns[] = {kNumber, kOwner, kModel, kStation, kDistrict};
+constexpr std::size_t kColumnCount = std::size(kColumns);
+// Ids are 16-bit numbers: a table holds at most this many records.
+constexpr std::size_t kMaxRecords = 65536;
+// Files of fewer cars than this are done before a bar would be read.
+constexpr std::size_t kProgressFrom = 2000;
+
+// One car of the file, its texts in Windows-1251.
+struct Line {
+  std::size_t line;
+  std::string values[kColumnCount];  // in the order of kColumns
+  const std::string& number() const { return values[0]; }
+  const std::string& owner() const { return values[1]; }
+  const std::string& model() const { return values[2]; }
+  const std::string& station() const { return values[3]; }
+  const std::string& district() const { return values[4]; }
+};
+
+struct Problems {
+  std::vector<std::pair<std::size_t, std::string>> list;  // line, what is wrong
+  void add(std::size_t line, std::string what) { list.emplace_back(line, std::move(what)); }
+};
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// The separator the header row is written with: the one of comma and
+// semicolon that splits it into more fields outside quotes.
+char separatorOf(std::string_view text) {
+  std::size_t commas = 0, semicolons = 0;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\n') break;
+    commas += c == ',';
+    semicolons += c == ';';
+  }
+  return semicolons > commas ? ';' : ',';
+}
+
+// A cell as Windows-1251 for the field `name`; a problem when it is not
+// UTF-8, holds a character the code page lacks, or is longer than the field.
+bool convertCell(const std::string& utf8, const char* name, std::size_t width, std::size_t line,
+                 std::string& out, Problems& problems) {
+  if (!text::fromUtf8(utf8, out)) {
+    text::Unconvertible u;
+    text::findUnconvertible(utf8, u);
+    if (u.invalidUtf8) {
+      problems.add(line, std::string("the ") + name + " is not valid UTF-8");
+    } else {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(u.codePoint));
+      problems.add(line, std::string("the ") + name + " \"" + utf8 +
+                             "\" has a character Windows-1251 cannot hold (" + code + ")");
+    }
+    return false;
+  }
+  if (out.size() > width) {
+    problems.add(line, std::string("the ") + name + " \"" + utf8 + "\" is " + std::to_string(out.size()) +
+                           " bytes in Windows-1251; the field holds " + std::to_string(width));
+    return false;
+  }
+  return true;
+}
+
+// Reads the file's cars and checks each on its own: columns, encoding,
+// lengths, empty texts.
+void readLines(std::string_view text, std::vector<Line>& lines, Problems& problems) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const char separator = separatorOf(text);
+  std::vector<CsvRecord> records;
+  std::size_t badLine = 0;
+  if (!parseCsv(text, separator, records, badLine)) {
+    problems.add(badLine, "a quoted field is not closed, or text follows its closing quote");
+    return;
+  }
+  if (records.empty()) {
+    problems.add(1, "no header row (the columns number, owner, model, station, district)");
+    return;
+  }
+  const CsvRecord& header = records.front();
+  std::size_t index[kColumnCount];
+  bool complete = true;
+  for (std::size_t c = 0; c < kColumnCount; ++c) {
+    std::size_t found = header.fields.size();
+    for (std::size_t f = 0; f < header.fields.size(); ++f) {
+      if (lowerAscii(trimmed(header.fields[f])) != kColumns[c]) continue;
+      if (found != header.fields.size())
+        problems.add(header.line, std::string("column \"") + kColumns[c] + "\" twice");
+      found = f;
+    }
+    if (found == header.fields.size()) {
+      problems.add(header.line, std::string("no column \"") + kColumns[c] + "\"");
+      complete = false;
+    }
+    index[c] = found;
+  }
+  if (!complete) return;
+
+  const registry::TableSchema& cars = registry::carsTable();
+  const std::size_t widths[kColumnCount] = {
+      static_cast<std::size_t>(cars.width(kNumber)), static_cast<std::size_t>(cars.width(kOwner)),
+      static_cast<std::size_t>(cars.width(kModel)),
+      static_cast<std::size_t>(registry::stationsTable().width(kStation)),
+      static_cast<std::size_t>(registry::districtsTable().width(kDistrict))};
+  for (auto r = records.begin() + 1; r != records.end(); ++r) {
+    if (r->fields.size() != header.fields.size()) {
+      problems.add(r->line, std::to_string(r->fields.size()) + " fields where the header has " +
+                                std::to_string(header.fields.size()));
+      continue;
+    }
+    Line line{r->line, {}};
+    bool good = true;
+    for (std::size_t c = 0; c < kColumnCount; ++c) {
+      // An export guards cells a spreadsheet would run; the guard comes off.
+      const std::string cell = unguardFormula(r->fields[index[c]]);
+      if (cell.empty()) {
+        problems.add(r->line, std::string("the ") + kColumns[c] + " is empty");
+        good = false;
+      } else if (!convertCell(cell, kColumns[c], widths[c], r->line, line.values[c], problems)) {
+        good = false;
+      }
+    }
+    if (good) lines.push_back(std::move(line));
+  }
+}
+
+// What the import adds, in the order it writes: models, districts,
+// stations, then cars.
+struct Plan {
+  std::vector<std::string> models;
+  std::vector<std::string> districts;
+  std::vector<std::pair<std::string, std::string>> stations;  // district name, station name
+};
+
+int firstDistrictNamed(const RegistryFolder& folder, const std::string& name) {
+  return registry::firstIdNamed(folder.districts, name);
+}
+
+int firstStationNamed(const RegistryFolder& folder, int districtId, const std::string& name) {
+  for (const registry::Station& s : folder.stations)
+    if (s.districtId == districtId && s.name == name) return s.id;
+  return -1;
+}
+
+// Checks the cars against the registry and each other, and works out which
+// reference records are new.
+void plan(const RegistryFolder& folder, const std::vector<Line>& lines, Plan& out, Problems& problems) {
+  std::set<std::string> registered;
+  for (const registry::Car& car : folder.cars) registered.insert(car.number);
+  std::map<std::string, std::size_t> seen;  // number -> line
+  std::set<std::string> models, districts;
+  std::set<std::pair<std::string, std::string>> stations;
+  for (const registry::Model& m : folder.models) models.insert(m.name);
+  for (const Line& line : lines) {
+    const std::string shown = text::toUtf8(line.number());
+    if (registered.count(line.number())) {
+      problems.add(line.line, "the number \"" + shown + "\" is in the registry already");
+    } else if (const auto [at, fresh] = seen.emplace(line.number(), line.line); !fresh) {
+      problems.add(line.line,
+                   "the number \"" + shown + "\" is on line " + std::to_string(at->second) + " too");
+    }
+    if (models.insert(line.model()).second) out.models.push_back(line.model());
+    const int districtId = firstDistrictNamed(folder, line.district());
+    if (districtId < 0 && districts.insert(line.district()).second) out.districts.push_back(line.district());
+    const bool stationExists = districtId >= 0 && firstStationNamed(folder, districtId, line.station()) >= 0;
+    if (!stationExists && stations.insert({line.district(), line.station()}).second)
+      out.stations.emplace_back(line.district(), line.station());
+  }
+  // The first line that would take a table past what its ids can number.
+  const std::pair<const char*, std::size_t> grows[] = {
+      {"models", folder.models.size() + out.models.size()},
+      {"districts", folder.districts.size() + out.districts.size()},
+      {"stations", folder.stations.size() + out.stations.size()},
+      {"cars", folder.cars.size() + lines.size()},
+  };
+  for (const auto& [table, total] : grows)
+    if (total > kMaxRecords) {
+      const std::size_t room = kMaxRecords - std::min(kMaxRecords, total - lines.size());
+      problems.add(lines.empty() ? 1 : lines[std::min(room, lines.size() - 1)].line,
+                   std::string("the ") + table + " table would hold " + std::to_string(total) +
+                       " records; it holds at most 65,536");
+    }
+}
+
+bool readFile(const std::string& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// The registry's tables in DIR, opened for writing; a missing one is
+// created, as the window that adds to it would.
+bool openForWriting(const std::string& dir, const registry::TableSchema& schema, store::Table& out) {
+  out = store::Table(schema.pathIn(dir));
+  if (out.exists()) return true;
+  return out.create(schema.fields) && (out = store::Table(schema.pathIn(dir))).exists();
+}
+
+// What was written so far, so that a failed write can be taken back.
+struct Written {
+  std::vector<std::string> models, districts, stationIds, numbers;
+};
+
+// Removes what the import wrote, cars first, so no car is ever left without
+// its station. False when the store refused.
+bool takeBack(const std::string& dir, const Written& written) {
+  const std::pair<const registry::TableSchema*, std::pair<const char*, const std::vector<std::string>*>>
+      steps[] = {
+          {&registry::carsTable(), {kNumber, &written.numbers}},
+          {&registry::stationsTable(), {registry::field::kId, &written.stationIds}},
+          {&registry::districtsTable(), {kDistrict, &written.districts}},
+          {&registry::modelsTable(), {kModel, &written.models}},
+      };
+  bool ok = true;
+  for (const auto& [schema, what] : steps) {
+    if (what.second->empty()) continue;
+    store::Table table(schema->pathIn(dir));
+    ok = table.removeAny(what.first, *what.second) && ok;
+  }
+  return ok;
+}
+
+// Writes the plan and the cars: models, districts, stations, then cars, so
+// that at any moment every car written has its station and district.
+bool write(const std::string& dir, const Plan& plan, const std::vector<Line>& lines, Written& written) {
+  store::Table models(""), districts(""), stations(""), cars("");
+  if (!openForWriting(dir, registry::modelsTable(), models)) return false;
+  for (const std::string& name : plan.models) {
+    if (!models.append(registry::toRow(registry::Model{-1, name}))) return false;
+    written.models.push_back(name);
+  }
+  if (!openForWriting(dir, registry::districtsTable(), districts)) return false;
+  for (const std::string& name : plan.districts) {
+    if (!districts.append(registry::toRow(registry::District{-1, name}))) return false;
+    written.districts.push_back(name);
+  }
+  // The ids the new districts were given, read back from the file.
+  RegistryFolder now;
+  if (!readRegistryFolder(dir, now)) return false;
+  if (!openForWriting(dir, registry::stationsTable(), stations)) return false;
+  for (const auto& [district, station] : plan.stations) {
+    if (!stations.append(registry::toRow(registry::Station{-1, station, firstDistrictNamed(now, district)})))
+      return false;
+  }
+  if (!readRegistryFolder(dir, now)) return false;
+  for (const auto& [district, station] : plan.stations)
+    written.stationIds.push_back(
+        std::to_string(firstStationNamed(now, firstDistrictNamed(now, district), station)));
+
+  if (!openForWriting(dir, registry::carsTable(), cars)) return false;
+  Progress progress("importing cars", lines.size(), kProgressFrom);
+  for (const Line& line : lines) {
+    const int districtId = firstDistrictNamed(now, line.district());
+    const int stationId = firstStationNamed(now, districtId, line.station());
+    if (!cars.append(registry::toRow(
+            registry::Car{-1, line.model(), line.number(), line.owner(), stationId, districtId})))
+      return false;
+    written.numbers.push_back(line.number());
+    progress.step();
+  }
+  return true;
+}
+
+}  // namespace
+
+int runImport(const Args& args) {
+  if (args.operands.size() != 3) return usageError("usage: carbook-tool import DIR FILE");
+  if (args.format || args.containing || args.where) return usageError("import takes no options");
+  const std::string& dir = args.operands[1];
+  const std::string& file = args.operands[2];
+
+  std::string csv;
+  if (!readFile(file, csv)) {
+    std::cerr << "carbook-tool: " << file << ": cannot be read\n";
+    return kFailed;
+  }
+  RegistryFolder folder;
+  if (!readRegistryFolder(dir, folder)) return kFailed;
+
+  std::vector<Line> lines;
+  Problems problems;
+  readLines(csv, lines, problems);
+  Plan planned;
+  if (problems.list.empty()) plan(folder, lines, planned, problems);
+  if (!problems.list.empty()) {
+    std::stable_sort(problems.list.begin(), problems.list.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [line, what] : problems.list) std::cerr << file << ":" << line << ": " << what << "\n";
+    std::cerr << "carbook-tool: " << problems.list.size()
+              << (problems.list.size() == 1 ? " problem" : " problems") << " in " << file
+              << "; nothing imported\n";
+    return kFailed;
+  }
+
+  Written written;
+  if (!write(dir, planned, lines, written)) {
+    const bool undone = takeBack(dir, written);
+    std::cerr << "carbook-tool: " << dir << ": the store could not write the import; "
+              << (undone ? "nothing imported\n"
+                         : "what was written could not all be taken back: carbook-tool check " + dir +
+                               " tells what is there\n");
+    return kFailed;
+  }
+  std::cout << "imported " << lines.size() << " cars; added " << planned.districts.size() << " districts, "
+            << planned.stations.size() << " stations, " << planned.models.size() << " models\n";
+  return kOk;
+}
+
+}  // namespace tool
