@@ -87,14 +87,21 @@ class Random {
 std::string owner(Random& random) {
   std::string surname = random.pick(kSurnames);
   if (random.below(2) == 1) surname += "а";
-  return surname + " " + random.pick(kInitials) + "." + random.pick(kInitials) + ".";
+  // One draw a statement: the operands of + have no fixed order of
+  // evaluation, and the sample must be the same whatever the compiler.
+  const std::string patronymic = random.pick(kInitials);
+  const std::string name = random.pick(kInitials);
+  return surname + " " + name + "." + patronymic + ".";
 }
 
 std::string plate(Random& random) {
   std::string digits = std::to_string(1 + random.below(999));
   digits.insert(0, 3 - digits.size(), '0');
-  return std::string(random.pick(kPlateLetters)) + digits + random.pick(kPlateLetters) +
-         random.pick(kPlateLetters) + random.pick(kRegions);
+  const std::string region = random.pick(kRegions);
+  const std::string third = random.pick(kPlateLetters);
+  const std::string second = random.pick(kPlateLetters);
+  const std::string first = random.pick(kPlateLetters);
+  return first + digits + second + third + region;
 }
 
 int failed(const std::string& path, const std::string& reason) {
