@@ -29,6 +29,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j"$(nproc)" --timeout 600 -E '^win32_')
 
 ./fuzz.sh 20
+
+# The figures of this run.
+grep -h '^stress:' build/Testing/Temporary/LastTest.log build-asan/Testing/Temporary/LastTest.log || true
 [ "$windows" -eq 1 ] || exit 0
 
 scripts/build-wx-mingw.sh build/wx-mingw
