@@ -7,8 +7,8 @@
 #include "windows/car_manager_dlg.h"
 #include "windows/help.h"
 
-// The control container and 3D controls of the original platform have no
-// counterpart here: native controls draw themselves.
+// No control container and no 3D control drawing are set up: the native
+// controls draw themselves on every platform.
 bool CRegistryApp::InitInstance() {
   // F1 opens the help in every window, as the Help command does.
   ui::setHelpHandler(showHelp);

@@ -135,7 +135,7 @@ void CDialog::userEnter() {
 }
 
 // Escape and the close box send Cancel as a click on id 2, so a handler of
-// that id runs first, as on the original platform.
+// that id runs first, as on Windows.
 void CDialog::userEscape() {
   notify(kIdCancel, Event::Click);
 }

@@ -125,8 +125,8 @@ class GroupView : public View {
   wxStaticBox* ctrl_;
 };
 
-// An icon control shows its image at the image's own size, as the
-// original platform does.
+// An icon control shows its image at the image's own size, as Windows
+// does.
 class IconView : public View {
  public:
   IconView(DialogWindow& owner, Control& control, const IconImage* icon, wxWindow* parent)
@@ -159,8 +159,7 @@ class EditView : public View {
         edit_(edit),
         ctrl_(new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                              editStyle(edit))) {
-    // A read-only line shows as part of the window, as on the original
-    // platform.
+    // A read-only line shows as part of the window, as on Windows.
     if (edit.isReadOnly()) ctrl_->SetBackgroundColour(parent->GetBackgroundColour());
     refuseForeignChars(ctrl_);
     ctrl_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { onText(); });

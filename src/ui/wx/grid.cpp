@@ -8,8 +8,8 @@ namespace {
 // Base units of the templates' font (Arial 10) on the screen where the
 // program's pixel rectangles were measured; Liberation Sans has the same
 // metrics.
-constexpr int kOriginalBaseX = 8;
-constexpr int kOriginalBaseY = 16;
+constexpr int kDrawnBaseX = 8;
+constexpr int kDrawnBaseY = 16;
 
 int round(double v) {
   return static_cast<int>(std::lround(v));
@@ -39,8 +39,8 @@ Rect Grid::place(const Rect& u) const {
 }
 
 Rect Grid::placePixels(const Rect& p) const {
-  auto px = [this](int v) { return round(v * 1.0 * baseX_ / kOriginalBaseX); };
-  auto py = [this](int v) { return round(v * baseY_ * yScale_ / kOriginalBaseY); };
+  auto px = [this](int v) { return round(v * 1.0 * baseX_ / kDrawnBaseX); };
+  auto py = [this](int v) { return round(v * baseY_ * yScale_ / kDrawnBaseY); };
   return {px(p.x), py(p.y), px(p.x + p.w) - px(p.x), py(p.y + p.h) - py(p.y)};
 }
 

@@ -21,8 +21,8 @@ class Grid {
   int x(int units) const;
   int y(int units) const;
   Rect place(const Rect& units) const;
-  // A rectangle the program gives in pixels of the original screen, where
-  // this font measured the same as here.
+  // A rectangle the program gives in pixels of the screen its layout was
+  // drawn on, where this font measured the same as here.
   Rect placePixels(const Rect& pixels) const;
 
  private:
