@@ -108,8 +108,8 @@ std::vector<std::string> decodeRecord(const std::vector<store::FieldDef>& fields
                                       const unsigned char* bytes) {
   std::vector<std::string> values;
   for (const store::FieldDef& f : fields) {
-    values.push_back(f.width == layout::kNumberWidth ? store::numberText(store::decodeU16(bytes))
-                                                     : store::decodeText(bytes, f.width));
+    values.push_back(f.isNumber() ? store::numberText(store::decodeU16(bytes))
+                                  : store::decodeText(bytes, f.width));
     bytes += f.width;
   }
   return values;
@@ -245,7 +245,7 @@ void checkRecords(const TableData& t, const References& refs, Report& report) {
 
     for (std::size_t f = 0; f < t.schema->fields.size(); ++f) {
       const store::FieldDef& def = t.schema->fields[f];
-      if (def.width == layout::kNumberWidth) continue;
+      if (def.isNumber()) continue;
       const std::string& value = t.records[r][f];
       const long bad = firstInvalidByte(value);
       if (bad != kNone)

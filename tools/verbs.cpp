@@ -11,6 +11,7 @@
 
 #include "output.h"
 #include "registry/schema.h"
+#include "store/layout.h"
 #include "store/table.h"
 #include "text/cp1251.h"
 
@@ -19,11 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kNumberWidth = 2;        // a field of this width holds a 16-bit number
-constexpr int kMaxFields = 255;        // the header's field count is one byte
-constexpr std::size_t kMaxName = 255;  // a field name's length is one byte
-constexpr long kMaxWidth = 65535;      // a field width is two bytes
-constexpr long kMaxNumber = 65535;     // a number field is two bytes
+namespace layout = store::layout;
 
 int failure(const std::string& file, const std::string& reason) {
   std::cerr << "carbook-tool: " << file << ": " << reason << "\n";
@@ -37,16 +34,6 @@ int emit(const std::string& out) {
     return kFailed;
   }
   return kOk;
-}
-
-bool isNumberField(const store::FieldDef& f) {
-  return f.width == kNumberWidth;
-}
-
-// The store hands out a number key and never rewrites it; a text key is
-// written like any other field.
-bool isHandedOut(const store::FieldDef& f) {
-  return f.key && isNumberField(f);
 }
 
 // Plain decimal digits, at most `max`; no sign, no spaces.
@@ -128,9 +115,9 @@ const store::FieldDef* findField(const store::Table& table, const std::string& f
 // would cut a long text or refuse a bad number; the tool says so instead.
 bool checkValue(const store::FieldDef& field, const std::string& valueUtf8, std::string& out) {
   const std::string name = text::toUtf8(field.name);
-  if (isNumberField(field)) {
+  if (field.isNumber()) {
     long number;
-    if (!parseDecimal(valueUtf8, kMaxNumber, number)) {
+    if (!parseDecimal(valueUtf8, layout::kMaxNumber, number)) {
       usageError("the value of " + name + " must be a number from 0 to 65535, not \"" + valueUtf8 + "\"");
       return false;
     }
@@ -164,7 +151,7 @@ bool parseAssignments(const store::Table& table, const std::string& file,
     }
     const store::FieldDef* field = findField(table, file, name);
     if (!field) return false;
-    if (isHandedOut(*field)) {
+    if (field->holdsId()) {
       usageError(name + " is the key: the store hands it out and never rewrites it");
       return false;
     }
@@ -217,7 +204,7 @@ bool onlyOptions(const Args& args, bool format, bool containing, bool where) {
 
 int printRows(const store::Table& table, const store::RowList& rows, Format format) {
   std::vector<Column> columns;
-  for (const auto& f : table.fields()) columns.push_back({text::toUtf8(f.name), isNumberField(f)});
+  for (const auto& f : table.fields()) columns.push_back({text::toUtf8(f.name), f.isNumber()});
   std::vector<Record> records;
   records.reserve(rows.size());
   for (const store::Row& row : rows) {
@@ -322,7 +309,7 @@ int runSelect(const Args& args) {
 }
 
 int runCreate(const Args& args) {
-  if (!operandCount(args, 2, kMaxFields + 1, "create FILE NAME:WIDTH[:key] ...") ||
+  if (!operandCount(args, 2, layout::kMaxFields + 1, "create FILE NAME:WIDTH[:key] ...") ||
       !onlyOptions(args, false, false, false)) {
     return kUsage;
   }
@@ -341,13 +328,13 @@ int runCreate(const Args& args) {
     const auto colon = fieldText.rfind(':');
     const std::string widthText = colon == std::string::npos ? "" : fieldText.substr(colon + 1);
     long width;
-    if (!parseDecimal(widthText, kMaxWidth, width) || width < 1) {
+    if (!parseDecimal(widthText, layout::kMaxWidth, width) || width < 1) {
       return usageError("expected NAME:WIDTH[:key] with a width from 1 to 65535, not \"" + args.operands[i] +
                         "\"");
     }
     std::string name;
     if (!toCp1251(fieldText.substr(0, colon), "the field name", name)) return kUsage;
-    if (name.size() > kMaxName)
+    if (name.size() > layout::kMaxNameLength)
       return usageError("a field name is at most 255 bytes: \"" + fieldText.substr(0, colon) + "\"");
     if (!names.insert(name).second) return usageError("field " + fieldText.substr(0, colon) + " given twice");
     if (key && haveKey) return usageError("only one field can be the key");

@@ -51,15 +51,6 @@ int recordWidthOf(const std::vector<FieldDef>& fields) {
   return width;
 }
 
-bool isNumber(const FieldDef& f) {
-  return f.width == layout::kNumberWidth;
-}
-
-// A key of width 2 holds the id the store hands out.
-bool holdsId(const FieldDef& f) {
-  return f.key && isNumber(f);
-}
-
 std::vector<std::size_t> offsetsOf(const std::vector<FieldDef>& fields) {
   std::vector<std::size_t> offsets;
   std::size_t at = 0;
@@ -71,7 +62,7 @@ std::vector<std::size_t> offsetsOf(const std::vector<FieldDef>& fields) {
 }
 
 std::string valueAt(const FieldDef& f, const unsigned char* bytes) {
-  return isNumber(f) ? numberText(decodeU16(bytes)) : decodeText(bytes, f.width);
+  return f.isNumber() ? numberText(decodeU16(bytes)) : decodeText(bytes, f.width);
 }
 
 // The length of a text field's value: up to its first zero byte.
@@ -112,7 +103,7 @@ class ValueMatch {
     offset_ = at;
     if (!field_) {
       for (const std::string& v : values) all_ = all_ || v == "Empty";  // Row::get of a missing field
-    } else if (isNumber(*field_)) {
+    } else if (field_->isNumber()) {
       numbers_.assign(static_cast<std::size_t>(layout::kMaxNumber) + 1, false);
       for (const std::string& v : values) {
         std::uint16_t n = 0;
@@ -129,7 +120,7 @@ class ValueMatch {
   bool operator()(const unsigned char* record) const {
     if (!field_) return all_;
     const unsigned char* at = record + offset_;
-    if (isNumber(*field_)) return numbers_[decodeU16(at)];
+    if (field_->isNumber()) return numbers_[decodeU16(at)];
     if (texts_.empty()) return false;
     const std::size_t n = textLength(at, static_cast<std::size_t>(field_->width));
     return texts_.count(std::string_view(reinterpret_cast<const char*>(at), n)) != 0;
@@ -164,7 +155,7 @@ class ValueContains {
     if (needle_.empty()) return true;
     if (!field_) return std::string_view("Empty").find(needle_) != std::string_view::npos;
     const unsigned char* at = record + offset_;
-    if (isNumber(*field_)) {
+    if (field_->isNumber()) {
       char digits[8];
       const int n = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(decodeU16(at)));
       return std::string_view(digits, static_cast<std::size_t>(n)).find(needle_) != std::string_view::npos;
@@ -205,8 +196,8 @@ bool encodeRecord(const std::vector<FieldDef>& fields, const Row& row, std::vect
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldDef& f = fields[i];
     unsigned char* at = record.data() + offsets[i];
-    if (holdsId(f)) continue;
-    if (isNumber(f)) {
+    if (f.holdsId()) continue;
+    if (f.isNumber()) {
       std::uint16_t n = 0;
       if (!parseNumber(row.get(f.name), n)) return false;
       encodeU16(n, at);
@@ -220,7 +211,7 @@ bool encodeRecord(const std::vector<FieldDef>& fields, const Row& row, std::vect
 void putId(const std::vector<FieldDef>& fields, std::uint16_t id, std::vector<unsigned char>& record) {
   const std::vector<std::size_t> offsets = offsetsOf(fields);
   for (std::size_t i = 0; i < fields.size(); ++i)
-    if (holdsId(fields[i])) encodeU16(id, record.data() + offsets[i]);
+    if (fields[i].holdsId()) encodeU16(id, record.data() + offsets[i]);
 }
 
 // Update keeps the record's id: its bytes come from the old record.
@@ -228,7 +219,7 @@ void keepIds(const std::vector<FieldDef>& fields, const unsigned char* old,
              std::vector<unsigned char>& record) {
   const std::vector<std::size_t> offsets = offsetsOf(fields);
   for (std::size_t i = 0; i < fields.size(); ++i)
-    if (holdsId(fields[i])) std::memcpy(record.data() + offsets[i], old + offsets[i], layout::kNumberWidth);
+    if (fields[i].holdsId()) std::memcpy(record.data() + offsets[i], old + offsets[i], layout::kNumberWidth);
 }
 
 bool readHeader(FileId file, Header& header) {
@@ -354,7 +345,7 @@ bool headerMatches(FileId file, const std::vector<FieldDef>& fields, std::int64_
 
 bool hasIdField(const std::vector<FieldDef>& fields) {
   for (const FieldDef& f : fields)
-    if (holdsId(f)) return true;
+    if (f.holdsId()) return true;
   return false;
 }
 
@@ -363,7 +354,7 @@ bool lowestFreeId(FileId file, const std::vector<FieldDef>& fields, std::int64_t
                   std::uint16_t& id) {
   std::size_t keyOffset = 0;
   for (const FieldDef& f : fields) {
-    if (holdsId(f)) break;
+    if (f.holdsId()) break;
     keyOffset += static_cast<std::size_t>(f.width);
   }
   std::vector<bool> held(static_cast<std::size_t>(layout::kMaxNumber) + 1, false);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/layout.h"
 #include "store/row.h"
 
 namespace store {
@@ -15,8 +16,14 @@ namespace store {
 struct FieldDef {
   FieldDef(std::string fieldName, int32_t fieldWidth, bool isKey = false)
       : name(std::move(fieldName)), width(fieldWidth), key(isKey) {}
+  // A field of the number width holds an unsigned 16-bit number; any other
+  // width holds text.
+  bool isNumber() const { return width == layout::kNumberWidth; }
+  // A number key holds the id the store hands out on append and never
+  // rewrites; a text key is written like any other field.
+  bool holdsId() const { return key && isNumber(); }
   std::string name;
-  int32_t width;  // 2: a number field; any other width: a text field
+  int32_t width;
   bool key;
 };
 
