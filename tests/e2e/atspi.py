@@ -9,6 +9,10 @@ there is nothing to answer.
                                  that role and name, in screen pixels
   atspi.py labels WINDOW ROLE    the names of WINDOW's objects of ROLE, one
                                  a line, in the order the window holds them
+  atspi.py text ROLE NAME        the text a control shows (an edit, a
+                                 combo's field)
+  atspi.py rows [N]              the first N (default all) rows of the list
+                                 view on screen, cells joined by tabs
   atspi.py tooltip               the text of the tooltip on screen
 """
 import sys
@@ -69,6 +73,22 @@ def main(args):
                 if node.getRoleName() == args[2]:
                     print(node.name)
             return 0
+        return 1
+    if args[0] == "text":
+        for node in walk(app):
+            if node.getRoleName() == args[1] and node.name == args[2] and showing(node):
+                print(node.queryText().getText(0, -1))
+                return 0
+        return 1
+    if args[0] == "rows":
+        for node in walk(app):
+            if node.getRoleName() in ("table", "tree table") and showing(node):
+                table = node.queryTable()
+                count = table.nRows if len(args) < 2 else min(table.nRows, int(args[1]))
+                for r in range(count):
+                    cells = [table.getAccessibleAt(r, c) for c in range(table.nColumns)]
+                    print("\t".join(cell.name if cell is not None else "" for cell in cells))
+                return 0
         return 1
     if args[0] == "tooltip":
         for node in walk(app):

@@ -13,6 +13,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -213,7 +214,19 @@ class ComboView : public View {
     refuseForeignChars(ctrl_);
     ctrl_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
       int index = ctrl_->GetSelection();
+      chosen_ = true;
       owner_.user([&] { combo_.userSelect(index); });
+    });
+    // The toolkit reports a choice only when it changes the entry shown;
+    // the list's own activation reports the others.
+    rechosen_ = [this](int index) {
+      if (chosen_) return;
+      owner_.user([&] { combo_.userSelect(index); });
+    };
+    ctrl_->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent& e) {
+      chosen_ = false;
+      watchChoices(ctrl_, &rechosen_);
+      e.Skip();
     });
     ctrl_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { onText(); });
   }
@@ -259,6 +272,9 @@ class ComboView : public View {
   wxComboBox* ctrl_;
   std::vector<std::string> shown_;
   int shownSelection_ = -1;
+  // Whether the toolkit reported a change since the list last opened.
+  bool chosen_ = false;
+  std::function<void(int)> rechosen_;
 };
 
 class ListBoxView : public View {

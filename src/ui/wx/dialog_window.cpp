@@ -63,6 +63,10 @@ DialogWindow::DialogWindow(WxBackend& backend, CDialog& dialog, wxWindow* parent
   layout();
   nameFromLabels();
   top_->Bind(wxEVT_CHAR_HOOK, &DialogWindow::onCharHook, this);
+  // With no control focused the toolkit gives keys to the window alone,
+  // where wxWidgets does not see them.
+  unfocusedKeys_ = [this](int key, bool modifiers) { return dialogKey(key, modifiers); };
+  onUnfocusedKeys(top_, &unfocusedKeys_);
   top_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
     user([this] { dialog_.userClose(); });
     if (!dialog_.ended() && e.CanVeto()) e.Veto();
@@ -140,9 +144,13 @@ void DialogWindow::run() {
   else
     top_->Centre();
   // The first focus goes where the dialog put it, once the window manager
-  // has given the window its own.
+  // has given the window its own; nowhere when the dialog gave none, though
+  // the toolkit focuses the first control of a window it shows.
   top_->CallAfter([this] {
-    if (Control* control = dialog_.focus()) focus(*control);
+    if (Control* control = dialog_.focus())
+      focus(*control);
+    else
+      clearFocus(top_);
   });
   if (isFrame_) {
     std::unique_ptr<wxWindowDisabler> others;
@@ -193,28 +201,28 @@ void DialogWindow::user(const std::function<void()>& action) {
   backend_.syncAll();
 }
 
+void DialogWindow::onCharHook(wxKeyEvent& e) {
+  if (!dialogKey(e.GetKeyCode(), e.HasAnyModifiers())) e.Skip();
+}
+
 // Enter and Escape act as in a dialog box, whatever has the focus, except
 // in an open menu, which they close or choose from; F1 is the
 // application's help in every window.
-void DialogWindow::onCharHook(wxKeyEvent& e) {
-  if (menuIsOpen()) {
-    e.Skip();
-    return;
-  }
-  int key = e.GetKeyCode();
-  if (!e.HasAnyModifiers() && (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)) {
+bool DialogWindow::dialogKey(int key, bool modifiers) {
+  if (modifiers || menuIsOpen()) return false;
+  if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
     user([this] { dialog_.userEnter(); });
-    return;
+    return true;
   }
-  if (!e.HasAnyModifiers() && key == WXK_ESCAPE) {
+  if (key == WXK_ESCAPE) {
     user([this] { dialog_.userEscape(); });
-    return;
+    return true;
   }
-  if (!e.HasAnyModifiers() && key == WXK_F1) {
+  if (key == WXK_F1) {
     user([this] { dialog_.userHelp(); });
-    return;
+    return true;
   }
-  e.Skip();
+  return false;
 }
 
 void DialogWindow::takeFocusFromScreen() {

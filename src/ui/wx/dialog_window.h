@@ -54,6 +54,8 @@ class DialogWindow {
   void layout();
   void nameFromLabels();
   void onCharHook(wxKeyEvent& e);
+  // The dialog's own keys; false when the key is not one of them.
+  bool dialogKey(int key, bool modifiers);
   void takeFocusFromScreen();
   void syncIcons();
   View* viewOf(const wxWindow* window) const;
@@ -69,6 +71,7 @@ class DialogWindow {
   wxEventLoopBase* loop_ = nullptr;
   bool applying_ = false;
   const IconImage* shownIcons_[2] = {nullptr, nullptr};
+  std::function<bool(int, bool)> unfocusedKeys_;
 };
 
 }  // namespace ui::wx

@@ -28,6 +28,44 @@ void dropButtonsTakeNoFocus(GtkWidget* widget, gpointer) {
   if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), dropButtonsTakeNoFocus, nullptr);
 }
 
+void onMenuActivate(GtkWidget*, const gchar* path, gpointer data) {
+  const auto* chosen = static_cast<const std::function<void(int)>*>(data);
+  GtkTreePath* tree = gtk_tree_path_new_from_string(path);
+  if (tree == nullptr) return;
+  int index = gtk_tree_path_get_depth(tree) == 1 ? gtk_tree_path_get_indices(tree)[0] : -1;
+  gtk_tree_path_free(tree);
+  if (index >= 0) (*chosen)(index);
+}
+
+constexpr char kWatched[] = "carbook-watched";
+
+// On "event", which comes before "key-press-event": wxWidgets' own handler
+// of the latter takes every key.
+gboolean onWindowEvent(GtkWidget* window, GdkEvent* any, gpointer data) {
+  if (any->type != GDK_KEY_PRESS || gtk_window_get_focus(GTK_WINDOW(window)) != nullptr) return FALSE;
+  const GdkEventKey* event = &any->key;
+  int key = 0;
+  switch (event->keyval) {
+    case GDK_KEY_Return:
+      key = WXK_RETURN;
+      break;
+    case GDK_KEY_KP_Enter:
+      key = WXK_NUMPAD_ENTER;
+      break;
+    case GDK_KEY_Escape:
+      key = WXK_ESCAPE;
+      break;
+    case GDK_KEY_F1:
+      key = WXK_F1;
+      break;
+    default:
+      return FALSE;
+  }
+  bool modifiers = (event->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) != 0;
+  const auto* pressed = static_cast<const std::function<bool(int, bool)>*>(data);
+  return (*pressed)(key, modifiers) ? TRUE : FALSE;
+}
+
 }  // namespace
 
 void tightenControls() {
@@ -38,6 +76,18 @@ void tightenControls() {
   gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(provider);
+}
+
+void clearFocus(wxWindow* topLevel) {
+  auto* widget = static_cast<GtkWidget*>(topLevel->GetHandle());
+  if (widget != nullptr && GTK_IS_WINDOW(widget)) gtk_window_set_focus(GTK_WINDOW(widget), nullptr);
+}
+
+void onUnfocusedKeys(wxWindow* topLevel, const std::function<bool(int, bool)>* pressed) {
+  auto* widget = static_cast<GtkWidget*>(topLevel->GetHandle());
+  if (widget == nullptr || !GTK_IS_WINDOW(widget)) return;
+  g_signal_connect(widget, "event", G_CALLBACK(onWindowEvent),
+                   const_cast<std::function<bool(int, bool)>*>(pressed));
 }
 
 // An open menu holds the toolkit's grab until it closes.
@@ -58,6 +108,20 @@ void setAccessibleName(wxWindow* window, const wxString& name) {
   }
 }
 
+// The open list is a tree menu whose "menu-activate" the combo itself
+// answers; this handler runs after the combo's.
+void watchChoices(wxWindow* combo, const std::function<void(int)>* chosen) {
+  auto* widget = static_cast<GtkWidget*>(combo->GetHandle());
+  if (widget == nullptr || !GTK_IS_COMBO_BOX(widget)) return;
+  AtkObject* popup = gtk_combo_box_get_popup_accessible(GTK_COMBO_BOX(widget));
+  if (popup == nullptr || !GTK_IS_ACCESSIBLE(popup)) return;
+  GtkWidget* menu = gtk_accessible_get_widget(GTK_ACCESSIBLE(popup));
+  if (menu == nullptr || g_object_get_data(G_OBJECT(menu), kWatched) == chosen) return;
+  g_object_set_data(G_OBJECT(menu), kWatched, const_cast<std::function<void(int)>*>(chosen));
+  g_signal_connect_after(menu, "menu-activate", G_CALLBACK(onMenuActivate),
+                         const_cast<std::function<void(int)>*>(chosen));
+}
+
 void oneTabStop(wxWindow* combo) {
   auto* widget = static_cast<GtkWidget*>(combo->GetHandle());
   if (widget != nullptr) dropButtonsTakeNoFocus(widget, nullptr);
@@ -69,9 +133,15 @@ void tightenControls() {}
 
 void oneTabStop(wxWindow*) {}
 
+void watchChoices(wxWindow*, const std::function<void(int)>*) {}
+
 bool menuIsOpen() {
   return false;
 }
+
+void clearFocus(wxWindow*) {}
+
+void onUnfocusedKeys(wxWindow*, const std::function<bool(int, bool)>*) {}
 
 void setAccessibleName(wxWindow* window, const wxString& name) {
   window->SetName(name);

@@ -4,6 +4,8 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+#include <functional>
+
 namespace ui::wx {
 
 // Tightens the theme's padding so controls come near the rows of a dialog
@@ -14,8 +16,23 @@ void tightenControls();
 // own (an edit or a combo named by its label).
 void setAccessibleName(wxWindow* window, const wxString& name);
 
+// No control of the window has the keyboard focus, until the user gives it
+// one (Tab or a click).
+void clearFocus(wxWindow* topLevel);
+
+// Hands `pressed` the keys the window receives while no control has the
+// focus, as wxWidgets key codes with whether a modifier was held; it
+// returns whether it took the key.
+void onUnfocusedKeys(wxWindow* topLevel, const std::function<bool(int, bool)>* pressed);
+
 // A menu is open (the menu bar's, or a combo's list): keys belong to it.
 bool menuIsOpen();
+
+// Calls `chosen` with the entry's index each time the user picks an entry
+// from the combo's open list, after the toolkit's own change event (which
+// stays silent when the entry picked is the one shown). Called each time
+// the list opens: the toolkit may have made a new one.
+void watchChoices(wxWindow* combo, const std::function<void(int)>* chosen);
 
 // A combo takes one Tab stop, its edit field, as in the dialog template;
 // its drop-down button stays a click or Alt+Down away.

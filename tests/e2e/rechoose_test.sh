@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Choosing the entry a combo already shows runs its handler again: the
+# station chosen again lists the car another copy of the program added, and
+# the district chosen again empties the car list and the station's field.
+# Chosen with the keyboard: Alt+Down opens the list on the entry shown,
+# Enter takes it.
+#   rechoose_test.sh CARBOOK CARBOOK_TOOL SCREENSHOT_DIR
+set -euo pipefail
+carbook="$1"
+tool="$2"
+shots="$3"
+source "$(dirname "$0")/xvfb_session.sh"
+
+session_start
+work="$session_dir/work"
+mkdir -p "$work/datas"
+"$tool" create-registry "$work/datas" >/dev/null
+"$tool" append "$work/datas/districts.bas" district=Центр >/dev/null
+"$tool" append "$work/datas/stations.bas" station=Вокзал sid=0 >/dev/null
+"$tool" append "$work/datas/cars.bas" model=Volvo number=A001 owner=Иванов cid=0 did=0 >/dev/null
+
+rows_are() { [ "$(session_atspi rows)" = "$1" ]; }
+station_reads() { [ "$(session_atspi text text Station)" = "$1" ]; }
+focused_is() { [ "$(session_atspi focused)" = "$1" ]; }
+
+# choose WHAT: opens the focused combo's list and takes the entry it opens on.
+choose() {
+  xdotool key alt+Down
+  session_until "the list of $1 did not open" session_menu_open
+  xdotool key Return
+  session_until "the list of $1 did not close" bash -c '! xdotool search --onlyvisible --name "^carbook\$"'
+}
+
+session_run "$work" "$carbook"
+session_window "Carbook v 1.0"
+main="$session_window_id"
+session_until "the district combo has no focus" focused_is "text District"
+xdotool windowfocus --sync "$main"
+choose "districts"
+xdotool key Tab
+session_until "Tab did not reach the station combo" focused_is "text Station"
+choose "stations"
+session_until "the station's car is not listed" rows_are $'A001\tИванов\tVolvo'
+
+# Another copy of the program adds a car at the station.
+"$tool" append "$work/datas/cars.bas" model=Lada number=B002 owner=Петров cid=0 did=0 >/dev/null
+choose "stations, again"
+session_until "the station chosen again does not list the new car: $(session_atspi rows | tr '\t\n' ' /')" \
+  rows_are $'B002\tПетров\tLada\nA001\tИванов\tVolvo'
+session_shot "$shots/rechoose_station.png"
+
+xdotool key shift+Tab
+session_until "shift+Tab did not reach the district combo" focused_is "text District"
+choose "districts, again"
+session_until "the district chosen again left cars listed" rows_are ""
+session_until "the district chosen again left a station shown" station_reads ""
+
+session_keys "$main" Escape
+session_wait_exit
+[ "$session_status" -eq 0 ] || session_fail "the program ended with status $session_status"
+echo "the station and the district chosen again ran their handlers"
