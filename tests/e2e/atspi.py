@@ -5,6 +5,7 @@ there is nothing to answer.
 
   atspi.py focused               role and name of the focused control, or
                                  "none" when no control has the focus
+  atspi.py focused-text          the text the focused control shows
   atspi.py extents ROLE NAME     x y width height of the first object with
                                  that role and name, in screen pixels
   atspi.py labels WINDOW ROLE    the names of WINDOW's objects of ROLE, one
@@ -57,6 +58,12 @@ def main(args):
                 return 0
         print("none")
         return 0
+    if args[0] == "focused-text":
+        for node in walk(app):
+            if node.getState().contains(pyatspi.STATE_FOCUSED) and showing(node):
+                print(node.queryText().getText(0, -1))
+                return 0
+        return 1
     if args[0] == "extents":
         for node in walk(app):
             if node.getRoleName() == args[1] and node.name == args[2] and showing(node):

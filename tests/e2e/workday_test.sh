@@ -68,7 +68,7 @@ click_main() {
 }
 
 type_text() {
-  xdotool type --delay 40 "$1"
+  session_type "$1"
   sleep 0.3
 }
 

@@ -15,6 +15,7 @@
 #   session_until WHAT CMD...   waits for CMD to succeed; fails with WHAT
 #   session_atspi QUESTION...   asks the windows through AT-SPI (atspi.py)
 #   session_click ROLE NAME  clicks the middle of a control AT-SPI shows
+#   session_type TEXT        types TEXT over what the focused field holds
 #   session_menu_open        whether a menu (or a combo's list) is open
 #
 # They keep their state in the calling shell: call them directly, not in $(...).
@@ -161,4 +162,21 @@ session_click() {
 # An open menu is a window of its own, named after the program.
 session_menu_open() {
   xdotool search --onlyvisible --name '^carbook$' >/dev/null 2>&1
+}
+
+# xdotool types a character missing from the keyboard map by remapping a
+# key, and a program busy with something else can read that key by the old
+# map: the field is read back, and typed again until it holds the text.
+session_type() {
+  local got=""
+  for _ in 1 2 3; do
+    xdotool key ctrl+a
+    xdotool type --delay 40 "$1"
+    for _ in $(seq 30); do
+      got="$(session_atspi focused-text 2>/dev/null)" || true
+      [ "$got" = "$1" ] && return 0
+      sleep 0.1
+    done
+  done
+  session_fail "the field reads \"$got\" after typing \"$1\""
 }
