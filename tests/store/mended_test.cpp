@@ -263,6 +263,15 @@ namespace {
 
 class CorruptHeaderTest : public StoreTest {};
 
+// The count of a handle is of whole records after its header, in a file of
+// `fileSize` bytes: none without a record width.
+bool holdsOnlyWholeRecords(const Table& t, std::size_t fileSize) {
+  const long count = t.recordCount();
+  if (count == 0) return true;
+  return count > 0 && t.recordWidth() > 0 &&
+         t.dataOffset() + static_cast<int64_t>(count) * t.recordWidth() <= static_cast<int64_t>(fileSize);
+}
+
 // Whatever byte of the header is damaged, every operation ends, stays inside
 // its buffers and leaves a file that the next handle reads without harm.
 TEST_F(CorruptHeaderTest, NoHeaderByteCanMakeAnOperationMisbehave) {
@@ -279,12 +288,11 @@ TEST_F(CorruptHeaderTest, NoHeaderByteCanMakeAnOperationMisbehave) {
       t.select(rows, "number", "A2");
       // Each record takes at least one byte of the file; two scans.
       EXPECT_LE(rows.size(), 2 * original.size()) << where;
-      const long count = t.recordCount();
-      EXPECT_GE(count, 0) << where;
+      EXPECT_TRUE(holdsOnlyWholeRecords(t, original.size())) << where;
       t.append(car("B"));
       t.update(car("C"), "number", "A1");
       t.remove("cid", "3");
-      EXPECT_GE(Table(p).recordCount(), 0) << where;
+      EXPECT_TRUE(holdsOnlyWholeRecords(Table(p), read("datas/cars.bas").size())) << where;
     }
   }
 }
