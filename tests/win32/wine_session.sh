@@ -101,19 +101,28 @@ session_run() {
   session_pid=$!
 }
 
+# wine may make a window's X window again while the window starts (its
+# style or menu changing): the id counts once two looks agree.
 session_window() {
-  local title="$1" id=""
+  local title="$1" id="" seen=""
+  session_window_title=$title
   for _ in $(seq 300); do
-    id="$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1)" && [ -n "$id" ] && break
+    id="$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1)" || id=""
+    [ -n "$id" ] && [ "$id" = "$seen" ] && break
+    seen=$id
     kill -0 "$session_pid" 2>/dev/null || session_fail "the program ended before showing \"$title\""
     sleep 0.1
   done
-  [ -n "$id" ] || session_fail "no window \"$title\""
+  [ -n "$id" ] && [ "$id" = "$seen" ] || session_fail "no window \"$title\""
   session_window_id="$id"
 }
 
 session_keys() {
-  xdotool windowactivate --sync "$session_window_id" 2>/dev/null || xdotool windowfocus "$session_window_id"
+  if ! xdotool windowactivate --sync "$session_window_id" 2>/dev/null; then
+    session_window "$session_window_title"
+    xdotool windowactivate --sync "$session_window_id" 2>/dev/null ||
+      session_fail "cannot activate \"$session_window_title\""
+  fi
   xdotool key --clearmodifiers "$@"
 }
 

@@ -56,7 +56,7 @@ $expected (screenshot $shot)"
 
 # The system menu's last item is "About Carbook...", after a separator.
 keys alt+space Up Return
-main=$session_window_id
+main=$session_window_title
 session_window "About Carbook"
 keys Return
 for _ in $(seq 50); do
@@ -65,7 +65,7 @@ for _ in $(seq 50); do
 done
 xdotool search --onlyvisible --name "^About Carbook\$" >/dev/null 2>&1 && session_fail "Enter left the About box open"
 
-session_window_id=$main
+session_window "$main"
 keys Escape
 session_wait_exit
 [ "$session_status" -eq 0 ] || session_fail "carbook.exe ended with status $session_status"
