@@ -175,6 +175,8 @@ struct Plan {
   std::vector<std::string> models;
   std::vector<std::string> districts;
   std::vector<std::pair<std::string, std::string>> stations;  // district name, station name
+  // The line of the file that first names each of them.
+  std::vector<std::size_t> modelLines, districtLines, stationLines;
 };
 
 int firstDistrictNamed(const RegistryFolder& folder, const std::string& name) {
@@ -204,27 +206,42 @@ void plan(const RegistryFolder& folder, const std::vector<Line>& lines, Plan& ou
       problems.add(line.line,
                    "the number \"" + shown + "\" is on line " + std::to_string(at->second) + " too");
     }
-    if (models.insert(line.model()).second) out.models.push_back(line.model());
-    const int districtId = firstDistrictNamed(folder, line.district());
-    if (districtId < 0 && districts.insert(line.district()).second) out.districts.push_back(line.district());
-    const bool stationExists = districtId >= 0 && firstStationNamed(folder, districtId, line.station()) >= 0;
-    if (!stationExists && stations.insert({line.district(), line.station()}).second)
-      out.stations.emplace_back(line.district(), line.station());
-  }
-  // The first line that would take a table past what its ids can number.
-  const std::pair<const char*, std::size_t> grows[] = {
-      {"models", folder.models.size() + out.models.size()},
-      {"districts", folder.districts.size() + out.districts.size()},
-      {"stations", folder.stations.size() + out.stations.size()},
-      {"cars", folder.cars.size() + lines.size()},
-  };
-  for (const auto& [table, total] : grows)
-    if (total > kMaxRecords) {
-      const std::size_t room = kMaxRecords - std::min(kMaxRecords, total - lines.size());
-      problems.add(lines.empty() ? 1 : lines[std::min(room, lines.size() - 1)].line,
-                   std::string("the ") + table + " table would hold " + std::to_string(total) +
-                       " records; it holds at most 65,536");
+    if (models.insert(line.model()).second) {
+      out.models.push_back(line.model());
+      out.modelLines.push_back(line.line);
     }
+    const int districtId = firstDistrictNamed(folder, line.district());
+    if (districtId < 0 && districts.insert(line.district()).second) {
+      out.districts.push_back(line.district());
+      out.districtLines.push_back(line.line);
+    }
+    const bool stationExists = districtId >= 0 && firstStationNamed(folder, districtId, line.station()) >= 0;
+    if (!stationExists && stations.insert({line.district(), line.station()}).second) {
+      out.stations.emplace_back(line.district(), line.station());
+      out.stationLines.push_back(line.line);
+    }
+  }
+  // The line that would take a table past what its ids can number: the one
+  // that adds its 65,537th record.
+  std::vector<std::size_t> carLines;
+  for (const Line& line : lines) carLines.push_back(line.line);
+  const struct {
+    const char* table;
+    std::size_t existing;
+    const std::vector<std::size_t>& adding;  // the line of each record added
+  } grows[] = {
+      {"models", folder.models.size(), out.modelLines},
+      {"districts", folder.districts.size(), out.districtLines},
+      {"stations", folder.stations.size(), out.stationLines},
+      {"cars", folder.cars.size(), carLines},
+  };
+  for (const auto& g : grows) {
+    const std::size_t total = g.existing + g.adding.size();
+    if (total <= kMaxRecords) continue;
+    problems.add(g.adding[kMaxRecords - std::min(kMaxRecords, g.existing)],
+                 std::string("the ") + g.table + " table would hold " + std::to_string(total) +
+                     " records; it holds at most 65,536");
+  }
 }
 
 bool readFile(const std::string& file, std::string& out) {

@@ -152,24 +152,37 @@ TEST_F(Import, ABadFileIsReportedWholeAndChangesNothing) {
 }
 
 TEST_F(Import, RefusesToPassTheRecordLimit) {
-  makeRegistry();
-  // 65,535 cars already: room for one more.
-  std::string cars = read("cars.bas");
-  cars[4] = cars[5] = '\xFF';
-  for (int i = 0; i < 65535; ++i) {
-    std::string record(156, '\0');
-    record[0] = static_cast<char>(i >> 8);
-    record[1] = static_cast<char>(i & 0xFF);
-    cars += record;
+  struct Case {
+    const char* table;
+    std::size_t width;    // of a record
+    std::string problem;  // at the line that adds the 65,537th record
+  };
+  const Case cases[] = {
+      {"cars.bas", 156, ":3: the cars table would hold 65538 records; it holds at most 65,536"},
+      {"districts.bas", 52, ":4: the districts table would hold 65537 records; it holds at most 65,536"},
+  };
+  const std::string csv = "number,owner,model,station,district\nA1,Ли,V,S,X\nA2,Ли,V,S,X\nA3,Ли,V,S,Y\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    std::filesystem::remove_all(path(""));
+    std::filesystem::create_directories(path(""));
+    makeRegistry();
+    // 65,535 records already: room for one more.
+    std::string table = read(c.table);
+    table[4] = table[5] = '\xFF';
+    for (int i = 0; i < 65535; ++i) {
+      std::string record(c.width, '\0');
+      record[0] = static_cast<char>(i >> 8);
+      record[1] = static_cast<char>(i & 0xFF);
+      table += record;
+    }
+    write(c.table, table);
+    const std::string before = tables();
+    const Result r = import(csv);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(path("in.csv") + c.problem), std::string::npos) << r.err;
+    EXPECT_EQ(tables(), before);
   }
-  write("cars.bas", cars);
-  const Result r = import("number,owner,model,station,district\nA1,Ли,V,S,D\nA2,Ли,V,S,D\nA3,Ли,V,S,D\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(":3: the cars table would hold 65538 records; it holds at most 65,536"),
-            std::string::npos)
-      << r.err;
-  EXPECT_EQ(read("cars.bas"), cars);
-  EXPECT_EQ(dump("districts.bas"), "id,district\r\n");
 }
 
 TEST_F(Import, AFailedWriteLeavesTheRecordsAsTheyWere) {
