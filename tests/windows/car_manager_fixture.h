@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/registry_fixture.h"
 #include "resources/ids.h"
+#include "support/registry_fixture.h"
 #include "ui/backend.h"
 #include "ui/headless/headless.h"
 #include "windows/car_manager_dlg.h"

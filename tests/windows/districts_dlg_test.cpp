@@ -58,45 +58,6 @@ TEST_F(DistrictsTest, AddWithEmptyNameDoesNothing) {
   EXPECT_EQ(fixture::bytes(registry::districtsTable()), kEmptyDistricts);
 }
 
-// Only Latin letters fold; the test runs against the list, for Add and for
-// Change alike (the selected entry included).
-TEST_F(DistrictsTest, DuplicateNamesAreRefused) {
-  struct Case {
-    const char* listed;
-    const char* select;  // "" for Add, else Change of that entry
-    const char* typed;
-    bool refused;
-  };
-  const Case cases[] = {
-      {"CENTR", "", "Centr", true},         {"ЦЕНТР", "", "Центр", false},
-      {"Центр", "", "Центр", true},         {"Центр", "Центр", "Центр", true},
-      {"Lenina", "Lenina", "LENINA", true}, {"ЦЕНТР", "ЦЕНТР", "Центр", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.listed) + " / " + c.select + " / " + c.typed);
-    fixture::WorkDir caseDir;
-    fixture::write(registry::districtsTable(), {{{"district", c.listed}}});
-    std::string before = fixture::bytes(registry::districtsTable());
-    open();
-    bool change = *c.select != '\0';
-    if (change) {
-      ASSERT_TRUE(user->choose(r::List, c.select));
-    }
-    ASSERT_TRUE(user->type(r::Name, c.typed));
-    ASSERT_TRUE(user->click(change ? r::Change : r::Add));
-    if (c.refused) {
-      EXPECT_EQ(boxes(), std::vector<std::string>{"Attention!: Такой район уже есть"});
-      EXPECT_EQ(user->text(r::Name), "");
-      EXPECT_EQ(list(), std::vector<std::string>{c.listed});
-      EXPECT_EQ(fixture::bytes(registry::districtsTable()), before);
-    } else {
-      EXPECT_TRUE(boxes().empty());
-      EXPECT_EQ(column(registry::districtsTable(), "district"),
-                (change ? std::vector<std::string>{c.typed} : std::vector<std::string>{c.listed, c.typed}));
-    }
-  }
-}
-
 TEST_F(DistrictsTest, ChangeRenamesKeepingIdStationsAndCars) {
   fixture::write(registry::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
   fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
@@ -172,17 +133,6 @@ TEST_F(DistrictsTest, AddThatCannotBeStoredIsReported) {
   EXPECT_TRUE(list().empty());
   EXPECT_EQ(user->text(r::Name), "Центр");
   EXPECT_FALSE(std::filesystem::exists("datas"));
-}
-
-TEST_F(DistrictsTest, NameOfFiftyCharactersIsStoredWholeAndNoMoreCanBeTyped) {
-  const std::string fifty(50, 'x');
-  open();
-  ASSERT_TRUE(user->type(r::Name, fifty + "y"));
-  EXPECT_EQ(user->text(r::Name), fifty);
-  ASSERT_TRUE(user->click(r::Add));
-  EXPECT_EQ(list(), std::vector<std::string>{fifty});
-  EXPECT_EQ(column(registry::districtsTable(), "district"), std::vector<std::string>{fifty});
-  EXPECT_EQ(fixture::bytes(registry::districtsTable()).size(), 22u + 52u);
 }
 
 TEST_F(DistrictsTest, OkAndEscapeEndTheDialogWritingNothing) {

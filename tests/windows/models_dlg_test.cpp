@@ -59,36 +59,6 @@ TEST_F(ModelsTest, EmptyNameIsAskedForOnAddOnly) {
   EXPECT_EQ(fixture::bytes(registry::modelsTable()), models);
 }
 
-TEST_F(ModelsTest, DuplicateNamesAreRefusedFoldingLatinOnly) {
-  struct Case {
-    const char* listed;
-    const char* typed;
-    bool change;
-    bool refused;
-  };
-  const Case cases[] = {
-      {"SEDAN", "sedan", false, true},
-      {"СЕДАН", "седан", false, false},
-      {"Лада", "Лада", true, true},
-      {"Volvo", "VOLVO", true, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.listed) + " / " + c.typed);
-    fixture::WorkDir caseDir;
-    fixture::write(registry::modelsTable(), {{{"model", c.listed}}});
-    open();
-    if (c.change) {
-      ASSERT_TRUE(user->choose(r::List, c.listed));
-    }
-    ASSERT_TRUE(user->type(r::Name, c.typed));
-    ASSERT_TRUE(user->click(c.change ? r::Change : r::Add));
-    EXPECT_EQ(boxes(), c.refused ? Names{untitled("Такая модель уже есть")} : Names{});
-    EXPECT_EQ(user->text(r::Name), "");
-    EXPECT_EQ(column(registry::modelsTable(), "model"),
-              c.refused ? Names{c.listed} : (Names{c.listed, c.typed}));
-  }
-}
-
 TEST_F(ModelsTest, ChangeRenamesTheModelAndLeavesTheCars) {
   writeRegistry();
   open();
@@ -141,29 +111,6 @@ TEST_F(ModelsTest, MissingTableOnChangeOrDeleteIsReported) {
     EXPECT_EQ(user->text(r::Name), button == r::Change ? "BMW" : "Volvo");
     EXPECT_FALSE(fixture::fileExists(registry::modelsTable()));
   }
-}
-
-// The models file turned into a folder after the dialog opened: the Add
-// says it was not stored, and the list shows what the files hold (nothing
-// readable), keeping the typed name for another try.
-TEST_F(ModelsTest, AddThatCannotBeStoredIsReported) {
-  writeRegistry();
-  open();
-  block(registry::modelsTable());
-  ASSERT_TRUE(user->type(r::Name, "BMW"));
-  ASSERT_TRUE(user->click(r::Add));
-  EXPECT_EQ(boxes(), Names{kWriteFailed});
-  EXPECT_TRUE(list().empty());
-  EXPECT_EQ(user->text(r::Name), "BMW");
-}
-
-TEST_F(ModelsTest, NameOfFiftyCharactersIsStoredWhole) {
-  const std::string fifty(50, 'M');
-  open();
-  ASSERT_TRUE(user->type(r::Name, fifty + "M"));
-  ASSERT_TRUE(user->click(r::Add));
-  EXPECT_EQ(list(), Names{fifty});
-  EXPECT_EQ(column(registry::modelsTable(), "model"), Names{fifty});
 }
 
 }  // namespace

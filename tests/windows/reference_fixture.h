@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/registry_fixture.h"
 #include "resources/ids.h"
+#include "support/registry_fixture.h"
 #include "text/cp1251.h"
 #include "ui/backend.h"
 #include "ui/headless/headless.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "support/registry_fixture.h"
 #include "registry/schema.h"
 #include "resources/ids.h"
+#include "support/registry_fixture.h"
 #include "ui/headless/headless.h"
 
 namespace {

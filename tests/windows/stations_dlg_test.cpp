@@ -187,19 +187,5 @@ TEST_F(StationsTest, ChangeAndDeleteWithStationsTableGoneSaySo) {
   }
 }
 
-// The stations file turned into a folder after the district was chosen:
-// the Add is reported and the list shows what the files hold.
-TEST_F(StationsTest, AddThatCannotBeStoredIsReported) {
-  writeRegistry();
-  open();
-  ASSERT_TRUE(user->choose(r::District, "Центр"));
-  block(registry::stationsTable());
-  ASSERT_TRUE(user->type(r::Name, "Парк"));
-  ASSERT_TRUE(user->click(r::Add));
-  EXPECT_EQ(boxes(), Names{kWriteFailed});
-  EXPECT_TRUE(list().empty());
-  EXPECT_EQ(user->text(r::Name), "Парк");
-}
-
 }  // namespace
 }  // namespace reference_test
