@@ -1,168 +1,134 @@
-// The table store on a cars table at the format's full scale: 65,535 records
-// (10 MB). Every write syncs, so the writes measure the disk as well.
+// The table store on the full registry, beside the machine's limits: one read
+// of the cars file, and one durable rewrite of it.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
+#include <vector>
 
+#include "full_registry.h"
 #include "registry/schema.h"
 #include "store/table.h"
+#include "text/cp1251.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using bench::FullRegistry;
 
-constexpr unsigned kRecords = 65535;
-constexpr unsigned kStations = 300;
-
-// A full cars table in a fresh folder; its bytes are kept to restore it.
-class FullTable {
- public:
-  explicit FullTable(unsigned counter) {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("carbook-store-bench-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    path_ = registry::carsTable().pathIn(dir_.string());
-    store::Table(path_).create(registry::carsTable().fields);
-    std::ifstream in(path_, std::ios::binary);
-    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    bytes_[4] = static_cast<char>(counter >> 8);
-    bytes_[5] = static_cast<char>(counter & 0xFF);
-    // Made from bytes: 65,535 synced appends would take most of a minute.
-    for (unsigned id = 0; id < kRecords; ++id) {
-      std::string rec(156, '\0');
-      rec[0] = static_cast<char>(id >> 8);
-      rec[1] = static_cast<char>(id & 0xFF);
-      rec.replace(2, 5, "Volga");
-      const std::string number = "N" + std::to_string(id);
-      rec.replace(52, number.size(), number);
-      const std::string owner = "Owner " + std::to_string(id % 1000);
-      rec.replace(102, owner.size(), owner);
-      rec[152] = static_cast<char>((id % kStations) >> 8);
-      rec[153] = static_cast<char>((id % kStations) & 0xFF);
-      rec[155] = static_cast<char>(id % 30);
-      bytes_ += rec;
-    }
-    restore();
+// The whole cars file into memory, and a look at every record's station.
+void BM_RawRead(benchmark::State& state) {
+  const FullRegistry registry;
+  std::vector<char> buffer(registry.carsBytes().size());
+  for (auto _ : state) {
+    const int fd = ::open(registry.carsPath().c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t got = 0;
+    for (ssize_t n; (n = ::read(fd, buffer.data() + got, buffer.size() - got)) > 0;)
+      got += static_cast<std::size_t>(n);
+    ::close(fd);
+    long matches = 0;
+    for (std::size_t at = 48; at + 156 <= got; at += 156)
+      matches += buffer[at + 152] == 0 && buffer[at + 153] == bench::kSmallStation;
+    benchmark::DoNotOptimize(matches);
   }
-  ~FullTable() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  void restore() const {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
-  }
-  const std::string& path() const { return path_; }
+}
+BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 
- private:
-  fs::path dir_;
-  std::string path_;
-  std::string bytes_;
-};
+// The cars file written anew as a durable rewrite does it: a temporary file,
+// synced, renamed over the table, the folder synced.
+void BM_RawRewrite(benchmark::State& state) {
+  const FullRegistry registry;
+  const std::string temp = "datas/.raw.tmp";
+  for (auto _ : state) {
+    bench::writeSynced(temp, registry.carsBytes());
+    ::rename(temp.c_str(), registry.carsPath().c_str());
+    const int dir = ::open("datas", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+BENCHMARK(BM_RawRewrite)->Unit(benchmark::kMillisecond);
 
-store::Row carRow(const std::string& number) {
+// The cars of one station: 56 of them, or the 10,000 of the largest.
+void BM_SelectStation(benchmark::State& state) {
+  const FullRegistry registry;
+  const bool big = state.range(0) == bench::kBigStationCars;
+  const std::string station = std::to_string(big ? bench::kBigStation : bench::kSmallStation);
+  for (auto _ : state) {
+    store::RowList rows;
+    store::Table(registry.carsPath()).select(rows, "cid", station);
+    if (static_cast<long>(rows.size()) != state.range(0)) state.SkipWithError("wrong rows");
+    benchmark::DoNotOptimize(rows);
+  }
+}
+BENCHMARK(BM_SelectStation)
+    ->Arg(bench::kSmallStationCars)
+    ->Arg(bench::kBigStationCars)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SelectAll(benchmark::State& state) {
+  const FullRegistry registry;
+  for (auto _ : state) {
+    store::RowList rows;
+    store::Table(registry.carsPath()).selectContaining(rows, "id", "");
+    if (rows.size() != static_cast<std::size_t>(bench::kCars)) state.SkipWithError("wrong rows");
+    benchmark::DoNotOptimize(rows);
+  }
+}
+BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond);
+
+store::Row carRow(const bench::CarValues& car, const std::string& owner) {
   store::Row row;
-  row.add("model", 50).setValue("Lada");
-  row.add("number", 50).setValue(number);
-  row.add("owner", 50).setValue("Benchmark");
-  row.add("cid", 2).setValue("17");
-  row.add("did", 2).setValue("3");
+  row.add("model", 50).setValue(car.model);
+  row.add("number", 50).setValue(car.number);
+  row.add("owner", 50).setValue(owner);
+  row.add("cid", 2).setValue(std::to_string(car.station));
+  row.add("did", 2).setValue(std::to_string(car.district));
   return row;
 }
 
-void BM_Select(benchmark::State& state) {
-  const FullTable table(60000);
-  for (auto _ : state) {
-    store::RowList rows;
-    store::Table(table.path()).select(rows, "cid", "17");
-    benchmark::DoNotOptimize(rows);
-    if (rows.size() != 219) state.SkipWithError("wrong rows");
-  }
-}
-BENCHMARK(BM_Select)->Unit(benchmark::kMillisecond);
-
-void BM_SelectContaining(benchmark::State& state) {
-  const FullTable table(60000);
-  for (auto _ : state) {
-    store::RowList rows;
-    store::Table(table.path()).selectContaining(rows, "number", "123");
-    benchmark::DoNotOptimize(rows);
-  }
-}
-BENCHMARK(BM_SelectContaining)->Unit(benchmark::kMillisecond);
-
-void BM_SelectEverything(benchmark::State& state) {
-  const FullTable table(60000);
-  for (auto _ : state) {
-    store::RowList rows;
-    store::Table(table.path()).selectContaining(rows, "id", "");
-    benchmark::DoNotOptimize(rows);
-    if (rows.size() != kRecords) state.SkipWithError("wrong rows");
-  }
-}
-BENCHMARK(BM_SelectEverything)->Unit(benchmark::kMillisecond);
-
-void BM_Append(benchmark::State& state) {
-  const FullTable table(0);  // ids repeat here; the cost does not depend on them
-  int since = 0;
-  for (auto _ : state) {
-    if (!store::Table(table.path()).append(carRow("NEW"))) state.SkipWithError("append failed");
-    if (++since == 500) {  // stay near the full scale
-      state.PauseTiming();
-      table.restore();
-      since = 0;
-      state.ResumeTiming();
-    }
-  }
-}
-BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond);
-
-// With the counter at 65535 an append looks for the lowest free id.
-void BM_AppendAtCounterLimit(benchmark::State& state) {
-  const FullTable table(65535);
-  for (auto _ : state) {
-    if (!store::Table(table.path()).append(carRow("NEW"))) state.SkipWithError("append failed");
-    state.PauseTiming();
-    table.restore();
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_AppendAtCounterLimit)->Unit(benchmark::kMillisecond);
-
+// A car in the middle of the table gets a new owner, and back: each call
+// changes the record.
 void BM_Update(benchmark::State& state) {
-  const FullTable table(60000);
+  const FullRegistry registry;
+  const bench::CarValues car = bench::carValues(bench::kCars / 2);
+  const store::Row rows[] = {carRow(car, text::cp1251("Сидоров Пётр Ильич")), carRow(car, car.owner)};
+  int i = 0;
   for (auto _ : state)
-    if (!store::Table(table.path()).update(carRow("N32767"), "number", "N32767"))
+    if (!store::Table(registry.carsPath()).update(rows[i++ % 2], "number", car.number))
       state.SkipWithError("update failed");
 }
 BENCHMARK(BM_Update)->Unit(benchmark::kMillisecond);
 
-void BM_RemoveOne(benchmark::State& state) {
-  const FullTable table(60000);
+// A new car on the full table; the table is put back after each.
+void BM_Append(benchmark::State& state) {
+  const FullRegistry registry;
+  bench::CarValues car = bench::carValues(bench::kCars / 2);
+  car.number = text::cp1251("Н001НН99");
+  const store::Row row = carRow(car, car.owner);
   for (auto _ : state) {
-    if (!store::Table(table.path()).remove("number", "N32767")) state.SkipWithError("remove failed");
+    if (!store::Table(registry.carsPath()).append(row)) state.SkipWithError("append failed");
     state.PauseTiming();
-    table.restore();
+    registry.restoreCars();
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_RemoveOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond);
 
-// One record in thirty matches: still one pass over the file.
-void BM_RemoveMany(benchmark::State& state) {
-  const FullTable table(60000);
+// Every car of one district in one call, as its cascade does it.
+void BM_RemoveDistrict(benchmark::State& state) {
+  const FullRegistry registry;
+  const std::string district = std::to_string(bench::kDistrict);
   for (auto _ : state) {
-    if (!store::Table(table.path()).remove("did", "7")) state.SkipWithError("remove failed");
+    if (!store::Table(registry.carsPath()).remove("did", district)) state.SkipWithError("remove failed");
     state.PauseTiming();
-    table.restore();
+    if (store::Table(registry.carsPath()).recordCount() != bench::kCars - bench::kDistrictCars)
+      state.SkipWithError("wrong cars removed");
+    registry.restoreCars();
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_RemoveMany)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveDistrict)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -28,6 +28,9 @@ tests=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  libsqlite3-dev
+  libxdamage-dev
+  libxtst-dev
   libx11-dev
   xvfb
   xauth

@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 #include <utility>
@@ -43,6 +44,13 @@ int runApplication(int argc, char** argv, std::function<void()> initInstance) {
     std::fputs("carbook: cannot open the display (is DISPLAY set?)\n", stderr);
     return 1;
   }
+#ifdef __WXGTK__
+  // The program draws nothing with OpenGL, yet GTK opens the system's GL
+  // driver at start only to choose a visual for it; a software driver
+  // (Mesa's llvmpipe, as under Xvfb) holds some 50 MB of resident memory.
+  // A GDK_GL the user set is kept.
+  if (!wxGetEnv("GDK_GL", nullptr)) wxSetEnv("GDK_GL", "disable");
+#endif
   wxApp::SetInstance(new App(std::move(initInstance)));
   return wxEntry(argc, argv);
 }

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release, runs them with repetitions on a registry
+# at the format's full scale, measures the real window under Xvfb, and prints
+# the medians and the target ratios. Not part of ./test.sh.
+#   ./bench.sh [REPETITIONS]
+set -euo pipefail
+cd "$(dirname "$0")"
+repetitions="${1:-21}"
+scripts/install-deps.sh
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench -j"$(nproc)" --target carbook carbook_bench carbook_bench_registry carbook_paint_probe
+bin=build-bench/bin
+
+echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(free -g | awk '/^Mem:/ {print $2}') GB," \
+  "Linux $(uname -r), $(df -T "${TMPDIR:-/tmp}" | awk 'NR == 2 {print $2}') under ${TMPDIR:-/tmp}"
+"$bin/carbook_bench" --benchmark_filter='^BM_' --benchmark_repetitions="$repetitions" \
+  --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true \
+  --benchmark_out=build-bench/bench.json --benchmark_out_format=json
+read -r paint peak < <(bench/window/window_paint.sh "$bin" "$repetitions" 2>/dev/null)
+python3 bench/ratios.py build-bench/bench.json "$paint" "$peak"

@@ -1,0 +1,187 @@
+// The same work on SQLite, as a yardstick: one table of the cars table's
+// columns holding the same 65,535 cars, in WAL mode with synchronous=FULL, so
+// every commit is durable as every write of the store is; rows are read into
+// strings as the store's rows are. Without an index, and with one on cid.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "full_registry.h"
+
+namespace {
+
+using bench::FullRegistry;
+
+void check(int rc, sqlite3* db) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+    std::abort();
+  }
+}
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    check(sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr), db);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt* get() const { return stmt_; }
+  void reset() const {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  void text(int i, const std::string& v) const {
+    check(sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT), db_);
+  }
+  void number(int i, int v) const { check(sqlite3_bind_int(stmt_, i, v), db_); }
+  // Runs to the end; every row's columns as strings.
+  std::vector<std::vector<std::string>> rows() const {
+    std::vector<std::vector<std::string>> out;
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+      const int n = sqlite3_column_count(stmt_);
+      std::vector<std::string> row;
+      row.reserve(static_cast<std::size_t>(n));
+      for (int c = 0; c < n; ++c) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+        row.emplace_back(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c)));
+      }
+      out.push_back(std::move(row));
+    }
+    check(rc, db_);
+    reset();
+    return out;
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The cars in a database beside the registry.
+class CarsDatabase {
+ public:
+  explicit CarsDatabase(bool indexed) {
+    check(sqlite3_open((indexed ? "cars-indexed.db" : "cars.db"), &db_), db_);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=FULL");
+    exec("CREATE TABLE cars (id INTEGER, model TEXT, number TEXT, owner TEXT, cid INTEGER, did INTEGER)");
+    if (indexed) exec("CREATE INDEX cars_cid ON cars (cid)");
+    exec("BEGIN");
+    {
+      const Statement insert(db_, "INSERT INTO cars VALUES (?, ?, ?, ?, ?, ?)");
+      for (int id = 0; id < bench::kCars; ++id) insertCar(insert, id);
+    }
+    exec("COMMIT");
+    checkpoint();
+  }
+  ~CarsDatabase() { sqlite3_close(db_); }
+  CarsDatabase(const CarsDatabase&) = delete;
+  CarsDatabase& operator=(const CarsDatabase&) = delete;
+
+  sqlite3* db() const { return db_; }
+  void exec(const char* sql) const { check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), db_); }
+  // The WAL folded into the database and emptied, so no iteration pays for
+  // the ones before.
+  void checkpoint() const { exec("PRAGMA wal_checkpoint(TRUNCATE)"); }
+  void insertCar(const Statement& insert, int id) const {
+    const bench::CarValues car = bench::carValues(id);
+    insert.number(1, car.id);
+    insert.text(2, car.model);
+    insert.text(3, car.number);
+    insert.text(4, car.owner);
+    insert.number(5, car.station);
+    insert.number(6, car.district);
+    check(sqlite3_step(insert.get()), db_);
+    insert.reset();
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+void selectStation(benchmark::State& state, bool indexed) {
+  const FullRegistry registry;
+  const CarsDatabase cars(indexed);
+  const Statement select(cars.db(), "SELECT * FROM cars WHERE cid = ?");
+  for (auto _ : state) {
+    select.number(1, bench::kSmallStation);
+    const auto rows = select.rows();
+    if (rows.size() != static_cast<std::size_t>(bench::kSmallStationCars)) state.SkipWithError("wrong rows");
+    benchmark::DoNotOptimize(rows);
+  }
+}
+
+void BM_SqliteSelectStation(benchmark::State& state) {
+  selectStation(state, false);
+}
+BENCHMARK(BM_SqliteSelectStation)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteSelectStationIndexed(benchmark::State& state) {
+  selectStation(state, true);
+}
+BENCHMARK(BM_SqliteSelectStationIndexed)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteSelectAll(benchmark::State& state) {
+  const FullRegistry registry;
+  const CarsDatabase cars(false);
+  const Statement select(cars.db(), "SELECT * FROM cars");
+  for (auto _ : state) {
+    const auto rows = select.rows();
+    if (rows.size() != static_cast<std::size_t>(bench::kCars)) state.SkipWithError("wrong rows");
+    benchmark::DoNotOptimize(rows);
+  }
+}
+BENCHMARK(BM_SqliteSelectAll)->Unit(benchmark::kMillisecond);
+
+// The store's BM_Update: a car found by its number gets a new owner, and back.
+void BM_SqliteUpdate(benchmark::State& state) {
+  const FullRegistry registry;
+  const CarsDatabase cars(false);
+  const bench::CarValues car = bench::carValues(bench::kCars / 2);
+  const Statement update(cars.db(),
+                         "UPDATE cars SET model = ?, owner = ?, cid = ?, did = ? WHERE number = ?");
+  const std::string owners[] = {"Sidorov", car.owner};
+  int i = 0;
+  for (auto _ : state) {
+    update.text(1, car.model);
+    update.text(2, owners[i++ % 2]);
+    update.number(3, car.station);
+    update.number(4, car.district);
+    update.text(5, car.number);
+    check(sqlite3_step(update.get()), cars.db());
+    if (sqlite3_changes(cars.db()) != 1) state.SkipWithError("update failed");
+    update.reset();
+  }
+}
+BENCHMARK(BM_SqliteUpdate)->Unit(benchmark::kMillisecond);
+
+// Every car of one district in one statement; they are put back after each.
+void BM_SqliteRemoveDistrict(benchmark::State& state) {
+  const FullRegistry registry;
+  const CarsDatabase cars(false);
+  const Statement remove(cars.db(), "DELETE FROM cars WHERE did = ?");
+  const Statement insert(cars.db(), "INSERT INTO cars VALUES (?, ?, ?, ?, ?, ?)");
+  for (auto _ : state) {
+    remove.number(1, bench::kDistrict);
+    check(sqlite3_step(remove.get()), cars.db());
+    if (sqlite3_changes(cars.db()) != bench::kDistrictCars) state.SkipWithError("wrong cars removed");
+    remove.reset();
+    state.PauseTiming();
+    cars.exec("BEGIN");
+    for (int id = 0; id < bench::kCars; ++id)
+      if (bench::carValues(id).district == bench::kDistrict) cars.insertCar(insert, id);
+    cars.exec("COMMIT");
+    cars.checkpoint();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SqliteRemoveDistrict)->Unit(benchmark::kMillisecond);
+
+}  // namespace
