@@ -529,10 +529,13 @@ bool Table::update(const Row& row, const std::string& field, const std::string& 
 
   if (!journal.add(at, old.data(), record.data(), side.dir)) return false;
   if (fs.writeAt(file.id(), at, record.data(), record.size())) return true;
-  // Put the old record back for good before the entry goes; should that
-  // fail too, the entry stays and the next operation completes the update.
-  if (fs.writeAt(file.id(), at, old.data(), old.size()) && fs.sync(file.id())) journal.takeBack();
-  return false;
+  // The synced entry has made the change: it is undone only by putting the
+  // old record back for good and then taking the entry back. Should either
+  // fail, the entry stays, every reader and the next writer complete the
+  // update from it, and so the update is reported as made.
+  const bool undone =
+      fs.writeAt(file.id(), at, old.data(), old.size()) && fs.sync(file.id()) && journal.takeBack();
+  return !undone;
 }
 
 bool Table::remove(const std::string& field, const std::string& value) {
