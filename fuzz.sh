@@ -22,7 +22,8 @@ for harness in header_fuzz text_fuzz store_fuzz; do
   if "$bin/$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$findings/$harness-" "$work/$harness" "fuzz/corpus/$harness" >"$log" 2>&1; then
     runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -1)
-    echo "$harness: ${runs:-0} executions, no finding"
+    faults=$(sed -n "s/^faults injected: \([0-9]*\)/\1/p" "$log" | tail -1)
+    echo "$harness: ${runs:-0} executions${faults:+, $faults write failures injected}, no finding"
     total=$((total + ${runs:-0}))
   else
     echo "$harness: FINDING (input kept in $findings/, log in $log)"

@@ -11,14 +11,21 @@
 //    counter, which may have been raised);
 //  - nothing is left beside the table but its lock file and the journal of
 //    its in-place updates.
+// Some operations run under a file-size limit (RLIMIT_FSIZE): a real write
+// failure (EFBIG) at whatever point the limit falls. A write that fails
+// then must leave the file as it was, and the next operation works.
 //
-// Input: an operation byte, two selector bytes, a length byte and that many
-// bytes of values, then the table file's bytes.
+// Input: an operation byte (bit 7: no file; bit 6: a file-size limit, whose
+// byte follows), two selector bytes, a length byte and that many bytes of
+// values, then the table file's bytes.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -45,6 +52,29 @@ using fuzz::require;
 // that id again today; the store's mend of it is on its way.
 constexpr bool kIdsNeverRepeat = false;
 
+// This input's operation runs under a file-size limit: it may fail.
+bool faulted = false;
+// Operations the limit made fail, over the whole run.
+long faultsInjected = 0;
+
+// Writes at or past `limit` bytes into any file fail with EFBIG while this
+// lives (SIGXFSZ is ignored, so the write returns the error).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = std::min(limit, saved_.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_;
+};
+
 // A private folder, in memory when the system offers one: the operations
 // sync every write.
 // Made once per process and removed at its exit; never destroyed before that.
@@ -54,9 +84,11 @@ const fs::path& folder() {
     std::string templ = (base / "carbook-fuzz-XXXXXX").string();
     require(mkdtemp(templ.data()) != nullptr, "cannot make the work folder");
     const fs::path* made = new fs::path(templ);
+    std::signal(SIGXFSZ, SIG_IGN);
     std::atexit([] {
       std::error_code ec;
       fs::remove_all(folder(), ec);
+      std::fprintf(stderr, "faults injected: %ld\n", faultsInjected);
     });
     return made;
   }();
@@ -243,8 +275,15 @@ void checkScan(const Model& model, const store::RowList& rows, const std::string
 void checkAppend(const Model& before, const std::string& old, const std::string& now, const MadeRow& made,
                  bool ok) {
   if (!ok) {
-    require(!(before.usable() && made.storable), "append failed on a sound table");
-    require(withoutCounter(now) == withoutCounter(old), "a failed append changed more than the counter");
+    require(faulted || !(before.usable() && made.storable), "append failed on a sound table");
+    // The whole records and the header but its counter are as they were. A
+    // partial record at the end is no record: the append would have written
+    // over it, and may have cut it off.
+    const std::size_t end =
+        before.usable() ? before.headerLength + before.records.size() * before.width : old.size();
+    require(now.size() >= end && now.size() <= old.size(), "a failed append changed the file's records");
+    require(withoutCounter(now.substr(0, end)) == withoutCounter(old.substr(0, end)),
+            "a failed append changed more than the counter");
     return;
   }
   require(before.usable() && made.storable, "append accepted what it cannot write");
@@ -287,7 +326,7 @@ void checkUpdate(const Model& before, const std::string& old, const std::string&
                  const std::string& field, const std::string& value, bool ok) {
   const std::optional<std::size_t> match = firstMatch(before, field, value);
   if (!ok) {
-    require(!match || !made.storable, "update failed on a sound table with a match");
+    require(faulted || !match || !made.storable, "update failed on a sound table with a match");
     require(now == old, "a failed update changed the file");
     return;
   }
@@ -307,7 +346,7 @@ void checkUpdate(const Model& before, const std::string& old, const std::string&
 void checkRemove(const Model& before, const std::string& old, const std::string& now,
                  const std::string& field, const std::string& value, bool ok) {
   if (!ok) {
-    require(!before.usable(), "remove failed on a sound table");
+    require(faulted || !before.usable(), "remove failed on a sound table");
     require(now == old, "a failed remove changed the file");
     return;
   }
@@ -330,7 +369,11 @@ void checkCreate(const std::vector<store::FieldDef>& fields, const std::optional
     require(now == old, "a refused create changed the file");
     return;
   }
-  require(ok, "create failed");
+  if (!ok) {
+    require(faulted, "create failed");
+    require(now == old, "a failed create changed the file");
+    return;
+  }
   require(now.has_value(), "create left no file");
   const Model made(*now);
   require(made.hasHeader && made.headerLength == now->size(), "create wrote more or less than a header");
@@ -354,6 +397,8 @@ std::vector<store::FieldDef> makeFields(Input& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input in{data, size};
   const std::uint8_t op = in.byte();
+  faulted = op & 0x40;
+  const rlim_t limit = faulted ? in.byte() * 8u : 0;
   const std::uint8_t fieldChoice = in.byte();
   const std::uint8_t valueChoice = in.byte();
   const std::string values = in.bytes(in.byte());
@@ -384,11 +429,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(table.idCounter() == before.header.idCounter, "the handle read another counter");
   }
 
-  switch ((op & 0x7F) % 7) {
+  std::optional<FileSizeLimit> fault;
+  if (faulted) fault.emplace(limit);
+  bool wrote = false, ok = true;
+  // The file as every reader sees it after a write: the limit lifted, and
+  // the writes its journal holds played into it, as the next operation does.
+  const auto written = [&] {
+    fault.reset();
+    std::error_code ec;
+    if (fs::exists(folder() / ".t.bas.journal", ec)) store::Table(path).remove("nofield", "x");
+    return readFile(path);
+  };
+  switch ((op & 0x3F) % 7) {
     case 0:
     case 1: {
       store::RowList rows;
-      const bool containing = (op & 0x7F) % 7 == 1;
+      const bool containing = (op & 0x3F) % 7 == 1;
       if (containing)
         table.selectContaining(rows, field, value);
       else
@@ -406,34 +462,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 3: {
       const std::vector<store::FieldDef> fields = makeFields(rowInput);
-      const bool ok = table.create(fields);
-      checkCreate(fields, old, readFile(path), ok);
+      wrote = true;
+      ok = table.create(fields);
+      checkCreate(fields, old, written(), ok);
       break;
     }
     case 4: {
       const MadeRow made = makeRow(before, rowInput);
-      const bool ok = table.append(made.row);
-      const std::optional<std::string> now = readFile(path);
+      wrote = true;
+      ok = table.append(made.row);
+      const std::optional<std::string> now = written();
       require(now.has_value() == old.has_value(), "append made or lost the file");
       if (now) checkAppend(before, *old, *now, made, ok);
       break;
     }
     case 5: {
       const MadeRow made = makeRow(before, rowInput);
-      const bool ok = table.update(made.row, field, value);
-      const std::optional<std::string> now = readFile(path);
+      wrote = true;
+      ok = table.update(made.row, field, value);
+      const std::optional<std::string> now = written();
       require(now.has_value() == old.has_value(), "update made or lost the file");
       if (now) checkUpdate(before, *old, *now, made, field, value, ok);
       break;
     }
     case 6: {
-      const bool ok = table.remove(field, value);
-      const std::optional<std::string> now = readFile(path);
+      wrote = true;
+      ok = table.remove(field, value);
+      const std::optional<std::string> now = written();
       require(now.has_value() == old.has_value(), "remove made or lost the file");
       if (now) checkRemove(before, *old, *now, field, value, ok);
       break;
     }
   }
+  fault.reset();
+  if (faulted && wrote && !ok) ++faultsInjected;
   requireNothingBeside();
+
+  // After a failure the table works as before: a write that changes
+  // nothing succeeds, changes nothing and leaves nothing beside.
+  if (faulted && wrote && !ok && before.usable()) {
+    const std::optional<std::string> failed = readFile(path);
+    require(store::Table(path).remove("nofield", "x"), "the write after a failed one failed");
+    require(readFile(path) == failed, "the write after a failed one changed the table");
+    requireNothingBeside();
+  }
   return 0;
 }
