@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # carbook.exe under wine, as a Windows user has it: started on a datas
 # folder, its main window found by title, a car added with the keyboard
-# alone, About from the system menu, Escape ending it with status 0, and the
-# tables holding the car. Leaves a screenshot of the main window.
-#   main_window_test.sh CARBOOK_EXE LINUX_CARBOOK_TOOL SCREENSHOT_DIR
+# alone, About from the system menu, Help.chm opened by the shell's viewer,
+# Escape ending it with status 0, and the tables holding the car. Leaves a
+# screenshot of the main window.
+#   main_window_test.sh CARBOOK_EXE LINUX_CARBOOK_TOOL HELP_CHM SCREENSHOT_DIR
 set -euo pipefail
-exe=$1 tool=$2 shots=$3
+exe=$1 tool=$2 help=$3 shots=$4
 source "$(dirname "$0")/../wine_session.sh"
 session_start
 
@@ -15,6 +16,7 @@ mkdir -p "$work/datas"
 "$tool" append "$work/datas/districts.bas" district=Центр >/dev/null
 "$tool" append "$work/datas/stations.bas" station=Вокзал sid=0 >/dev/null
 "$tool" append "$work/datas/models.bas" model=Volvo >/dev/null
+cp "$help" "$work/Help.chm"
 
 # One key at a time; an opened list gets time to show before the next.
 keys() {
@@ -65,8 +67,15 @@ for _ in $(seq 50); do
 done
 xdotool search --onlyvisible --name "^About Carbook\$" >/dev/null 2>&1 && session_fail "Enter left the About box open"
 
+# F1 asks the shell to open Help.chm: wine's HTML Help viewer shows it.
+session_window "$main"
+keys F1
+session_window "Carbook Help"
+[ "$(xdotool search --onlyvisible --name "^Carbook Help\$" | wc -l)" -eq 1 ] || session_fail "more than one help window"
+xdotool windowclose "$session_window_id" 2>/dev/null || xdotool key --window "$session_window_id" alt+F4
+
 session_window "$main"
 keys Escape
 session_wait_exit
 [ "$session_status" -eq 0 ] || session_fail "carbook.exe ended with status $session_status"
-echo "carbook.exe: a car added with the keyboard alone, About from the system menu, status 0 (screenshot $shot)"
+echo "carbook.exe: a car added with the keyboard alone, About from the system menu, Help, status 0 (screenshot $shot)"
