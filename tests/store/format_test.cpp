@@ -16,7 +16,7 @@ using store::Table;
 
 class FormatTest : public StoreTest {};
 
-TEST_F(FormatTest, WorkedExampleOfPart21) {
+TEST_F(FormatTest, ATableWithTwoRecordsByteForByte) {
   const std::string p = path("datas/t.bas");
   Table t(p);
   ASSERT_TRUE(t.create({{"id", 2, true}, {"owner", 50}, {"did", 2}}));
@@ -40,7 +40,7 @@ struct CheckValue {
   const char* bytes;
 };
 
-TEST_F(FormatTest, NewRegistryTablesAreTheCheckValuesOfPart25) {
+TEST_F(FormatTest, NewRegistryTablesHoldTheirHeaderOnly) {
   const CheckValue cases[] = {
       {registry::districtsTable, "districts.bas",
        "41 42 02 00 00 00 00 02 02 69 64 00 32 08 64 69 73 74 72 69 63 74"},
