@@ -5,7 +5,8 @@
 //    values and an id no record held; the header changes only in its counter;
 //  - update rewrites the first match only, keeping its id; nothing else
 //    changes;
-//  - remove leaves the records that do not match, in order, and the header;
+//  - remove (of one value or of any of several) leaves the records that do
+//    not match, in order, and the header;
 //  - create writes exactly a new header;
 //  - an operation that fails leaves the file as it was (append: but for the
 //    counter, which may have been raised);
@@ -344,7 +345,7 @@ void checkUpdate(const Model& before, const std::string& old, const std::string&
 }
 
 void checkRemove(const Model& before, const std::string& old, const std::string& now,
-                 const std::string& field, const std::string& value, bool ok) {
+                 const std::string& field, const std::vector<std::string>& values, bool ok) {
   if (!ok) {
     require(faulted || !before.usable(), "remove failed on a sound table");
     require(now == old, "a failed remove changed the file");
@@ -358,7 +359,7 @@ void checkRemove(const Model& before, const std::string& old, const std::string&
   const Model after(now);
   std::vector<std::string> kept;
   for (const std::string& r : before.records)
-    if (before.valueOf(r, field) != value) kept.push_back(r);
+    if (std::find(values.begin(), values.end(), before.valueOf(r, field)) == values.end()) kept.push_back(r);
   require(after.records == kept, "remove did not keep exactly the other records, in order");
 }
 
@@ -440,11 +441,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fs::exists(folder() / ".t.bas.journal", ec)) store::Table(path).remove("nofield", "x");
     return readFile(path);
   };
-  switch ((op & 0x3F) % 7) {
+  switch ((op & 0x3F) % 8) {
     case 0:
     case 1: {
       store::RowList rows;
-      const bool containing = (op & 0x3F) % 7 == 1;
+      const bool containing = (op & 0x3F) % 8 == 1;
       if (containing)
         table.selectContaining(rows, field, value);
       else
@@ -490,7 +491,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ok = table.remove(field, value);
       const std::optional<std::string> now = written();
       require(now.has_value() == old.has_value(), "remove made or lost the file");
-      if (now) checkRemove(before, *old, *now, field, value, ok);
+      if (now) checkRemove(before, *old, *now, field, {value}, ok);
+      break;
+    }
+    case 7: {
+      // The value chosen and the one of the next record, or the values' bytes.
+      std::vector<std::string> any{value, values};
+      if (!before.records.empty())
+        any[1] = before.valueOf(before.records[(valueChoice + 1u) % before.records.size()], field);
+      wrote = true;
+      ok = table.removeAny(field, any);
+      const std::optional<std::string> now = written();
+      require(now.has_value() == old.has_value(), "removeAny made or lost the file");
+      if (now) checkRemove(before, *old, *now, field, any, ok);
       break;
     }
   }
