@@ -15,6 +15,7 @@
 #include "store/field_codec.h"
 #include "store/file_layer.h"
 #include "store/header.h"
+#include "store/journal.h"
 #include "store/layout.h"
 #include "store/table_io.h"
 #include "text/cp1251.h"
@@ -179,12 +180,22 @@ TableData load(const registry::TableSchema& schema, int order, const std::string
     report.table(t, std::to_string(count) + " records, more than 65536: records past 65536 are not checked");
 
   t.counter = header.idCounter;
+  // The records as a reader sees them: with the in-place writes of the
+  // journal that a crash kept from the table, worked out here, not written.
+  store::io::Journal journal(store::io::sidePaths(t.path).journal, static_cast<std::int64_t>(header.length()),
+                             static_cast<std::size_t>(width));
+  if (!journal.load(size)) {
+    report.table(t, "its journal cannot be read");
+    return t;
+  }
   store::io::RecordReader reader(file.id(), static_cast<std::int64_t>(header.length()),
                                  static_cast<std::size_t>(width));
   while (t.records.size() < kMaxRecords && static_cast<std::int64_t>(t.records.size()) < count) {
     const unsigned char* record = reader.next();
     if (!record) break;
-    t.records.push_back(decodeRecord(schema.fields, record));
+    const std::vector<unsigned char> bytes =
+        journal.replayed(reader.position(), std::vector<unsigned char>(record, record + width));
+    t.records.push_back(decodeRecord(schema.fields, bytes.data()));
   }
   if (reader.failed()) {
     report.table(t, "cannot be read");

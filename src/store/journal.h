@@ -68,14 +68,16 @@ class Journal {
   // Takes back the entry `add` made, after the table's write failed.
   bool takeBack();
 
+  // The record's bytes after the entries' replay, from its bytes now: what
+  // a reader sees, worked out without writing.
+  std::vector<unsigned char> replayed(std::int64_t offset, std::vector<unsigned char> record) const;
+
  private:
   struct Entry {
     std::int64_t offset;
     std::vector<unsigned char> old, bytes;
   };
   std::size_t entrySize() const;
-  // The record's bytes after the entries' replay, from its bytes now.
-  std::vector<unsigned char> replayed(std::int64_t offset, std::vector<unsigned char> record) const;
   std::vector<std::int64_t> offsets() const;
 
   std::string path_;

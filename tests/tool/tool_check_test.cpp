@@ -197,6 +197,26 @@ TEST_F(Check, AnIdAboveACounterAtItsLimitIsNoFault) {
   EXPECT_EQ(r.out, "");
 }
 
+// A crash after an update's journal entry was synced, before its record
+// reached the table: check sees the table as every reader does, with the
+// entry played in, and writes nothing.
+TEST_F(Check, SeesWhatTheJournalCompletesAndWritesNothing) {
+  Folder f = cleanFolder();
+  *f.cars = header(kCarsHeader, 2) + car(0, "А001", 0, 0) + car(1, "А001", 1, 1);
+  writeFolder(f);
+  const std::string lost = read("cars.bas");
+  ASSERT_EQ(run({"update", path("cars.bas"), "--where", "id=1", "number=А002"}).status, 0);
+  ASSERT_TRUE(exists(".cars.bas.journal"));
+  write("cars.bas", lost);  // the table without the update's write
+  const std::string journal = read(".cars.bas.journal");
+
+  const Result r = run({"check", path("")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(read("cars.bas"), lost);
+  EXPECT_EQ(read(".cars.bas.journal"), journal);
+}
+
 TEST_F(Check, ATableThatIsNoRegularFileIsReportedWithoutWaiting) {
   writeFolder(cleanFolder());
   std::filesystem::remove(path("cars.bas"));
