@@ -14,10 +14,11 @@ void Row::setValue(const std::string& value) {
   hasPending_ = false;
 }
 
-std::string Row::get(const std::string& name) const {
+const std::string& Row::get(const std::string& name) const {
+  static const std::string empty = "Empty";
   for (const Cell& c : cells_)
     if (c.name == name) return c.value;
-  return "Empty";
+  return empty;
 }
 
 void Row::clearCells() {

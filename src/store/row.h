@@ -23,8 +23,9 @@ class Row {
   // Opens a cell; the following setValue() completes it.
   Row& add(const std::string& name, int32_t width);
   void setValue(const std::string& value);
-  // The first cell of that name, or "Empty".
-  std::string get(const std::string& name) const;
+  // The first cell of that name, or "Empty". The reference lasts as long as
+  // the row is not changed.
+  const std::string& get(const std::string& name) const;
   // Removes every cell; a pending add() stays pending.
   void clearCells();
   const std::vector<Cell>& cells() const { return cells_; }

@@ -1,6 +1,7 @@
 #include "ui/list_view.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -19,19 +20,22 @@ int ListView::InsertColumn(int index, const std::string& heading, int widthPixel
   return index;
 }
 
-int ListView::InsertItem(int index, const std::string& text) {
+int ListView::InsertItem(int index, std::string text) {
   index = std::clamp(index, 0, GetItemCount());
-  items_.insert(items_.begin() + index, Item{{text}, false});
+  Item item;
+  item.cells.reserve(std::max<std::size_t>(1, columns_.size()));
+  item.cells.push_back(std::move(text));
+  items_.insert(items_.begin() + index, std::move(item));
   changed();
   return index;
 }
 
-bool ListView::SetItemText(int item, int column, const std::string& text) {
+bool ListView::SetItemText(int item, int column, std::string text) {
   if (item < 0 || item >= GetItemCount() || column < 0) return false;
   if (!columns_.empty() && column >= static_cast<int>(columns_.size())) return false;
   auto& cells = items_[item].cells;
   if (cells.size() <= static_cast<size_t>(column)) cells.resize(column + 1);
-  cells[column] = text;
+  cells[column] = std::move(text);
   changed();
   return true;
 }

@@ -32,8 +32,10 @@ class ListView : public Control {
 
   // Inserts an item (its column 0 text) at `index` (clamped to the end);
   // returns its index.
-  int InsertItem(int index, const std::string& text);
-  bool SetItemText(int item, int column, const std::string& text);
+  // The texts are taken by value and moved in: a caller's string is copied
+  // once, or not at all when the caller moves it.
+  int InsertItem(int index, std::string text);
+  bool SetItemText(int item, int column, std::string text);
   std::string GetItemText(int item, int column) const;
   void DeleteAllItems();
   int GetItemCount() const { return static_cast<int>(items_.size()); }
