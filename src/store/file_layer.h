@@ -19,6 +19,10 @@ enum class OpenMode {
   create,     // create or empty a file for writing and reading
   lock,       // the store's lock file: create it if missing; read only if it cannot be created
   createNew,  // a file that must not be there yet, not even as a link; read and write
+  // A file the store keeps beside a table: an existing regular file, never
+  // opened through a link; read only, or read and write.
+  readSide,
+  readWriteSide,
 };
 
 enum class OpenError { none, notFound, failed };

@@ -38,6 +38,13 @@ class SystemFiles final : public FileLayer {
       case OpenMode::createNew:
         flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
         break;
+      // Not blocking: a FIFO put in the file's place must not stop the open.
+      case OpenMode::readSide:
+        flags |= O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
+        break;
+      case OpenMode::readWriteSide:
+        flags |= O_RDWR | O_NOFOLLOW | O_NONBLOCK;
+        break;
     }
     int fd;
     do fd = ::open(path.c_str(), flags, 0666);
@@ -47,6 +54,14 @@ class SystemFiles final : public FileLayer {
     if (fd < 0 && mode == OpenMode::lock && (errno == EACCES || errno == EROFS)) {
       do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
       while (fd < 0 && errno == EINTR);
+    }
+    if (fd >= 0 && (mode == OpenMode::readSide || mode == OpenMode::readWriteSide)) {
+      struct stat st;
+      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        errno = EINVAL;
+      }
     }
     if (fd < 0) {
       if (error) *error = (errno == ENOENT) ? OpenError::notFound : OpenError::failed;

@@ -51,11 +51,27 @@ class SystemFiles final : public FileLayer {
         access |= GENERIC_WRITE;
         disposition = CREATE_NEW;
         break;
+      case OpenMode::readSide:
+        break;
+      case OpenMode::readWriteSide:
+        access |= GENERIC_WRITE;
+        break;
     }
+    const bool side = mode == OpenMode::readSide || mode == OpenMode::readWriteSide;
     // Shared for delete too, so a reader never stops a writer's rename.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE h =
-        CreateFileW(widen(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A side file is opened as the link itself, if it is one, and then refused.
+    HANDLE h = CreateFileW(widen(path).c_str(), access, share, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL | (side ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
+    if (h != INVALID_HANDLE_VALUE && side) {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (!GetFileInformationByHandle(h, &info) ||
+          (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        CloseHandle(h);
+        if (error) *error = OpenError::failed;
+        return kNoFile;
+      }
+    }
     if (h == INVALID_HANDLE_VALUE && mode == OpenMode::lock) {
       h = CreateFileW(widen(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                       nullptr);

@@ -70,7 +70,7 @@ bool Journal::load(std::int64_t tableSize) {
   present_ = false;
   fileSize_ = validEnd_ = 0;
   OpenError error = OpenError::none;
-  File file(path_, OpenMode::read, &error);
+  File file(path_, OpenMode::readSide, &error);
   if (!file.isOpen()) return error == OpenError::notFound;
   present_ = true;
   if (!fs.size(file.id(), fileSize_)) return false;
@@ -143,7 +143,7 @@ bool Journal::add(std::int64_t offset, const unsigned char* old, const unsigned 
                   const std::string& folder) {
   FileLayer& fs = fileLayer();
   const bool fresh = !present_;
-  File file(path_, fresh ? OpenMode::createNew : OpenMode::readWrite);
+  File file(path_, fresh ? OpenMode::createNew : OpenMode::readWriteSide);
   if (!file.isOpen()) return false;
   present_ = true;
   std::vector<unsigned char> entry(entrySize());
@@ -176,7 +176,7 @@ bool Journal::takeBack() {
   if (entries_.empty()) return true;
   FileLayer& fs = fileLayer();
   const std::int64_t end = validEnd_ - static_cast<std::int64_t>(entrySize());
-  File file(path_, OpenMode::readWrite);
+  File file(path_, OpenMode::readWriteSide);
   if (!file.isOpen() || !fs.truncate(file.id(), end) || !fs.sync(file.id())) return false;
   entries_.pop_back();
   validEnd_ = fileSize_ = end;

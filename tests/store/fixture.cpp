@@ -130,7 +130,7 @@ bool FaultFiles::pass(const char* name) {
 store::FileId FaultFiles::open(const std::string& path, store::OpenMode mode, store::OpenError* error) {
   const bool refused =
       refuseWrites_ && (mode == store::OpenMode::readWrite || mode == store::OpenMode::create ||
-                        mode == store::OpenMode::createNew);
+                        mode == store::OpenMode::createNew || mode == store::OpenMode::readWriteSide);
   if (!pass("open") || refused) {
     if (error) *error = store::OpenError::failed;
     return store::kNoFile;
@@ -236,7 +236,9 @@ store::FileId MemoryFiles::open(const std::string& path, store::OpenMode mode, s
     inode = it->second;
     if (mode == store::OpenMode::create) inode->data.clear();
   } else {
-    if (mode == store::OpenMode::read || mode == store::OpenMode::readWrite || !dirs_.count(parentOf(path)))
+    if (mode == store::OpenMode::read || mode == store::OpenMode::readWrite ||
+        mode == store::OpenMode::readSide || mode == store::OpenMode::readWriteSide ||
+        !dirs_.count(parentOf(path)))
       return failWith(store::OpenError::notFound);
     inode = std::make_shared<Inode>();
     names_[path] = inode;
