@@ -1,7 +1,10 @@
 #include "ui/list_view.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
+
+#include "text/compare.h"
 
 namespace ui {
 
@@ -22,6 +25,7 @@ int ListView::InsertColumn(int index, const std::string& heading, int widthPixel
 
 int ListView::InsertItem(int index, std::string text) {
   index = std::clamp(index, 0, GetItemCount());
+  unsort();
   Item item;
   item.cells.reserve(std::max<std::size_t>(1, columns_.size()));
   item.cells.push_back(std::move(text));
@@ -48,6 +52,8 @@ std::string ListView::GetItemText(int item, int column) const {
 
 void ListView::DeleteAllItems() {
   items_.clear();
+  unsort();
+  ++resets_;
   changed();
 }
 
@@ -69,6 +75,46 @@ void ListView::userSetSelection(const std::vector<int>& items) {
     if (!multiple_) break;
   }
   changed();
+}
+
+void ListView::userSortBy(int column) {
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+  ascending_ = column == sortColumn_ ? !ascending_ : true;
+  sortColumn_ = column;
+  order_.resize(items_.size());
+  std::iota(order_.begin(), order_.end(), 0);
+  // Stable, so equal texts keep the items' own order in either direction.
+  std::stable_sort(order_.begin(), order_.end(), [this, column](int a, int b) {
+    int c = text::collate(GetItemText(a, column), GetItemText(b, column));
+    return ascending_ ? c < 0 : c > 0;
+  });
+  changed();
+}
+
+int ListView::itemAt(int row) const {
+  if (row < 0 || row >= GetItemCount()) return -1;
+  return order_.empty() ? row : order_[static_cast<size_t>(row)];
+}
+
+std::string ListView::selectionAsText() const {
+  std::string out;
+  int columns = std::max<int>(1, static_cast<int>(columns_.size()));
+  for (int row = 0; row < GetItemCount(); ++row) {
+    int item = itemAt(row);
+    if (!items_[item].selected) continue;
+    for (int column = 0; column < columns; ++column) {
+      if (column > 0) out += '\t';
+      for (char ch : GetItemText(item, column)) out += ch == '\t' || ch == '\n' || ch == '\r' ? ' ' : ch;
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+void ListView::unsort() {
+  order_.clear();
+  sortColumn_ = -1;
+  ascending_ = true;
 }
 
 }  // namespace ui

@@ -48,15 +48,44 @@ class ListView : public Control {
   // selection).
   void userSetSelection(const std::vector<int>& items);
 
+  // The user clicks a column's heading: the view shows the items sorted by
+  // that column in the collation order of sorted controls, a second click
+  // on it reverses the order. Only the view changes: item indices, texts
+  // and the selection stay as they are. Deleting all items or inserting
+  // one returns the view to the items' own order.
+  void userSortBy(int column);
+  // -1 while the items show in their own order.
+  int sortColumn() const { return sortColumn_; }
+  bool sortAscending() const { return ascending_; }
+  // The item shown at `row` of the view (row and item are the same number
+  // while nothing is sorted).
+  int itemAt(int row) const;
+
+  // The selected rows as the user sees them, for the clipboard: one line a
+  // row in the view's order, cells separated by tabs (a tab or line break
+  // inside a cell becomes a blank, so each cell stays one cell); empty when
+  // nothing is selected.
+  std::string selectionAsText() const;
+
+  // Counts the times all items were deleted: a backend shows each reload
+  // from its first row.
+  unsigned resets() const { return resets_; }
+
  private:
   struct Item {
     std::vector<std::string> cells;
     bool selected = false;
   };
   std::vector<Column> columns_;
+  void unsort();
+
   std::deque<Item> items_;
   unsigned extendedStyle_ = 0;
   bool multiple_;
+  std::vector<int> order_;  // row to item while sorted; empty otherwise
+  int sortColumn_ = -1;
+  bool ascending_ = true;
+  unsigned resets_ = 0;
 };
 
 }  // namespace ui

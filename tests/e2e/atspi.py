@@ -14,8 +14,13 @@ there is nothing to answer.
                                  combo's field)
   atspi.py rows [N]              the first N (default all) rows of the list
                                  view on screen, cells joined by tabs
-  atspi.py tooltip               the text of the tooltip on screen
+  atspi.py cell ROW COLUMN       x y width height of a cell of the list view
+  atspi.py shown-rows            the first and the last row of the list
+                                 view that show on screen, or "none"
+
+With ATSPI_WINDOW set, only the window of that title is asked.
 """
+import os
 import sys
 
 import pyatspi
@@ -27,6 +32,12 @@ LEAVES = ("table", "tree table", "tree")
 def walk(node):
     yield node
     if node.getRoleName() in LEAVES:
+        # Of a list view, only its column headings, which come first.
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is None or child.getRoleName() != "table column header":
+                break
+            yield child
         return
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
@@ -51,6 +62,13 @@ def main(args):
     app = program()
     if app is None:
         return 1
+    title = os.environ.get("ATSPI_WINDOW")
+    if title:
+        windows = [app.getChildAtIndex(i) for i in range(app.childCount)]
+        windows = [w for w in windows if w is not None and w.name == title]
+        if not windows:
+            return 1
+        app = windows[0]
     if args[0] == "focused":
         for node in walk(app):
             if node.getState().contains(pyatspi.STATE_FOCUSED) and showing(node):
@@ -97,11 +115,31 @@ def main(args):
                     print("\t".join(cell.name if cell is not None else "" for cell in cells))
                 return 0
         return 1
-    if args[0] == "tooltip":
+    if args[0] == "cell":
         for node in walk(app):
-            if node.getRoleName() == "tool tip" and showing(node):
-                texts = [n.name for n in walk(node) if n.name]
-                print(texts[-1] if texts else node.name)
+            if node.getRoleName() in ("table", "tree table") and showing(node):
+                cell = node.queryTable().getAccessibleAt(int(args[1]), int(args[2]))
+                if cell is None:
+                    return 1
+                e = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                print(e.x, e.y, e.width, e.height)
+                return 0
+        return 1
+    if args[0] == "shown-rows":
+        for node in walk(app):
+            if node.getRoleName() in ("table", "tree table") and showing(node):
+                # The toolkit marks every row as showing: a row shows when
+                # it lies between the headings and the view's lower edge.
+                table = node.queryTable()
+                view = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                heading = table.getColumnHeader(0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                top, bottom = heading.y + heading.height, view.y + view.height
+                rows = []
+                for r in range(table.nRows):
+                    e = table.getAccessibleAt(r, 0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    if e.y >= top - 1 and e.y + e.height <= bottom + 1:
+                        rows.append(r)
+                print("%d %d" % (rows[0], rows[-1]) if rows else "none")
                 return 0
         return 1
     print(__doc__, file=sys.stderr)

@@ -15,8 +15,11 @@
 #   session_until WHAT CMD...   waits for CMD to succeed; fails with WHAT
 #   session_atspi QUESTION...   asks the windows through AT-SPI (atspi.py)
 #   session_click ROLE NAME  clicks the middle of a control AT-SPI shows
+#   session_click_cell ROW COLUMN [XDOTOOL_KEYS]  clicks a cell of the list
+#                            view, holding the keys (shift, ctrl) if given
 #   session_type TEXT        types TEXT over what the focused field holds
 #   session_menu_open        whether a menu (or a combo's list) is open
+#   session_popup_shown TYPES   whether a popup of these window types shows
 #
 # They keep their state in the calling shell: call them directly, not in $(...).
 #
@@ -159,9 +162,34 @@ session_click() {
   xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
 }
 
-# An open menu is a window of its own, named after the program.
+session_click_cell() {
+  local at="" x y w h
+  for _ in $(seq 100); do
+    at="$(session_atspi cell "$1" "$2" 2>/dev/null)" && break
+    sleep 0.1
+  done
+  [ -n "$at" ] || session_fail "no cell $1, $2 on screen"
+  read -r x y w h <<<"$at"
+  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2))
+  if [ -n "${3:-}" ]; then
+    xdotool keydown "$3" click 1 keyup "$3"
+  else
+    xdotool click 1
+  fi
+}
+
+# A window of its own named after the program, of a type: an open menu
+# (MENU, COMBO) or a tooltip (TOOLTIP).
+session_popup_shown() {
+  local w
+  for w in $(xdotool search --onlyvisible --name '^carbook$' 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q -E "_NET_WM_WINDOW_TYPE_[A-Z_]*($1)" && return 0
+  done
+  return 1
+}
+
 session_menu_open() {
-  xdotool search --onlyvisible --name '^carbook$' >/dev/null 2>&1
+  session_popup_shown "MENU|COMBO"
 }
 
 # xdotool types a character missing from the keyboard map by remapping a

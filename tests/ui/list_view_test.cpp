@@ -90,4 +90,66 @@ TEST_F(ListViews, SingleSelectionKeepsOneItem) {
   EXPECT_EQ(user.selectedRows(kView), std::vector<int>{2});
 }
 
+// The view's order, by the items' column 0 texts.
+std::vector<std::string> shown(const ui::ListView& view) {
+  std::vector<std::string> out;
+  for (int row = 0; row < view.GetItemCount(); ++row) out.push_back(view.GetItemText(view.itemAt(row), 0));
+  return out;
+}
+
+TEST_F(ListViews, HeadingClicksSortTheViewOnlyAndAReloadUndoesIt) {
+  ui::ListView& view = make(true);
+  // Model texts in the program's collation: symbols, digits, Latin, Cyrillic
+  // with ё after е; case folded, capitals first among equals.
+  const std::vector<std::string> models = {"\xB8\xEB\xEA\xE0", "Volvo", "\xC5\xC7", "2CV", "volvo", "-"};
+  for (size_t i = 0; i < models.size(); ++i) {
+    int at = view.InsertItem(static_cast<int>(i), "N" + std::to_string(i));
+    view.SetItemText(at, 2, models[i]);
+  }
+  ASSERT_TRUE(user.selectRows(kView, {1, 4}));  // Volvo and volvo
+
+  view.userSortBy(2);
+  EXPECT_EQ(view.sortColumn(), 2);
+  EXPECT_TRUE(view.sortAscending());
+  EXPECT_EQ(shown(view), (std::vector<std::string>{"N5", "N3", "N1", "N4", "N2", "N0"}));
+  view.userSortBy(2);
+  EXPECT_FALSE(view.sortAscending());
+  EXPECT_EQ(shown(view), (std::vector<std::string>{"N0", "N2", "N4", "N1", "N3", "N5"}));
+  view.userSortBy(0);
+  EXPECT_TRUE(view.sortAscending()) << "another column starts ascending";
+
+  // Items, texts and the selection are the program's as before.
+  EXPECT_EQ(view.GetItemText(1, 2), "Volvo");
+  EXPECT_EQ(view.GetNextSelected(-1), 1);
+  EXPECT_EQ(view.GetNextSelected(1), 4);
+
+  view.InsertItem(0, "new");
+  EXPECT_EQ(view.sortColumn(), -1);
+  EXPECT_EQ(view.itemAt(0), 0);
+  view.userSortBy(0);
+  unsigned resets = view.resets();
+  view.DeleteAllItems();
+  EXPECT_EQ(view.sortColumn(), -1);
+  EXPECT_EQ(view.resets(), resets + 1);
+  view.userSortBy(7);  // no such column
+  EXPECT_EQ(view.sortColumn(), -1);
+}
+
+TEST_F(ListViews, SelectionCopiesAsTabSeparatedLinesInTheViewsOrder) {
+  ui::ListView& view = make(true);
+  EXPECT_EQ(view.selectionAsText(), "");
+  const Rows cars = {
+      {"B2", "\xCF\xE5\xF2\xF0\xEE\xE2", "Lada"}, {"A1", "Kim\tJr", "Volvo"}, {"C3", "", "Audi"}};
+  for (size_t i = 0; i < cars.size(); ++i) {
+    int at = view.InsertItem(static_cast<int>(i), cars[i][0]);
+    view.SetItemText(at, 1, cars[i][1]);
+    view.SetItemText(at, 2, cars[i][2]);
+  }
+  ASSERT_TRUE(user.selectRows(kView, {0, 1, 2}));
+  EXPECT_EQ(view.selectionAsText(), "B2\t\xCF\xE5\xF2\xF0\xEE\xE2\tLada\nA1\tKim Jr\tVolvo\nC3\t\tAudi\n");
+  view.userSortBy(0);
+  ASSERT_TRUE(user.selectRows(kView, {0, 2}));  // items B2 and C3
+  EXPECT_EQ(view.selectionAsText(), "B2\t\xCF\xE5\xF2\xF0\xEE\xE2\tLada\nC3\t\tAudi\n");
+}
+
 }  // namespace

@@ -328,7 +328,7 @@ class RowsModel : public wxDataViewVirtualListModel {
   unsigned GetColumnCount() const override { return static_cast<unsigned>(list_.columns().size()); }
   wxString GetColumnType(unsigned) const override { return "string"; }
   void GetValueByRow(wxVariant& value, unsigned row, unsigned column) const override {
-    value = toWx(list_.GetItemText(static_cast<int>(row), static_cast<int>(column)));
+    value = toWx(list_.GetItemText(list_.itemAt(static_cast<int>(row)), static_cast<int>(column)));
   }
   bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
 
@@ -347,6 +347,14 @@ class ListViewView : public View {
   // The user's own selection needs no mirroring.
   void refresh() override {
     if (!echo_) dirty_ = true;
+  }
+  // Ctrl+C: the selected rows as tab-separated lines, ready for a
+  // spreadsheet.
+  bool copy() override {
+    std::string rows = list_.selectionAsText();
+    if (rows.empty()) return false;
+    copyToClipboard(toWx(rows));
+    return true;
   }
   // Its rectangle is in pixels; it keeps to the client area.
   void place(const Grid& grid) override {
@@ -384,6 +392,14 @@ class ListViewView : public View {
     model_->DecRef();
     shownColumns_.clear();
     ctrl_->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, [this](wxDataViewEvent&) { onSelection(); });
+    // The view sorts itself; the toolkit's own sorting is never asked for.
+    ctrl_->Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, [this](wxDataViewEvent& e) {
+      int column = e.GetColumn();
+      owner_.user([&] { list_.userSortBy(column); });
+    });
+    cellText_ = [this](int row, int column) { return toWx(list_.GetItemText(list_.itemAt(row), column)); };
+    tooltipCutCells(ctrl_, &cellText_);
+    shownResets_ = list_.resets();
     if (old != nullptr) {
       ctrl_->MoveAfterInTabOrder(old);
       old->Destroy();
@@ -397,15 +413,35 @@ class ListViewView : public View {
     for (const auto& c : list_.columns()) columns.emplace_back(c.heading, c.width);
     if (columns != shownColumns_) {
       ctrl_->ClearColumns();
-      for (size_t i = 0; i < columns.size(); ++i)
-        ctrl_->AppendTextColumn(toWx(columns[i].first), static_cast<unsigned>(i), wxDATAVIEW_CELL_INERT,
-                                columns[i].second, wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE);
+      for (size_t i = 0; i < columns.size(); ++i) {
+        wxDataViewColumn* column =
+            ctrl_->AppendTextColumn(toWx(columns[i].first), static_cast<unsigned>(i), wxDATAVIEW_CELL_INERT,
+                                    columns[i].second, wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE);
+        // A cell cut by its column ends in an ellipsis; hovering shows it whole.
+        column->GetRenderer()->EnableEllipsize(wxELLIPSIZE_END);
+      }
       shownColumns_ = std::move(columns);
     }
-    model_->Reset(static_cast<unsigned>(list_.GetItemCount()));
+    int count = list_.GetItemCount();
+    model_->Reset(static_cast<unsigned>(count));
+    // After the reset, which clears the toolkit's own arrows.
+    for (int i = 0; i < static_cast<int>(ctrl_->GetColumnCount()); ++i)
+      showSortArrow(ctrl_->GetColumn(static_cast<unsigned>(i)), i == list_.sortColumn(),
+                    list_.sortAscending());
+    // Every reload shows its first row, wherever the old list was scrolled.
+    if (list_.resets() != shownResets_) {
+      shownResets_ = list_.resets();
+      if (count > 0) ctrl_->EnsureVisible(model_->GetItem(0));
+    }
     wxDataViewItemArray selected;
-    for (int i = list_.GetNextSelected(-1); i >= 0; i = list_.GetNextSelected(i))
-      selected.push_back(model_->GetItem(static_cast<unsigned>(i)));
+    if (list_.sortColumn() < 0) {
+      for (int i = list_.GetNextSelected(-1); i >= 0; i = list_.GetNextSelected(i))
+        selected.push_back(model_->GetItem(static_cast<unsigned>(i)));
+    } else {
+      for (int row = 0; row < count; ++row)
+        if (list_.isSelected(list_.itemAt(row)))
+          selected.push_back(model_->GetItem(static_cast<unsigned>(row)));
+    }
     if (selected.empty())
       ctrl_->UnselectAll();
     else
@@ -418,7 +454,7 @@ class ListViewView : public View {
     ctrl_->GetSelections(selected);
     std::vector<int> rows;
     rows.reserve(selected.size());
-    for (const auto& item : selected) rows.push_back(static_cast<int>(model_->GetRow(item)));
+    for (const auto& item : selected) rows.push_back(list_.itemAt(static_cast<int>(model_->GetRow(item))));
     std::sort(rows.begin(), rows.end());
     echo_ = true;
     owner_.user([&] { list_.userSetSelection(rows); });
@@ -433,6 +469,8 @@ class ListViewView : public View {
   long createdStyle_ = 0;
   Rect rect_;
   std::vector<std::pair<std::string, int>> shownColumns_;
+  unsigned shownResets_ = 0;
+  std::function<wxString(int, int)> cellText_;
   bool echo_ = false;
 };
 

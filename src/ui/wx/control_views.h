@@ -31,6 +31,9 @@ class View : public ControlView {
   // height is not bound by the template (a group box, an icon).
   virtual int rowUnits() const;
   virtual void place(const Grid& grid);
+  // The user asked to copy (Ctrl+C) while this control had the focus;
+  // false when it leaves that to the toolkit.
+  virtual bool copy() { return false; }
 
  protected:
   virtual void apply();

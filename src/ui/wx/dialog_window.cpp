@@ -202,6 +202,10 @@ void DialogWindow::user(const std::function<void()>& action) {
 }
 
 void DialogWindow::onCharHook(wxKeyEvent& e) {
+  if (e.GetModifiers() == wxMOD_CONTROL && e.GetKeyCode() == 'C' && !menuIsOpen()) {
+    View* view = viewOf(wxWindow::FindFocus());
+    if (view != nullptr && view->copy()) return;
+  }
   if (!dialogKey(e.GetKeyCode(), e.HasAnyModifiers())) e.Skip();
 }
 

@@ -6,9 +6,10 @@ namespace ui::wx {
 namespace {
 
 // Base units of the templates' font (Arial 10) on the screen where the
-// program's pixel rectangles were measured; Liberation Sans has the same
-// metrics.
-constexpr int kDrawnBaseX = 8;
+// program's pixel rectangles were drawn: a dialog unit was 7/4 px wide and
+// 2 px high there, so the car list's right edge at 549 px met the group
+// box's at 314 units, and the search results' at 522 px met theirs at 298.
+constexpr int kDrawnBaseX = 7;
 constexpr int kDrawnBaseY = 16;
 
 int round(double v) {

@@ -1,5 +1,9 @@
 #include "ui/wx/native.h"
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dataview.h>
+
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
@@ -41,6 +45,52 @@ constexpr char kWatched[] = "carbook-watched";
 
 // On "event", which comes before "key-press-event": wxWidgets' own handler
 // of the latter takes every key.
+int columnIndex(GtkTreeView* tree, GtkTreeViewColumn* column) {
+  GList* columns = gtk_tree_view_get_columns(tree);
+  int index = g_list_index(columns, column);
+  g_list_free(columns);
+  return index;
+}
+
+// Shows a cell's whole text, only when its column cuts it.
+gboolean onQueryTooltip(GtkWidget* widget, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip,
+                        gpointer data) {
+  GtkTreeView* tree = GTK_TREE_VIEW(widget);
+  GtkTreePath* path = nullptr;
+  if (!gtk_tree_view_get_tooltip_context(tree, &x, &y, keyboard, nullptr, &path, nullptr)) return FALSE;
+  GtkTreeViewColumn* column = nullptr;
+  if (keyboard) {
+    gtk_tree_view_get_cursor(tree, nullptr, &column);
+  } else {
+    GtkTreePath* at = nullptr;
+    gtk_tree_view_get_path_at_pos(tree, x, y, &at, &column, nullptr, nullptr);
+    if (at != nullptr) gtk_tree_path_free(at);
+  }
+  int row = gtk_tree_path_get_depth(path) == 1 ? gtk_tree_path_get_indices(path)[0] : -1;
+  int index = column != nullptr ? columnIndex(tree, column) : -1;
+  gboolean shown = FALSE;
+  if (row >= 0 && index >= 0) {
+    const auto* text = static_cast<const std::function<wxString(int, int)>*>(data);
+    const wxString whole = (*text)(row, index);
+    const wxScopedCharBuffer utf8 = whole.utf8_str();
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget, utf8.data());
+    int width = 0;
+    pango_layout_get_pixel_size(layout, &width, nullptr);
+    g_object_unref(layout);
+    int xpad = 0;
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+    if (cells != nullptr) gtk_cell_renderer_get_padding(GTK_CELL_RENDERER(cells->data), &xpad, nullptr);
+    g_list_free(cells);
+    if (width + 2 * xpad > gtk_tree_view_column_get_width(column)) {
+      gtk_tooltip_set_text(tooltip, utf8.data());
+      gtk_tree_view_set_tooltip_cell(tree, tooltip, path, column, nullptr);
+      shown = TRUE;
+    }
+  }
+  gtk_tree_path_free(path);
+  return shown;
+}
+
 gboolean onWindowEvent(GtkWidget* window, GdkEvent* any, gpointer data) {
   if (any->type != GDK_KEY_PRESS || gtk_window_get_focus(GTK_WINDOW(window)) != nullptr) return FALSE;
   const GdkEventKey* event = &any->key;
@@ -88,6 +138,22 @@ void onUnfocusedKeys(wxWindow* topLevel, const std::function<bool(int, bool)>* p
   if (widget == nullptr || !GTK_IS_WINDOW(widget)) return;
   g_signal_connect(widget, "event", G_CALLBACK(onWindowEvent),
                    const_cast<std::function<bool(int, bool)>*>(pressed));
+}
+
+void showSortArrow(wxDataViewColumn* column, bool shown, bool ascending) {
+  auto* native = GTK_TREE_VIEW_COLUMN(column->GetGtkHandle());
+  // A heading the user can click looks like one.
+  gtk_tree_view_column_set_clickable(native, TRUE);
+  gtk_tree_view_column_set_sort_indicator(native, shown ? TRUE : FALSE);
+  gtk_tree_view_column_set_sort_order(native, ascending ? GTK_SORT_ASCENDING : GTK_SORT_DESCENDING);
+}
+
+void tooltipCutCells(wxDataViewCtrl* view, const std::function<wxString(int, int)>* text) {
+  GtkWidget* tree = view->GtkGetTreeView();
+  if (tree == nullptr) return;
+  gtk_widget_set_has_tooltip(tree, TRUE);
+  g_signal_connect(tree, "query-tooltip", G_CALLBACK(onQueryTooltip),
+                   const_cast<std::function<wxString(int, int)>*>(text));
 }
 
 // An open menu holds the toolkit's grab until it closes.
@@ -141,6 +207,15 @@ bool menuIsOpen() {
 
 void clearFocus(wxWindow*) {}
 
+void showSortArrow(wxDataViewColumn* column, bool shown, bool ascending) {
+  if (shown)
+    column->SetSortOrder(ascending);
+  else
+    column->UnsetAsSortKey();
+}
+
+void tooltipCutCells(wxDataViewCtrl*, const std::function<wxString(int, int)>*) {}
+
 void onUnfocusedKeys(wxWindow*, const std::function<bool(int, bool)>*) {}
 
 void setAccessibleName(wxWindow* window, const wxString& name) {
@@ -148,5 +223,11 @@ void setAccessibleName(wxWindow* window, const wxString& name) {
 }
 
 #endif
+
+void copyToClipboard(const wxString& text) {
+  if (!wxTheClipboard->Open()) return;
+  wxTheClipboard->SetData(new wxTextDataObject(text));
+  wxTheClipboard->Close();
+}
 
 }  // namespace ui::wx

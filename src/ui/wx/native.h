@@ -4,6 +4,9 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
+class wxDataViewColumn;
+class wxDataViewCtrl;
+
 #include <functional>
 
 namespace ui::wx {
@@ -24,6 +27,17 @@ void clearFocus(wxWindow* topLevel);
 // focus, as wxWidgets key codes with whether a modifier was held; it
 // returns whether it took the key.
 void onUnfocusedKeys(wxWindow* topLevel, const std::function<bool(int, bool)>* pressed);
+
+// The usual arrow in a column's heading: up for ascending, down for
+// descending; none when `shown` is false.
+void showSortArrow(wxDataViewColumn* column, bool shown, bool ascending);
+
+// A cell whose text its column cuts shows the whole text as a tooltip when
+// hovered; `text` gives a cell's text by row and column.
+void tooltipCutCells(wxDataViewCtrl* view, const std::function<wxString(int, int)>* text);
+
+// Puts text on the desktop's clipboard.
+void copyToClipboard(const wxString& text);
 
 // A menu is open (the menu bar's, or a combo's list): keys belong to it.
 bool menuIsOpen();

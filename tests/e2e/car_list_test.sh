@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The car list and the search results as a user meets them: their right
+# edge lines up with the group box above; a cell cut by its column shows
+# whole when hovered; a reload shows the top of the list, wherever it was
+# scrolled; a heading click sorts the view and a second one reverses it;
+# Ctrl+C copies the selected rows as tab-separated lines in the view's
+# order; the next reload brings back newest first.
+#   car_list_test.sh CARBOOK CARBOOK_TOOL CLIPBOARD SCREENSHOT_DIR
+set -euo pipefail
+carbook="$1"
+tool="$2"
+clipboard="$3"
+shots="$4"
+source "$(dirname "$0")/xvfb_session.sh"
+
+session_start
+work="$session_dir/work"
+mkdir -p "$work/datas"
+"$tool" create-registry "$work/datas" >/dev/null
+"$tool" append "$work/datas/districts.bas" district=Центр >/dev/null
+"$tool" append "$work/datas/stations.bas" station=Вокзал sid=0 >/dev/null
+"$tool" append "$work/datas/models.bas" model=Volvo >/dev/null
+for n in $(seq -w 1 200); do
+  "$tool" append "$work/datas/cars.bas" model=Volvo number="C$n" owner="Owner $n" cid=0 did=0 >/dev/null
+done
+long_owner="Иванов-Петров Александр Константинович, Москва"
+"$tool" append "$work/datas/cars.bas" model=Volvo number=X1 owner="$long_owner" cid=0 did=0 >/dev/null
+
+first_row_is() { [ "$(session_atspi rows 1)" = "$1" ]; }
+top_shown() { [ "$(session_atspi shown-rows | cut -d' ' -f1)" = "$1" ]; }
+scrolled() { [ "$(session_atspi shown-rows | cut -d' ' -f1)" -gt 0 ]; }
+clipboard_is() { [ "$("$clipboard" 2>/dev/null)" = "$1" ]; }
+
+# right_edges_meet WINDOW GROUP: the window's list view ends within 3 px
+# of the group box's right edge.
+right_edges_meet() {
+  local x w gx gw
+  export ATSPI_WINDOW="$1"
+  read -r x _ w _ < <(session_atspi extents "scroll pane" "") || session_fail "no list view in \"$1\""
+  read -r gx _ gw _ < <(session_atspi extents panel "$2") || session_fail "no group box \"$2\""
+  unset ATSPI_WINDOW
+  local d=$((x + w - gx - gw))
+  [ "${d#-}" -le 3 ] || session_fail "the list view ends at $((x + w)) px, the group box \"$2\" at $((gx + gw))"
+}
+
+choose() {
+  xdotool key alt+Down
+  session_until "the list of $1 did not open" session_menu_open
+  xdotool key Return
+  session_until "the list of $1 did not close" bash -c '! xdotool search --onlyvisible --name "^carbook\$"'
+}
+
+session_run "$work" "$carbook"
+session_window "Carbook v 1.0"
+main="$session_window_id"
+xdotool windowfocus --sync "$main"
+session_until "the district combo has no focus" bash -c "[ \"\$(/usr/bin/python3 '$session_here/atspi.py' focused)\" = 'text District' ]"
+choose districts
+xdotool key Tab
+choose stations
+session_until "the station's cars are not listed" first_row_is $'X1\t'"$long_owner"$'\tVolvo'
+right_edges_meet "Carbook v 1.0" "Car manager"
+
+# The owner column cuts the long name; hovering shows it whole (in the
+# picture), where a cell that fits shows no tooltip.
+hover_cell() {
+  local x y w h
+  read -r x y w h < <(session_atspi cell "$1" "$2")
+  xdotool mousemove --sync $((x + 10)) $((y + h / 2)) sleep 0.2 mousemove --sync $((x + 20)) $((y + h / 2))
+}
+tooltip_shown() { session_popup_shown TOOLTIP; }
+no_tooltip() { ! session_popup_shown TOOLTIP; }
+hover_cell 0 1
+session_until "no tooltip on the cut owner" tooltip_shown
+session_shot "$shots/car_list_tooltip.png"
+hover_cell 0 2
+session_until "a tooltip on a cell that fits" no_tooltip
+
+# Scrolled to the end, then a car added: the reloaded list shows its top,
+# where the new car is.
+session_click_cell 0 0
+xdotool key End
+session_until "End did not scroll the list" scrolled
+session_click text Model
+choose models
+session_click text Number
+session_type N999
+session_click text Owner
+session_type Kim
+session_click "push button" "Add into base"
+session_until "the new car is not the first row" first_row_is $'N999\tKim\tVolvo'
+session_until "the reloaded list does not show its top: rows $(session_atspi shown-rows)" top_shown 0
+
+# Sorting by number, then the other way round; Ctrl+C copies what is
+# selected in the order shown.
+session_click "table column header" "Номер"
+session_until "a click on Номер did not sort by number" first_row_is $'C001\tOwner 001\tVolvo'
+session_click "table column header" "Номер"
+session_until "a second click did not reverse the order" first_row_is $'X1\t'"$long_owner"$'\tVolvo'
+session_shot "$shots/car_list_sorted.png"
+session_click_cell 0 0
+session_click_cell 2 0 shift
+xdotool key ctrl+c
+session_until "Ctrl+C copied \"$("$clipboard" 2>/dev/null)\"" clipboard_is "X1	$long_owner	Volvo
+N999	Kim	Volvo
+C200	Owner 200	Volvo"
+
+# A reload (the station chosen again) brings back newest first.
+session_click text Station
+choose "stations, again"
+session_until "the reload kept the sorted order" first_row_is $'N999\tKim\tVolvo'
+
+# The search results line up with their group box too.
+session_click "push button" "Find car"
+session_window "Search"
+right_edges_meet Search Search
+session_shot "$shots/car_list_search.png"
+session_keys "$session_window_id" Escape
+session_until "Escape did not close the search" bash -c '! xdotool search --onlyvisible --name "^Search\$"'
+
+session_keys "$main" Escape
+session_wait_exit
+[ "$session_status" -eq 0 ] || session_fail "the program ended with status $session_status"
+echo "the car list lined up, showed cut cells, its top after a reload, sorted and copied its rows"
