@@ -186,7 +186,7 @@ class Worker {
         removeCar();
         break;
       case 10:
-        removeModel();
+        pick(2) ? removeModel() : removeTwoModels();
         break;
       case 11:
         pick(3) == 0 ? removeDistrict() : removeStation();
@@ -292,6 +292,20 @@ class Worker {
       return store::Table(path(registry::modelsTable())).remove(field::kModel, named(m.key, m.version));
     });
     models_.erase(models_.begin() + static_cast<long>(i));
+  }
+
+  // One removal of any of two names.
+  void removeTwoModels() {
+    if (models_.size() < 2) return;
+    const std::size_t i = pick(models_.size() - 1);
+    const Model a = models_[i], b = models_[i + 1];
+    operation({{"models", a.key, std::to_string(a.version), kAbsent},
+               {"models", b.key, std::to_string(b.version), kAbsent}},
+              [&] {
+                return store::Table(path(registry::modelsTable()))
+                    .removeAny(field::kModel, {named(a.key, a.version), named(b.key, b.version)});
+              });
+    models_.erase(models_.begin() + static_cast<long>(i), models_.begin() + static_cast<long>(i) + 2);
   }
 
   // Removes, by a reference field, every car whose `member` is `id`: one
