@@ -49,7 +49,9 @@ void View::place(const Grid& grid) {
   Rect units = control_.rect();
   units.h = rowUnits();
   Rect r = grid.place(units);
-  int h = window()->GetBestSize().y;
+  // Measured once: a control placed before may report its placed height.
+  if (bestHeight_ == 0) bestHeight_ = window()->GetBestSize().y;
+  int h = bestHeight_;
   window()->SetSize(r.x, r.y + std::max(0, (r.h - h) / 2), r.w, h);
 }
 

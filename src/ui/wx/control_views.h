@@ -40,6 +40,7 @@ class View : public ControlView {
   DialogWindow& owner_;
   Control& control_;
   bool dirty_ = true;
+  int bestHeight_ = 0;
 };
 
 // `fromTemplate`: the control's template, for what the control does not

@@ -8,6 +8,7 @@
 #include <wx/panel.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -85,7 +86,8 @@ void DialogWindow::build(wxWindow* parent) {
   font_ = wxFont(wxFontInfo(t.fontSize).FaceName(toWx(t.fontName)));
   isFrame_ = dialog_.menu() != nullptr;
   if (isFrame_) {
-    long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX;
+    // The main window can grow, its list with it, for long lists.
+    long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER;
     if (!t.showInTaskbar) style |= wxFRAME_NO_TASKBAR;
     auto* frame = new wxFrame(parent, wxID_ANY, toWx(t.caption), wxDefaultPosition, wxDefaultSize, style);
     auto* bar = new wxMenuBar;
@@ -120,10 +122,40 @@ void DialogWindow::layout() {
   for (const auto& view : views_)
     if (int units = view->rowUnits()) grid_->fit(units, view->window()->GetBestSize().y);
   const Rect& size = dialog_.dialogTemplate().rect;
-  wxSize client(grid_->x(size.w), grid_->y(size.h));
-  top_->SetClientSize(client);
-  panel_->SetSize(client);
+  templateClient_ = wxSize(grid_->x(size.w), grid_->y(size.h));
+  top_->SetClientSize(templateClient_);
+  panel_->SetSize(templateClient_);
+  placeAll();
+  if (isFrame_) {
+    top_->SetMinClientSize(templateClient_);
+    top_->Bind(wxEVT_SIZE, [this](wxSizeEvent&) {
+      panel_->SetSize(top_->GetClientSize());
+      placeAll();
+    });
+  }
+}
+
+// At the template's size every control is where the template puts it. A
+// window made larger gives the extra width and height to its list views,
+// and what lies below a list view moves down with the bottom edge.
+void DialogWindow::placeAll() {
   for (const auto& view : views_) view->place(*grid_);
+  wxSize client = panel_->GetSize();
+  int dx = std::max(0, client.x - templateClient_.x);
+  int dy = std::max(0, client.y - templateClient_.y);
+  if (dx == 0 && dy == 0) return;
+  int listBottom = client.y;
+  for (const auto& view : views_) {
+    if (view->control().kind() != ControlKind::ListView) continue;
+    wxRect r = view->window()->GetRect();
+    listBottom = std::min(listBottom, r.GetBottom());
+    view->window()->SetSize(r.x, r.y, r.width + dx, r.height + dy);
+  }
+  for (const auto& view : views_) {
+    if (view->control().kind() == ControlKind::ListView) continue;
+    wxPoint at = view->window()->GetPosition();
+    if (at.y > listBottom) view->window()->Move(at.x, at.y + dy);
+  }
 }
 
 void DialogWindow::nameFromLabels() {
@@ -186,7 +218,7 @@ void DialogWindow::sync() {
 
 void DialogWindow::addControl(Control& control) {
   views_.push_back(makeView(*this, control, nullptr, panel_, font_));
-  views_.back()->place(*grid_);
+  placeAll();
 }
 
 void DialogWindow::focus(Control& control) {

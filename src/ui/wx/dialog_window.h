@@ -4,6 +4,7 @@
 // dialog's controls laid out from its template.
 
 #include <wx/font.h>
+#include <wx/gdicmn.h>
 
 #include <functional>
 #include <memory>
@@ -52,6 +53,7 @@ class DialogWindow {
  private:
   void build(wxWindow* parent);
   void layout();
+  void placeAll();
   void nameFromLabels();
   void onCharHook(wxKeyEvent& e);
   // The dialog's own keys; false when the key is not one of them.
@@ -67,6 +69,7 @@ class DialogWindow {
   bool isFrame_ = false;
   wxFont font_;
   std::unique_ptr<Grid> grid_;
+  wxSize templateClient_;
   std::vector<std::unique_ptr<View>> views_;
   wxEventLoopBase* loop_ = nullptr;
   bool applying_ = false;
