@@ -39,6 +39,7 @@ tests=(
   openbox
   dbus
   at-spi2-core
+  locales
   python3-pyatspi
   imagemagick
   desktop-file-utils

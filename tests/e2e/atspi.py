@@ -8,12 +8,13 @@ there is nothing to answer.
   atspi.py focused-text          the text the focused control shows
   atspi.py extents ROLE NAME     x y width height of the first object with
                                  that role and name, in screen pixels
-  atspi.py labels WINDOW ROLE    the names of WINDOW's objects of ROLE, one
-                                 a line, in the order the window holds them
+  atspi.py labels WINDOW ROLE    the names of WINDOW's objects of ROLE that
+                                 have one, a line each, in the window's order
   atspi.py text ROLE NAME        the text a control shows (an edit, a
                                  combo's field)
   atspi.py rows [N]              the first N (default all) rows of the list
                                  view on screen, cells joined by tabs
+  atspi.py font ROLE NAME        the font family and size a text is drawn in
   atspi.py cell ROW COLUMN       x y width height of a cell of the list view
   atspi.py shown-rows            the first and the last row of the list
                                  view that show on screen, or "none"
@@ -95,7 +96,7 @@ def main(args):
             if window is None or window.name != args[1] or not showing(window):
                 continue
             for node in walk(window):
-                if node.getRoleName() == args[2]:
+                if node.getRoleName() == args[2] and node.name:
                     print(node.name)
             return 0
         return 1
@@ -113,6 +114,14 @@ def main(args):
                 for r in range(count):
                     cells = [table.getAccessibleAt(r, c) for c in range(table.nColumns)]
                     print("\t".join(cell.name if cell is not None else "" for cell in cells))
+                return 0
+        return 1
+    if args[0] == "font":
+        for node in walk(app):
+            if node.getRoleName() == args[1] and node.name == args[2] and showing(node):
+                run = node.queryText().getAttributeRun(0, True)[0]
+                attributes = dict(a.split(":", 1) for a in run if ":" in a)
+                print(attributes.get("family-name", "?"), attributes.get("size", "?"))
                 return 0
         return 1
     if args[0] == "cell":

@@ -19,7 +19,9 @@ namespace {
 constexpr char kCss[] =
     "entry { min-height: 0; padding-top: 3px; padding-bottom: 3px; }\n"
     "button { min-height: 0; padding: 2px 6px; }\n"
-    "combobox entry, combobox button { min-height: 0; padding-top: 3px; padding-bottom: 3px; }\n";
+    "combobox entry, combobox button { min-height: 0; padding-top: 3px; padding-bottom: 3px; }\n"
+    // Message boxes in the dialogs' font.
+    "messagedialog label { font-family: Arial; font-size: 10pt; }\n";
 
 void nameWidget(GtkWidget* widget, const char* name) {
   if (AtkObject* accessible = gtk_widget_get_accessible(widget)) atk_object_set_name(accessible, name);

@@ -2,6 +2,8 @@
 
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 #include <cstdio>
@@ -19,8 +21,15 @@ class App : public wxApp {
   explicit App(std::function<void()> initInstance) : initInstance_(std::move(initInstance)) {}
 
   // The program takes no command line, so the base's parsing (which would
-  // refuse unknown words) is skipped.
-  bool OnInit() override { return true; }
+  // refuse unknown words) is skipped. The toolkit's own texts (a message
+  // box's Yes and No) follow the user's language; the program's texts are
+  // its own and stay as they are.
+  bool OnInit() override {
+    // A language the system cannot set leaves English, without a word.
+    wxLogNull quiet;
+    locale_.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
+    return true;
+  }
 
   // The main window's modal run is the program's whole life; no main loop
   // follows it. (OnInit returning false would exit with status 255.)
@@ -35,6 +44,7 @@ class App : public wxApp {
 
  private:
   std::function<void()> initInstance_;
+  wxLocale locale_;
 };
 
 }  // namespace
