@@ -121,7 +121,9 @@ std::string StoreTest::makeCars(const std::vector<store::Row>& rows) const {
 bool FaultFiles::pass(const char* name) {
   ++calls_;
   if (hook_) hook_(name, calls_);
+#ifdef SIGKILL  // the kill tests fork, so they run where POSIX signals are
   if (killAt_ && calls_ == killAt_) std::raise(SIGKILL);
+#endif
   const bool fail = calls_ == failAt_ || (stopAt_ && calls_ >= stopAt_);
   if (fail && failed_.empty()) failed_ = name;
   return !fail;

@@ -40,6 +40,13 @@ struct CheckValue {
   const char* bytes;
 };
 
+// The registry joins its folder and file names as the platform does.
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
 TEST_F(FormatTest, NewRegistryTablesHoldTheirHeaderOnly) {
   const CheckValue cases[] = {
       {registry::districtsTable, "districts.bas",
@@ -55,9 +62,9 @@ TEST_F(FormatTest, NewRegistryTablesHoldTheirHeaderOnly) {
   for (const CheckValue& c : cases) {
     const registry::TableSchema& schema = c.schema();
     EXPECT_EQ(schema.fileName, c.fileName);
-    EXPECT_EQ(schema.path(), std::string("datas/") + c.fileName);
+    EXPECT_EQ(schema.path(), std::string("datas") + kSeparator + c.fileName);
     const std::string p = schema.pathIn(path("datas"));
-    EXPECT_EQ(p, path("datas/") + c.fileName);
+    EXPECT_EQ(p, path("datas") + kSeparator + c.fileName);
     Table t(p);
     ASSERT_FALSE(t.exists());
     ASSERT_TRUE(t.create(schema.fields)) << c.fileName;
