@@ -37,7 +37,7 @@ std::string numberText(std::uint16_t value) {
 
 void encodeText(const std::string& value, std::int32_t width, unsigned char* out) {
   const std::size_t w = static_cast<std::size_t>(width);
-  // Up to the first zero byte, as the original's C-string copy.
+  // Up to the first zero byte: a value is a C string in the file.
   std::size_t n = std::strlen(value.c_str());
   if (n > w) n = w;
   std::memcpy(out, value.data(), n);

@@ -9,7 +9,8 @@ namespace store {
 
 // The decimal text-to-integer conversion of the runtime (atoi): leading white
 // space, an optional sign, digits up to the first non-digit; no digits give 0.
-// False when the number is outside 0 to 65535 (the original wrapped it).
+// False when the number is outside 0 to 65535, so that no number is stored
+// wrapped round.
 bool parseNumber(const std::string& text, std::uint16_t& out);
 
 // The number as a scan reads it back: decimal, no sign, no leading zeros.

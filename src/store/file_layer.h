@@ -3,36 +3,45 @@
 // fileLayer(); tests put a wrapper in its place (ScopedFileLayer) that fails
 // or stops the k-th call, or keeps files in memory and drops what was not
 // synced, the way embedded databases test crash recovery.
+//
+// A call that fails records its reason with setLastError (store/error.h).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace store {
 
 using FileId = std::intptr_t;
 constexpr FileId kNoFile = -1;
 
+// Every mode opens regular files only, without blocking: a FIFO, a device or
+// a folder in the table's place is refused ("not a regular file").
 enum class OpenMode {
-  read,       // existing file, read only
-  readWrite,  // existing file, read and write; never creates
-  create,     // create or empty a file for writing and reading
-  lock,       // the store's lock file: create it if missing; read only if it cannot be created
-  createNew,  // a file that must not be there yet, not even as a link; read and write
-  // A file the store keeps beside a table: an existing regular file, never
-  // opened through a link; read only, or read and write.
-  readSide,
-  readWriteSide,
+  read,           // existing file, read only
+  readWrite,      // existing file, read and write; never creates
+  createNew,      // a new file that must not exist yet, read and write, owner-only until finished;
+                  // a name planted there (a file, a symbolic link) makes the open fail with `exists`
+  lock,           // the store's lock file: created if missing, read only if it cannot be created;
+                  // a symbolic link in its place is refused
+  lockExisting,   // the lock file if it is there, read only; a symbolic link is refused
+  readSide,       // an existing file the store keeps beside a table (its journal), read only;
+                  // a symbolic link in its place is refused
+  readWriteSide,  // the same, read and write
 };
 
-enum class OpenError { none, notFound, failed };
+enum class OpenError { none, notFound, exists, failed };
 
 enum class LockKind { shared, exclusive };
+
+enum class LockResult { locked, busy, failed };
 
 class FileLayer {
  public:
   virtual ~FileLayer() = default;
-  // kNoFile on failure; `error` says whether the file simply was not there.
+  // kNoFile on failure; `error` says whether the file simply was not there
+  // (or, for createNew, already was).
   virtual FileId open(const std::string& path, OpenMode mode, OpenError* error = nullptr) = 0;
   // False when the system reports an error; the id is gone either way.
   virtual bool close(FileId file) = 0;
@@ -51,10 +60,15 @@ class FileLayer {
   virtual bool rename(const std::string& from, const std::string& to) = 0;
   // True when the file is gone, also when it was not there.
   virtual bool remove(const std::string& path) = 0;
-  // Gives `to` the permission bits of `from`, so a rewrite keeps them.
+  // The names in folder `dir` (no "." or ".."), in no particular order.
+  virtual bool listFolder(const std::string& dir, std::vector<std::string>& names) = 0;
+  // Gives the finished file `to` the permission bits, owner and group of
+  // `from` (the owner and group where the system permits), or, when `from`
+  // is kNoFile, the permissions a new file of this user gets.
   virtual bool copyPermissions(FileId from, FileId to) = 0;
-  // Waits for the lock; it lasts until the file is closed.
-  virtual bool lock(FileId file, LockKind kind) = 0;
+  // Takes the lock without waiting: `busy` when another holder has it. The
+  // lock lasts until the file is closed.
+  virtual LockResult tryLock(FileId file, LockKind kind) = 0;
 };
 
 // The real file access of the platform (POSIX, or Win32 under _WIN32).

@@ -10,6 +10,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <system_error>
+
+#include "store/error.h"
 
 namespace store {
 
@@ -25,6 +28,20 @@ std::wstring widen(const std::string& path) {
   return out;
 }
 
+std::string narrow(const wchar_t* name) {
+  const int n = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return std::string();
+  std::string out(static_cast<std::size_t>(n - 1), '\0');
+  WideCharToMultiByte(CP_ACP, 0, name, -1, &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+// Records the system's reason for the last failed call and returns false.
+bool failed() {
+  setLastError(std::system_category().message(static_cast<int>(GetLastError())));
+  return false;
+}
+
 HANDLE handleOf(FileId file) {
   return reinterpret_cast<HANDLE>(file);
 }
@@ -35,59 +52,54 @@ class SystemFiles final : public FileLayer {
     DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
     switch (mode) {
       case OpenMode::read:
+      case OpenMode::lockExisting:
+      case OpenMode::readSide:
         break;
       case OpenMode::readWrite:
+      case OpenMode::readWriteSide:
         access |= GENERIC_WRITE;
-        break;
-      case OpenMode::create:
-        access |= GENERIC_WRITE;
-        disposition = CREATE_ALWAYS;
-        break;
-      case OpenMode::lock:
-        access |= GENERIC_WRITE;
-        disposition = OPEN_ALWAYS;
         break;
       case OpenMode::createNew:
         access |= GENERIC_WRITE;
         disposition = CREATE_NEW;
         break;
-      case OpenMode::readSide:
-        break;
-      case OpenMode::readWriteSide:
+      case OpenMode::lock:
         access |= GENERIC_WRITE;
+        disposition = OPEN_ALWAYS;
         break;
     }
-    const bool side = mode == OpenMode::readSide || mode == OpenMode::readWriteSide;
     // Shared for delete too, so a reader never stops a writer's rename.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    // A side file is opened as the link itself, if it is one, and then refused.
-    HANDLE h = CreateFileW(widen(path).c_str(), access, share, nullptr, disposition,
-                           FILE_ATTRIBUTE_NORMAL | (side ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
-    if (h != INVALID_HANDLE_VALUE && side) {
-      BY_HANDLE_FILE_INFORMATION info;
-      if (!GetFileInformationByHandle(h, &info) ||
-          (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-        CloseHandle(h);
-        if (error) *error = OpenError::failed;
-        return kNoFile;
-      }
-    }
+    HANDLE h =
+        CreateFileW(widen(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE && mode == OpenMode::lock) {
       h = CreateFileW(widen(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                       nullptr);
     }
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD e = GetLastError();
+      if (e == ERROR_PATH_NOT_FOUND) {
+        setLastError(reason::kNoFolder);
+      } else {
+        failed();
+      }
       if (error)
         *error = (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ? OpenError::notFound
+                 : (e == ERROR_FILE_EXISTS)                               ? OpenError::exists
                                                                           : OpenError::failed;
+      return kNoFile;
+    }
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+      CloseHandle(h);
+      setLastError(reason::kNotRegular);
+      if (error) *error = OpenError::failed;
       return kNoFile;
     }
     if (error) *error = OpenError::none;
     return reinterpret_cast<FileId>(h);
   }
 
-  bool close(FileId file) override { return CloseHandle(handleOf(file)) != 0; }
+  bool close(FileId file) override { return CloseHandle(handleOf(file)) != 0 || failed(); }
 
   long long readAt(FileId file, std::int64_t offset, void* buffer, std::size_t size) override {
     std::size_t done = 0;
@@ -100,6 +112,7 @@ class SystemFiles final : public FileLayer {
       DWORD got = 0;
       if (!ReadFile(handleOf(file), static_cast<char*>(buffer) + done, want, &got, &ov)) {
         if (GetLastError() == ERROR_HANDLE_EOF) break;
+        failed();
         return -1;
       }
       if (got == 0) break;
@@ -118,7 +131,7 @@ class SystemFiles final : public FileLayer {
       const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
       DWORD put = 0;
       if (!WriteFile(handleOf(file), static_cast<const char*>(buffer) + done, want, &put, &ov) || put == 0)
-        return false;
+        return failed();
       done += put;
     }
     return true;
@@ -126,7 +139,7 @@ class SystemFiles final : public FileLayer {
 
   bool size(FileId file, std::int64_t& out) override {
     LARGE_INTEGER n;
-    if (!GetFileSizeEx(handleOf(file), &n)) return false;
+    if (!GetFileSizeEx(handleOf(file), &n)) return failed();
     out = n.QuadPart;
     return true;
   }
@@ -134,32 +147,53 @@ class SystemFiles final : public FileLayer {
   bool truncate(FileId file, std::int64_t size) override {
     FILE_END_OF_FILE_INFO info;
     info.EndOfFile.QuadPart = size;
-    return SetFileInformationByHandle(handleOf(file), FileEndOfFileInfo, &info, sizeof info) != 0;
+    return SetFileInformationByHandle(handleOf(file), FileEndOfFileInfo, &info, sizeof info) != 0 || failed();
   }
 
-  bool sync(FileId file) override { return FlushFileBuffers(handleOf(file)) != 0; }
+  bool sync(FileId file) override { return FlushFileBuffers(handleOf(file)) != 0 || failed(); }
 
   // MOVEFILE_WRITE_THROUGH makes the rename itself durable before it returns.
   bool syncDirectory(const std::string&) override { return true; }
 
   bool rename(const std::string& from, const std::string& to) override {
     return MoveFileExW(widen(from).c_str(), widen(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
+           failed();
   }
 
   bool remove(const std::string& path) override {
     if (DeleteFileW(widen(path).c_str())) return true;
     const DWORD e = GetLastError();
-    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || failed();
+  }
+
+  bool listFolder(const std::string& dir, std::vector<std::string>& names) override {
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(widen(dir + "\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return failed();
+    do {
+      const std::string name = narrow(found.cFileName);
+      if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileW(h, &found));
+    const bool ok = GetLastError() == ERROR_NO_MORE_FILES || failed();
+    FindClose(h);
+    return ok;
   }
 
   // A new file is created with the folder's default security; nothing to copy.
   bool copyPermissions(FileId, FileId) override { return true; }
 
-  bool lock(FileId file, LockKind kind) override {
+  LockResult tryLock(FileId file, LockKind kind) override {
     OVERLAPPED ov = {};
-    const DWORD flags = kind == LockKind::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
-    return LockFileEx(handleOf(file), flags, 0, MAXDWORD, MAXDWORD, &ov) != 0;
+    const DWORD flags =
+        LOCKFILE_FAIL_IMMEDIATELY | (kind == LockKind::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (LockFileEx(handleOf(file), flags, 0, MAXDWORD, MAXDWORD, &ov)) return LockResult::locked;
+    if (GetLastError() == ERROR_LOCK_VIOLATION) {
+      setLastError(reason::kInUse);
+      return LockResult::busy;
+    }
+    failed();
+    return LockResult::failed;
   }
 };
 

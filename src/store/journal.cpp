@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "store/error.h"
 #include "store/table_io.h"
 
 namespace store::io {
@@ -145,6 +146,15 @@ bool Journal::add(std::int64_t offset, const unsigned char* old, const unsigned 
   const bool fresh = !present_;
   File file(path_, fresh ? OpenMode::createNew : OpenMode::readWriteSide);
   if (!file.isOpen()) return false;
+  // A new journal is made owner-only; it gets the permissions of any new
+  // file of this user, as the table's other users must read it too.
+  if (fresh && !fs.copyPermissions(kNoFile, file.id())) {
+    const std::string why = lastError();
+    file.close();
+    fs.remove(path_);
+    setLastError(why);
+    return false;
+  }
   present_ = true;
   std::vector<unsigned char> entry(entrySize());
   unsigned char* at = entry.data();

@@ -1,35 +1,41 @@
-// The table operations of Parts 2.2 and 2.4, with the faults of the original
-// mended (issue 2, section 4):
+// The table operations. What they guarantee:
 // - The header is decoded with every length checked (header.cpp); a header
 //   cut short is no header, and a handle without fields or with a record
 //   width of 0 scans no rows. Buffers are sized from the handle's fields.
 // - Every write holds an exclusive flock on ".name.lock" beside the table, a
 //   file that is never renamed over; readers hold it shared, so they see a
-//   table before or after a write, never half of one.
-// - create and remove write the new table to ".name.tmp" in the same
-//   folder, sync it, rename it over the table and sync the folder: a crash
-//   leaves the old file or the new one. A temporary file left by a crash is
-//   removed by the next write, under the lock.
+//   table before or after a write, never half of one. A lock another program
+//   keeps is waited for a bounded time, then the operation fails.
+// - create and remove write the new table to a temporary file of a name the
+//   store makes up, created exclusively in the same folder, sync it, rename
+//   it over the table and sync the folder: a crash leaves the old file or the
+//   new one. Temporary files left by a crash are removed by the next write,
+//   under the lock.
 // - update writes the record in place, made durable by its journal entry
 //   (journal.h); a crash leaves the table before or after the update.
 // - append writes in place: the raised counter is synced before the record
 //   is written and synced, so a crash can skip an id but never hand one out
 //   twice, and the record goes right after the last whole record.
-// - append takes the counter from the file under the lock; at 65535 it
-//   gives the lowest id no record holds and leaves the counter there.
+// - append takes the counter from the file under the lock and never gives an
+//   id that a record holds: when the counter's id is taken (a damaged
+//   counter) the next free id above it, and at 65535, or with nothing free
+//   above, the lowest free id, leaving the counter at 65535.
 // - A number outside 0 to 65535 makes append and update fail, writing nothing.
 // - remove is one pass: the records that stay are copied, in order.
+// - Every failure leaves its reason in lastError().
 
 #include "store/table.h"
 
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 
 #include "store/byte_order.h"
+#include "store/error.h"
 #include "store/field_codec.h"
 #include "store/file_layer.h"
 #include "store/header.h"
@@ -188,6 +194,23 @@ class RowDecoder {
   std::vector<std::size_t> offsets_;
 };
 
+// A visitor that keeps every row it is given, moved, not copied.
+auto appendTo(RowList& rows) {
+  return [&rows](Row row) {
+    rows.push_back(std::move(row));
+    return true;
+  };
+}
+
+// The first record from the reader's position on that passes `matches`;
+// nullptr when none does or a read failed (reader.failed()).
+template <typename Match>
+const unsigned char* firstMatch(RecordReader& reader, const Match& matches) {
+  while (const unsigned char* record = reader.next())
+    if (matches(record)) return record;
+  return nullptr;
+}
+
 // A record from a row's values, as append and update write it;
 // the id fields are left for the caller. False when a number field's text
 // is outside 0 to 65535.
@@ -199,7 +222,10 @@ bool encodeRecord(const std::vector<FieldDef>& fields, const Row& row, std::vect
     if (f.holdsId()) continue;
     if (f.isNumber()) {
       std::uint16_t n = 0;
-      if (!parseNumber(row.get(f.name), n)) return false;
+      if (!parseNumber(row.get(f.name), n)) {
+        setLastError("the value of " + f.name + " is not a number from 0 to 65535");
+        return false;
+      }
       encodeU16(n, at);
     } else {
       encodeText(row.get(f.name), f.width, at);
@@ -225,22 +251,25 @@ void keepIds(const std::vector<FieldDef>& fields, const unsigned char* old,
 bool readHeader(FileId file, Header& header) {
   std::vector<unsigned char> bytes(layout::kMaxHeaderSize);
   const long long got = fileLayer().readAt(file, 0, bytes.data(), bytes.size());
-  return got >= 0 && Header::decode(bytes.data(), static_cast<std::size_t>(got), header);
+  if (got < 0) return false;
+  if (Header::decode(bytes.data(), static_cast<std::size_t>(got), header)) return true;
+  const bool magic = got >= static_cast<long long>(layout::kMagicSize) && bytes[0] == layout::kMagic[0] &&
+                     bytes[1] == layout::kMagic[1];
+  setLastError(magic ? reason::kDamagedHeader : reason::kNotATable);
+  return false;
 }
 
 // Readers share the lock when there is one; a table no writer has touched
 // has none, and a rename or a torn tail is never half-visible anyway.
-TableLock readLock(const std::string& path) {
-  TableLock lock;
-  lock.acquire(io::sidePaths(path).lock, LockKind::shared);
-  return lock;
+bool readLock(const std::string& path, TableLock& lock) {
+  return lock.acquire(io::sidePaths(path).lock, LockKind::shared);
 }
 
-// What every write starts with: the exclusive lock, then the removal of a
-// temporary file that a crashed write left.
+// What every write starts with: the exclusive lock, then the removal of
+// temporary files that a crashed write left.
 bool beginWrite(const io::SidePaths& side, TableLock& lock) {
   if (!lock.acquire(side.lock, LockKind::exclusive)) return false;
-  fileLayer().remove(side.temp);
+  io::clearLeftovers(side);
   return true;
 }
 
@@ -302,7 +331,7 @@ bool holdsJournal(const std::string& journalPath, FileId table, std::int64_t dat
 bool openForReading(const std::string& path, std::int64_t dataOffset, int width, TableLock& lock,
                     File& file) {
   const io::SidePaths side = io::sidePaths(path);
-  lock = readLock(path);
+  if (!readLock(path, lock)) return false;
   file = File(path, OpenMode::read);
   if (!file.isOpen()) return false;
   if (holdsJournal(side.journal, file.id(), dataOffset, width)) return true;
@@ -315,32 +344,53 @@ bool openForReading(const std::string& path, std::int64_t dataOffset, int width,
     io::Journal journal(side.journal, dataOffset, static_cast<std::size_t>(width));
     if (!table.isOpen() || !settleJournal(table.id(), journal)) return false;
   }
-  lock = readLock(path);
+  if (!readLock(path, lock)) return false;
   file = File(path, OpenMode::read);
   return file.isOpen() && holdsJournal(side.journal, file.id(), dataOffset, width);
-}
-
-// Appends the rows of the records that pass `test`; only those are decoded.
-template <typename Test>
-void scanRows(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
-              RowList& rows, const Test& test) {
-  const int width = recordWidthOf(fields);
-  if (fields.empty() || width <= 0) return;
-  TableLock lock;
-  File file;
-  if (!openForReading(path, dataOffset, width, lock, file)) return;
-  const RowDecoder decoder(fields);
-  RecordReader reader(file.id(), dataOffset, static_cast<std::size_t>(width));
-  while (const unsigned char* record = reader.next())
-    if (test(record)) rows.push_back(decoder.row(record));
 }
 
 // The records are laid out by the handle's fields: write only into a file
 // whose header still says the same.
 bool headerMatches(FileId file, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
                    Header& header) {
-  return readHeader(file, header) && sameLayout(header.fields, fields) &&
-         static_cast<std::int64_t>(header.length()) == dataOffset;
+  if (!readHeader(file, header)) return false;
+  if (sameLayout(header.fields, fields) && static_cast<std::int64_t>(header.length()) == dataOffset)
+    return true;
+  setLastError("the table's fields changed since it was opened");
+  return false;
+}
+
+// A table opened for a write of records, set up in one order for append,
+// update and remove: the exclusive lock, the leftovers cleared, the file
+// opened for update, then the handle checked for records (none: `noRecords`,
+// each operation says what that means), then the file's header checked
+// against the handle's fields, its journal settled and its size taken.
+struct WriteTarget {
+  io::SidePaths side;
+  TableLock lock;
+  File file;
+  Header header;
+  std::optional<io::Journal> journal;  // loaded, its writes in the table
+  std::int64_t size = 0;
+};
+
+enum class Setup { ready, noRecords, failed };
+
+Setup openForWrite(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
+                   WriteTarget& target) {
+  target.side = io::sidePaths(path);
+  if (!beginWrite(target.side, target.lock)) return Setup::failed;
+  target.file = File(path, OpenMode::readWrite);
+  if (!target.file.isOpen()) return Setup::failed;
+  if (fields.empty() || recordWidthOf(fields) <= 0) {
+    setLastError("the table holds no records: it has no fields of any width");
+    return Setup::noRecords;
+  }
+  target.journal.emplace(target.side.journal, dataOffset, static_cast<std::size_t>(recordWidthOf(fields)));
+  if (!headerMatches(target.file.id(), fields, dataOffset, target.header) ||
+      !settleJournal(target.file.id(), *target.journal) || !fileLayer().size(target.file.id(), target.size))
+    return Setup::failed;
+  return Setup::ready;
 }
 
 bool hasIdField(const std::vector<FieldDef>& fields) {
@@ -349,30 +399,69 @@ bool hasIdField(const std::vector<FieldDef>& fields) {
   return false;
 }
 
-// With the counter at its limit: the lowest id that no record holds.
-bool lowestFreeId(FileId file, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
-                  std::uint16_t& id) {
+// The ids that the records hold, one flag per id.
+bool heldIds(FileId file, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
+             std::vector<bool>& held) {
   std::size_t keyOffset = 0;
   for (const FieldDef& f : fields) {
     if (f.holdsId()) break;
     keyOffset += static_cast<std::size_t>(f.width);
   }
-  std::vector<bool> held(static_cast<std::size_t>(layout::kMaxNumber) + 1, false);
+  held.assign(static_cast<std::size_t>(layout::kMaxNumber) + 1, false);
   RecordReader reader(file, dataOffset, static_cast<std::size_t>(recordWidthOf(fields)));
   while (const unsigned char* record = reader.next()) held[decodeU16(record + keyOffset)] = true;
-  if (reader.failed()) return false;
-  for (std::size_t i = 0; i < held.size(); ++i)
+  return !reader.failed();
+}
+
+// The id an append gives and the counter it leaves: the counter's id when no
+// record holds it; else the next free id above it; else, as at the limit,
+// the lowest free id, with the counter left at the limit. False when every
+// id is held.
+bool chooseId(const std::vector<bool>& held, std::uint16_t counter, std::uint16_t& id, std::uint16_t& next) {
+  const std::size_t limit = layout::kMaxNumber;
+  if (counter < limit && !held[counter]) {
+    id = counter;
+    next = static_cast<std::uint16_t>(counter + 1);
+    return true;
+  }
+  for (std::size_t i = std::size_t{counter} + 1; counter < limit && i <= limit; ++i)
     if (!held[i]) {
       id = static_cast<std::uint16_t>(i);
+      next = static_cast<std::uint16_t>(i < limit ? i + 1 : limit);
       return true;
     }
+  for (std::size_t i = 0; i <= limit; ++i)
+    if (!held[i]) {
+      id = static_cast<std::uint16_t>(i);
+      next = static_cast<std::uint16_t>(limit);
+      return true;
+    }
+  setLastError("every id from 0 to 65535 is held by a record");
   return false;
+}
+
+// Visits the rows of the records that pass `test`, in file order; only those
+// are decoded. False when the file could not be read.
+template <typename Test, typename Visit>
+bool scanRecords(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
+                 const Test& test, const Visit& visit) {
+  const int width = recordWidthOf(fields);
+  if (fields.empty() || width <= 0) return true;  // no records to visit
+  TableLock lock;
+  File file;
+  if (!openForReading(path, dataOffset, width, lock, file)) return false;
+  const RowDecoder decoder(fields);
+  RecordReader reader(file.id(), dataOffset, static_cast<std::size_t>(width));
+  while (const unsigned char* record = reader.next())
+    if (test(record) && !visit(decoder.row(record))) return true;
+  return !reader.failed();
 }
 
 }  // namespace
 
 Table::Table(std::string path) : path_(std::move(path)) {
-  TableLock lock = readLock(path_);
+  TableLock lock;
+  if (!readLock(path_, lock)) return;
   File file(path_, OpenMode::read);
   if (!file.isOpen()) return;
   Header header;
@@ -383,43 +472,61 @@ Table::Table(std::string path) : path_(std::move(path)) {
 }
 
 bool Table::exists() const {
-  TableLock lock = readLock(path_);
+  TableLock lock;
+  if (!readLock(path_, lock)) return false;
   File file(path_, OpenMode::read);
   if (!file.isOpen()) return false;
   unsigned char magic[layout::kMagicSize];
   if (fileLayer().readAt(file.id(), layout::kMagicOffset, magic, sizeof magic) !=
-      static_cast<long long>(sizeof magic))
+      static_cast<long long>(sizeof magic)) {
+    setLastError(reason::kNotATable);
     return false;
-  return magic[0] == layout::kMagic[0] && magic[1] == layout::kMagic[1];
+  }
+  if (magic[0] == layout::kMagic[0] && magic[1] == layout::kMagic[1]) return true;
+  setLastError(reason::kNotATable);
+  return false;
 }
 
 int Table::recordWidth() const {
   return recordWidthOf(fields_);
 }
 
-// Counted from a read-only access: the original opened the file for appending
-// to learn its length, and so showed 0 for a file it could not write.
+// Counted from a read-only access, so a table this user may only read shows
+// its true count.
 long Table::recordCount() const {
   const int width = recordWidth();
   if (fields_.empty() || width <= 0) return 0;
-  TableLock lock = readLock(path_);
+  TableLock lock;
+  if (!readLock(path_, lock)) return 0;
   File file(path_, OpenMode::read);
   std::int64_t size = 0;
   if (!file.isOpen() || !fileLayer().size(file.id(), size) || size <= dataOffset_) return 0;
   return static_cast<long>((size - dataOffset_) / width);
 }
 
+bool Table::select(const std::string& field, const std::string& value, const RowVisitor& visit) const {
+  return scanRecords(path_, fields_, dataOffset_, ValueMatch(fields_, field, {value}), visit);
+}
+
+bool Table::selectContaining(const std::string& field, const std::string& text,
+                             const RowVisitor& visit) const {
+  return scanRecords(path_, fields_, dataOffset_, ValueContains(fields_, field, text), visit);
+}
+
 void Table::select(RowList& rows, const std::string& field, const std::string& value) const {
-  scanRows(path_, fields_, dataOffset_, rows, ValueMatch(fields_, field, {value}));
+  scanRecords(path_, fields_, dataOffset_, ValueMatch(fields_, field, {value}), appendTo(rows));
 }
 
 void Table::selectContaining(RowList& rows, const std::string& field, const std::string& text) const {
-  scanRows(path_, fields_, dataOffset_, rows, ValueContains(fields_, field, text));
+  scanRecords(path_, fields_, dataOffset_, ValueContains(fields_, field, text), appendTo(rows));
 }
 
 bool Table::create(const std::vector<FieldDef>& fields) {
   // The format cannot hold: no fields, more than 255, long names or wide fields cannot be written.
-  if (!Header::encodable(fields)) return false;
+  if (!Header::encodable(fields)) {
+    setLastError("the format cannot hold these fields");
+    return false;
+  }
   const io::SidePaths side = io::sidePaths(path_);
   TableLock lock;
   if (!beginWrite(side, lock)) return false;
@@ -438,40 +545,28 @@ bool Table::create(const std::vector<FieldDef>& fields) {
 }
 
 bool Table::append(const Row& row) {
+  WriteTarget t;
+  if (openForWrite(path_, fields_, dataOffset_, t) != Setup::ready) return false;
   const int width = recordWidth();
-  if (fields_.empty() || width <= 0) return false;
   std::vector<unsigned char> record(static_cast<std::size_t>(width));
   if (!encodeRecord(fields_, row, record)) return false;
-
-  const io::SidePaths side = io::sidePaths(path_);
-  TableLock lock;
-  if (!beginWrite(side, lock)) return false;
   FileLayer& fs = fileLayer();
-  File file(path_, OpenMode::readWrite);
-  if (!file.isOpen()) return false;
-  Header header;
-  std::int64_t size = 0;
-  io::Journal journal(side.journal, dataOffset_, static_cast<std::size_t>(width));
-  if (!headerMatches(file.id(), fields_, dataOffset_, header) || !settleJournal(file.id(), journal) ||
-      !fs.size(file.id(), size))
-    return false;
-  const std::int64_t at = wholeRecordsEnd(size, dataOffset_, width);
+  const std::int64_t at = wholeRecordsEnd(t.size, dataOffset_, width);
 
   // The counter as the file holds it now, not this handle's copy of it.
-  const std::uint16_t counter = header.idCounter;
+  const std::uint16_t counter = t.header.idCounter;
   std::uint16_t id = counter;
-  std::uint16_t next = counter;
-  if (counter < layout::kMaxNumber) {
-    next = static_cast<std::uint16_t>(counter + 1);
-  } else if (hasIdField(fields_) && !lowestFreeId(file.id(), fields_, dataOffset_, id)) {
-    return false;  // every id is held
+  std::uint16_t next = counter < layout::kMaxNumber ? static_cast<std::uint16_t>(counter + 1) : counter;
+  if (hasIdField(fields_)) {
+    std::vector<bool> held;
+    if (!heldIds(t.file.id(), fields_, dataOffset_, held) || !chooseId(held, counter, id, next)) return false;
   }
   putId(fields_, id, record);
 
   if (next != counter) {
     unsigned char bytes[layout::kIdCounterSize];
     encodeU16(next, bytes);
-    if (!fs.writeAt(file.id(), layout::kIdCounterOffset, bytes, sizeof bytes) || !fs.sync(file.id()))
+    if (!fs.writeAt(t.file.id(), layout::kIdCounterOffset, bytes, sizeof bytes) || !fs.sync(t.file.id()))
       return false;  // at worst an id skipped
   }
   idCounter_ = next;
@@ -479,16 +574,20 @@ bool Table::append(const Row& row) {
   // Undoing a record that was not made durable leaves the records as they
   // were; only the skipped id shows.
   auto undo = [&](FileId target) {
+    const std::string why = lastError();
     fs.truncate(target, at);
     fs.sync(target);
+    setLastError(why);
   };
-  if (!fs.writeAt(file.id(), at, record.data(), record.size()) || !fs.sync(file.id())) {
-    undo(file.id());
+  if (!fs.writeAt(t.file.id(), at, record.data(), record.size()) || !fs.sync(t.file.id())) {
+    undo(t.file.id());
     return false;
   }
-  if (!file.close()) {
+  if (!t.file.close()) {
+    const std::string why = lastError();
     File again(path_, OpenMode::readWrite);
     if (again.isOpen()) undo(again.id());
+    setLastError(why);
     return false;
   }
   return true;
@@ -497,44 +596,37 @@ bool Table::append(const Row& row) {
 // In place: the new record goes into the journal, synced, and then over the
 // old one in the table, which is synced at the journal's next checkpoint.
 bool Table::update(const Row& row, const std::string& field, const std::string& value) {
+  WriteTarget t;
+  if (openForWrite(path_, fields_, dataOffset_, t) != Setup::ready) return false;  // no rows: nothing matches
   const int width = recordWidth();
-  if (fields_.empty() || width <= 0) return false;  // no rows: nothing matches
   std::vector<unsigned char> record(static_cast<std::size_t>(width));
   if (!encodeRecord(fields_, row, record)) return false;
-
-  const io::SidePaths side = io::sidePaths(path_);
-  TableLock lock;
-  if (!beginWrite(side, lock)) return false;
   FileLayer& fs = fileLayer();
-  File file(path_, OpenMode::readWrite);
-  if (!file.isOpen()) return false;
-  Header header;
-  io::Journal journal(side.journal, dataOffset_, static_cast<std::size_t>(width));
-  if (!headerMatches(file.id(), fields_, dataOffset_, header) || !settleJournal(file.id(), journal))
-    return false;
-  if (journal.entries() >= io::Journal::kMaxEntries && !journal.checkpoint(file.id())) return false;
+  io::Journal& journal = *t.journal;
+  if (journal.entries() >= io::Journal::kMaxEntries && !journal.checkpoint(t.file.id())) return false;
 
   // The first match only; later records are not looked at.
-  const std::vector<std::string> values{value};
-  const ValueMatch matches(fields_, field, values);
-  RecordReader reader(file.id(), dataOffset_, static_cast<std::size_t>(width));
-  const unsigned char* match = nullptr;
-  while ((match = reader.next()) != nullptr)
-    if (matches(match)) break;
-  if (match == nullptr) return false;
+  RecordReader reader(t.file.id(), dataOffset_, static_cast<std::size_t>(width));
+  const unsigned char* match = firstMatch(reader, ValueMatch(fields_, field, {value}));
+  if (match == nullptr) {
+    if (!reader.failed()) setLastError("no record matches");
+    return false;
+  }
   const std::int64_t at = reader.position();
   keepIds(fields_, match, record);
   const std::vector<unsigned char> old(match, match + width);
   if (record == old) return true;  // the record already holds these bytes
 
-  if (!journal.add(at, old.data(), record.data(), side.dir)) return false;
-  if (fs.writeAt(file.id(), at, record.data(), record.size())) return true;
+  if (!journal.add(at, old.data(), record.data(), t.side.dir)) return false;
+  if (fs.writeAt(t.file.id(), at, record.data(), record.size())) return true;
   // The synced entry has made the change: it is undone only by putting the
   // old record back for good and then taking the entry back. Should either
   // fail, the entry stays, every reader and the next writer complete the
   // update from it, and so the update is reported as made.
+  const std::string why = lastError();
   const bool undone =
-      fs.writeAt(file.id(), at, old.data(), old.size()) && fs.sync(file.id()) && journal.takeBack();
+      fs.writeAt(t.file.id(), at, old.data(), old.size()) && fs.sync(t.file.id()) && journal.takeBack();
+  setLastError(why);
   return !undone;
 }
 
@@ -543,40 +635,28 @@ bool Table::remove(const std::string& field, const std::string& value) {
 }
 
 bool Table::removeAny(const std::string& field, const std::vector<std::string>& values) {
-  const io::SidePaths side = io::sidePaths(path_);
-  TableLock lock;
-  if (!beginWrite(side, lock)) return false;
-  File file(path_, OpenMode::readWrite);
-  if (!file.isOpen()) return false;
+  WriteTarget t;
+  const Setup setup = openForWrite(path_, fields_, dataOffset_, t);
+  if (setup == Setup::noRecords) return true;  // no rows: nothing to remove
+  if (setup == Setup::failed) return false;
   const int width = recordWidth();
-  if (fields_.empty() || width <= 0) return true;  // no rows: nothing to remove
-  Header header;
-  std::int64_t size = 0;
-  if (!headerMatches(file.id(), fields_, dataOffset_, header) || !fileLayer().size(file.id(), size))
-    return false;
 
-  io::Journal journal(side.journal, dataOffset_, static_cast<std::size_t>(width));
-  if (!settleJournal(file.id(), journal)) return false;
   const ValueMatch matches(fields_, field, values);
-  RecordReader finder(file.id(), dataOffset_, static_cast<std::size_t>(width));
-  const unsigned char* record = nullptr;
-  while ((record = finder.next()) != nullptr)
-    if (matches(record)) break;
-  if (finder.failed()) return false;
-  if (record == nullptr) return true;  // nothing matched: the file is left alone
+  RecordReader finder(t.file.id(), dataOffset_, static_cast<std::size_t>(width));
+  if (firstMatch(finder, matches) == nullptr) return !finder.failed();  // nothing matched: left alone
   const std::int64_t first = finder.position();
-  const std::int64_t end = wholeRecordsEnd(size, dataOffset_, width);
-  if (!journal.checkpoint(file.id())) return false;
+  const std::int64_t end = wholeRecordsEnd(t.size, dataOffset_, width);
+  if (!t.journal->checkpoint(t.file.id())) return false;
 
   // What removing the values one at a time, each by moving the later
   // records down, leaves: the header, the records that match none of them in
   // their order, then whatever partial record followed them.
-  return io::replaceFile(path_, side, file, [&](io::Sink& sink) {
-    if (!io::copyRange(file.id(), 0, first, sink)) return false;
-    RecordReader rest(file.id(), first + width, static_cast<std::size_t>(width));
+  return io::replaceFile(path_, t.side, t.file, [&](io::Sink& sink) {
+    if (!io::copyRange(t.file.id(), 0, first, sink)) return false;
+    RecordReader rest(t.file.id(), first + width, static_cast<std::size_t>(width));
     while (const unsigned char* r = rest.next())
       if (!matches(r) && !sink.put(r, static_cast<std::size_t>(width))) return false;
-    return !rest.failed() && io::copyRange(file.id(), end, size, sink);
+    return !rest.failed() && io::copyRange(t.file.id(), end, t.size, sink);
   });
 }
 

@@ -4,10 +4,12 @@
 // value, never by an exception.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "store/error.h"
 #include "store/layout.h"
 #include "store/row.h"
 
@@ -30,7 +32,7 @@ struct FieldDef {
 class Table {
  public:
   // Reads the header once; never fails (a missing or damaged file gives a
-  // handle without fields).
+  // handle without fields, and lastError() says why).
   explicit Table(std::string path);
 
   // The file opens for reading and begins with "AB".
@@ -44,6 +46,14 @@ class Table {
   // Append the matching rows to `rows`, in file order.
   void select(RowList& rows, const std::string& field, const std::string& value) const;
   void selectContaining(RowList& rows, const std::string& field, const std::string& text) const;
+
+  // The matching rows one at a time, in file order, each gone when `visit`
+  // returns: memory stays that of one row whatever the table's size. The
+  // scan stops when `visit` returns false. False when the file could not be
+  // read (missing, locked by another program, a read error).
+  using RowVisitor = std::function<bool(const Row&)>;
+  bool select(const std::string& field, const std::string& value, const RowVisitor& visit) const;
+  bool selectContaining(const std::string& field, const std::string& text, const RowVisitor& visit) const;
 
   bool create(const std::vector<FieldDef>& fields);
   bool append(const Row& row);

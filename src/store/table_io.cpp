@@ -1,8 +1,16 @@
 #include "store/table_io.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <map>
+#include <random>
+#include <thread>
 #include <utility>
+
+#include "store/error.h"
+#include "store/write_scope.h"
 
 namespace store::io {
 
@@ -18,6 +26,34 @@ bool isSeparator(char c) {
 #endif
 }
 
+std::atomic<long long> lockWaitMs{5000};
+
+// The locks held by this thread's write scopes, with how many scopes hold each.
+std::map<std::string, int>& heldLocks() {
+  thread_local std::map<std::string, int> held;
+  return held;
+}
+
+// Twelve hex digits that no other writer is likely to choose; O_EXCL makes a
+// clash a retry, never a shared file.
+std::string uniqueTag() {
+  thread_local std::mt19937_64 random([] {
+    std::random_device device;
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ now;
+  }());
+  static const char* digits = "0123456789abcdef";
+  std::uint64_t bits = random();
+  std::string tag(12, '0');
+  for (char& c : tag) {
+    c = digits[bits & 15];
+    bits >>= 4;
+  }
+  return tag;
+}
+
+constexpr int kTempAttempts = 16;  // names tried before a rewrite gives up
+
 }  // namespace
 
 SidePaths sidePaths(const std::string& tablePath) {
@@ -31,12 +67,27 @@ SidePaths sidePaths(const std::string& tablePath) {
   const std::string name = slash == std::string::npos ? tablePath : tablePath.substr(slash + 1);
   SidePaths side;
   side.lock = prefix + "." + name + ".lock";
-  side.temp = prefix + "." + name + ".tmp";
   side.journal = prefix + "." + name + ".journal";
+  side.prefix = prefix;
+  side.tempPrefix = "." + name + ".";
+  side.tempSuffix = ".tmp";
   side.dir = slash == std::string::npos ? "."
              : slash == 0               ? tablePath.substr(0, 1)
                                         : tablePath.substr(0, slash);
   return side;
+}
+
+void clearLeftovers(const SidePaths& side) {
+  std::vector<std::string> names;
+  fileLayer().listFolder(side.dir, names);  // unlisted leftovers wait for a later write
+  for (const std::string& name : names) {
+    if (name.compare(0, side.tempPrefix.size(), side.tempPrefix) != 0) continue;
+    const std::string rest = name.substr(side.tempPrefix.size());
+    const bool leftover = rest == "tmp" || (rest.size() > side.tempSuffix.size() &&
+                                            rest.compare(rest.size() - side.tempSuffix.size(),
+                                                         side.tempSuffix.size(), side.tempSuffix) == 0);
+    if (leftover) fileLayer().remove(side.prefix + name);
+  }
 }
 
 File::File(const std::string& path, OpenMode mode, OpenError* error)
@@ -62,13 +113,36 @@ bool File::close() {
 }
 
 bool TableLock::acquire(const std::string& lockPath, LockKind kind) {
-  // Readers never make the lock file: a table nobody has written yet needs
-  // no lock, so merely looking at a folder leaves it as it was.
-  file_ = File(lockPath, kind == LockKind::shared ? OpenMode::read : OpenMode::lock);
-  if (!file_.isOpen()) return false;
-  if (fileLayer().lock(file_.id(), kind)) return true;
+  if (heldLocks().count(lockPath)) {
+    reentered_ = true;
+    return true;
+  }
+  OpenError error = OpenError::none;
+  file_ = File(lockPath, kind == LockKind::shared ? OpenMode::lockExisting : OpenMode::lock, &error);
+  if (!file_.isOpen()) return kind == LockKind::shared && error == OpenError::notFound;
+  const auto deadline = std::chrono::steady_clock::now() + lockWait();
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    const LockResult r = fileLayer().tryLock(file_.id(), kind);
+    if (r == LockResult::locked) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (r == LockResult::failed || now >= deadline) break;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+  const std::string why = lastError();  // the close must not replace it
   file_.close();
+  setLastError(why);
   return false;
+}
+
+void markHeld(const std::string& lockPath) {
+  ++heldLocks()[lockPath];
+}
+
+void unmarkHeld(const std::string& lockPath) {
+  auto it = heldLocks().find(lockPath);
+  if (it != heldLocks().end() && --it->second == 0) heldLocks().erase(it);
 }
 
 RecordReader::RecordReader(FileId file, std::int64_t start, std::size_t width)
@@ -134,7 +208,10 @@ bool copyRange(FileId file, std::int64_t from, std::int64_t to, Sink& sink) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(to - from, kChunkBytes));
     const long long got = fileLayer().readAt(file, from, chunk.data(), want);
     // Short here means the file changed under the lock or failed to read.
-    if (got != static_cast<long long>(want)) return false;
+    if (got != static_cast<long long>(want)) {
+      if (got >= 0) setLastError("the file ended early while it was copied");
+      return false;
+    }
     if (!sink.put(chunk.data(), want)) return false;
     from += static_cast<std::int64_t>(want);
   }
@@ -144,21 +221,42 @@ bool copyRange(FileId file, std::int64_t from, std::int64_t to, Sink& sink) {
 bool replaceFile(const std::string& path, const SidePaths& side, File& original,
                  const std::function<bool(Sink&)>& produce) {
   FileLayer& fs = fileLayer();
-  File temp(side.temp, OpenMode::create);
+  File temp;
+  std::string tempPath;
+  for (int attempt = 0; attempt < kTempAttempts && !temp.isOpen(); ++attempt) {
+    tempPath = side.prefix + side.tempPrefix + uniqueTag() + side.tempSuffix;
+    OpenError error = OpenError::none;
+    temp = File(tempPath, OpenMode::createNew, &error);
+    if (!temp.isOpen() && error != OpenError::exists) return false;
+  }
   if (!temp.isOpen()) return false;
   auto fail = [&] {
+    const std::string why = lastError();  // clearing up must not replace it
     temp.close();
-    fs.remove(side.temp);
+    fs.remove(tempPath);
+    setLastError(why);
     return false;
   };
-  if (original.isOpen() && !fs.copyPermissions(original.id(), temp.id())) return fail();
+  if (!fs.copyPermissions(original.isOpen() ? original.id() : kNoFile, temp.id())) return fail();
   Sink sink(temp.id());
   if (!produce(sink) || !sink.flush()) return fail();
   if (!fs.sync(temp.id())) return fail();
   if (!temp.close()) return fail();
   original.close();  // only read: its close cannot lose anything
-  if (!fs.rename(side.temp, path)) return fail();
+  if (!fs.rename(tempPath, path)) return fail();
   return fs.syncDirectory(side.dir);
 }
 
 }  // namespace store::io
+
+namespace store {
+
+std::chrono::milliseconds lockWait() {
+  return std::chrono::milliseconds(io::lockWaitMs.load());
+}
+
+std::chrono::milliseconds setLockWait(std::chrono::milliseconds wait) {
+  return std::chrono::milliseconds(io::lockWaitMs.exchange(wait.count()));
+}
+
+}  // namespace store

@@ -14,15 +14,23 @@
 namespace store::io {
 
 // The files the store keeps beside a table "dir/name": ".name.lock", never
-// replaced, so it can carry the lock; ".name.tmp", the rewrite in progress;
-// ".name.journal", the in-place writes not yet synced into the table.
+// replaced, so it can carry the lock; ".name.XXXXXXXXXXXX.tmp", a rewrite in
+// progress under a name no one else can have chosen; ".name.journal", the
+// in-place writes not yet synced into the table.
 struct SidePaths {
   std::string lock;
-  std::string temp;
   std::string journal;
-  std::string dir;  // the table's folder, for its sync after a rename
+  std::string prefix;      // "dir/", or "" for a table in the current folder
+  std::string tempPrefix;  // ".name.": every temporary file's name starts so...
+  std::string tempSuffix;  // ...and ends so
+  std::string dir;         // the table's folder, for its sync after a rename
 };
 SidePaths sidePaths(const std::string& tablePath);
+
+// Removes what a crashed rewrite left beside the table: files named
+// ".name.*.tmp" (and ".name.tmp", as earlier versions named it). The caller
+// holds the exclusive lock, so no rewrite of this table is in progress.
+void clearLeftovers(const SidePaths& side);
 
 class File {
  public:
@@ -43,15 +51,26 @@ class File {
   FileId id_ = kNoFile;
 };
 
-// The table's lock file held locked for this object's lifetime.
+// The table's lock file held locked for this object's lifetime. A lock this
+// thread already holds through a write scope is not taken again: the
+// operations inside the scope work under the scope's hold.
 class TableLock {
  public:
-  // Writers: false when the lock file cannot be opened or locked.
+  // Retries for store::lockWait() while another holder has the lock. False, with
+  // the reason, when the lock file cannot be opened or the lock not had.
+  // For a shared lock a missing lock file is no failure: a table no writer
+  // has touched has none, and looking at a folder must not make one.
   bool acquire(const std::string& lockPath, LockKind kind);
+  bool held() const { return file_.isOpen() || reentered_; }
 
  private:
   File file_;
+  bool reentered_ = false;
 };
+
+// The locks this thread holds for its write scopes, by lock path.
+void markHeld(const std::string& lockPath);
+void unmarkHeld(const std::string& lockPath);
 
 // Whole records of `width` bytes from `start`, read in large chunks. Bytes
 // after the last whole record are no record.
@@ -94,11 +113,12 @@ class Sink {
 bool copyRange(FileId file, std::int64_t from, std::int64_t to, Sink& sink);
 
 // Makes the table at `path` the bytes that `produce` writes, whole or not at
-// all: they go to the temporary file in the same folder, which is synced,
+// all: they go to a new temporary file in the same folder, which is synced,
 // closed and renamed over the table, and then the folder is synced. The
 // caller holds the exclusive lock. `original`, when open, gives its
-// permissions to the new file and is closed before the rename (Windows will
-// not replace a file that is open). False on any failure; the temporary file
+// permissions, owner and group to the new file and is closed before the
+// rename (Windows will not replace a file that is open); without it the new
+// file gets a new file's permissions. False on any failure; the temporary file
 // is gone then too, unless the failure was the folder's sync after the rename,
 // when the table already reads as its new contents.
 bool replaceFile(const std::string& path, const SidePaths& side, File& original,

@@ -1,6 +1,5 @@
-// Two processes on one table at once (issue 2, section 4): their writes do
-// not interleave, no id is handed out twice, and a reader never sees half a
-// write.
+// Two processes on one table at once: their writes do not interleave, no id
+// is handed out twice, and a reader never sees half a write.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,5 +1,5 @@
-// Whole or nothing (issue 2, section 4): every write is ended at each of its
-// file-layer calls in turn, by a failure, by a stop with or without a power
+// Whole or nothing: every write is ended at each of its file-layer calls in
+// turn, by a failure, by a stop with or without a power
 // cut, and by a real kill, and the table must read back as its state before
 // or after the operation; the next operation must then work normally.
 
@@ -137,7 +137,7 @@ class CrashTest : public StoreTest {
     store::RowList rows;
     Table(cars()).select(rows, "number", "NEXT");
     EXPECT_EQ(rows.size(), 1u) << where;
-    EXPECT_FALSE(exists("datas/.cars.bas.tmp")) << where;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{}) << where;
   }
 };
 
@@ -164,15 +164,18 @@ TEST_F(CrashTest, EveryFailedCallLeavesTheTableAsItWasAndIsReported) {
       const std::string now = state(cars());
       if (result) {
         // Only a call that does not decide the outcome may fail unnoticed:
-        // closing the lock or a read-only file, clearing an absent temporary file.
-        EXPECT_TRUE(faults.failed() == "close" || faults.failed() == "remove") << where;
+        // closing the lock or a read-only file, looking for or clearing
+        // temporary files that a crash left.
+        EXPECT_TRUE(faults.failed() == "close" || faults.failed() == "remove" ||
+                    faults.failed() == "listFolder")
+            << where;
         EXPECT_EQ(now, c.after) << where;
       } else if (faults.failed() == "syncDirectory" && op.foldersSyncLast) {
         EXPECT_EQ(now, c.after) << where;  // renamed already; its durability is what failed
       } else {
         EXPECT_EQ(now, c.before) << where;
       }
-      EXPECT_FALSE(exists("datas/.cars.bas.tmp")) << where;
+      EXPECT_EQ(leftovers(), std::vector<std::string>{}) << where;
       nextOperationWorks(where);
     }
   }
@@ -228,13 +231,14 @@ TEST_F(CrashTest, WhatAWriteReportsDoneSurvivesAPowerCut) {
   }
 }
 
-// A cars table at the format's full scale, made from bytes, not 65,535 appends.
+// A cars table near the format's full scale, made from bytes, not 65,280
+// appends: ids 0 to 65279 and the counter at 65280, room for the appends below.
 std::string fullCarsTable() {
   std::string bytes = hex(
       "41 42 06 00 ff ff 00 02 02 69 64 00 32 05 6d 6f 64 65 6c 00 32 06 6e 75 6d 62 65 72 00 32 05 6f 77 6e "
       "65 72 00 02 03 63 69 64 00 02 03 64 69 64");
-  bytes[4] = 0;  // counter 0xff00: room for the appends below
-  for (unsigned id = 0; id < 65535; ++id) {
+  bytes[5] = 0;  // counter 0xff00
+  for (unsigned id = 0; id < 0xff00; ++id) {
     std::string rec(156, '\0');
     rec[0] = char(id >> 8);
     rec[1] = char(id & 255);
@@ -297,7 +301,7 @@ TEST_F(CrashTest, AProcessKilledInsideAWriteOnAFullTableLeavesBeforeOrAfter) {
         EXPECT_TRUE(now == before || now == after) << where;
       }
       ASSERT_TRUE(Table(cars()).append(car("NEXT"))) << where;
-      EXPECT_FALSE(exists("datas/.cars.bas.tmp")) << where;
+      EXPECT_EQ(leftovers(), std::vector<std::string>{}) << where;
     }
   }
 }
@@ -327,7 +331,7 @@ TEST_F(CrashTest, AFullDiskFailsTheWriteAndChangesNoRecord) {
   EXPECT_FALSE(withFileSizeLimit(100, [&] { return Table(cars()).update(car("CHG"), "number", "A1"); }));
   EXPECT_FALSE(withFileSizeLimit(100, [&] { return Table(cars()).remove("owner", "x"); }));
   EXPECT_EQ(read("datas/cars.bas").substr(6), before.substr(6));
-  EXPECT_FALSE(exists("datas/.cars.bas.tmp"));
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
   EXPECT_TRUE(withFileSizeLimit(before.size() + 156, [&] { return Table(cars()).append(car("FITS")); }));
 }
 

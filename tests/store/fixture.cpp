@@ -1,5 +1,10 @@
 #include "fixture.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +13,8 @@
 #include <random>
 
 #include "registry/schema.h"
+#include "store/error.h"
+#include "store/write_scope.h"
 
 namespace fs = std::filesystem;
 
@@ -108,12 +115,95 @@ std::vector<std::string> StoreTest::list(const std::string& sub) const {
   return std::vector<std::string>(names.begin(), names.end());
 }
 
+std::vector<std::string> StoreTest::leftovers() const {
+  std::vector<std::string> out;
+  for (const std::string& name : list())
+    if (name.size() > 4 && name[0] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0)
+      out.push_back(name);
+  return out;
+}
+
 std::string StoreTest::makeCars(const std::vector<store::Row>& rows) const {
   const std::string p = path("datas/cars.bas");
   store::Table t(p);
   EXPECT_TRUE(t.create(registry::carsTable().fields));
   for (const store::Row& r : rows) EXPECT_TRUE(store::Table(p).append(r));
   return p;
+}
+
+// LockHolder
+
+LockHolder::LockHolder(const std::string& lockPath, bool exclusive) {
+  int ready[2], release[2];
+  if (::pipe(ready) != 0 || ::pipe(release) != 0) {
+    ADD_FAILURE() << "pipe";
+    return;
+  }
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(ready[0]);
+    ::close(release[1]);
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const char ok = fd >= 0 && ::flock(fd, exclusive ? LOCK_EX : LOCK_SH) == 0 ? 'y' : 'n';
+    if (::write(ready[1], &ok, 1) != 1) _exit(1);
+    char c;
+    while (::read(release[0], &c, 1) > 0) {
+    }
+    _exit(0);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  release_ = release[1];
+  char ok = 'n';
+  if (::read(ready[0], &ok, 1) != 1 || ok != 'y') ADD_FAILURE() << "the holder could not lock " << lockPath;
+  ::close(ready[0]);
+}
+
+LockHolder::~LockHolder() {
+  if (release_ >= 0) ::close(release_);
+  if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+}
+
+OtherProcess::OtherProcess(std::function<bool()> job) {
+  int command[2], result[2];
+  if (::pipe(command) != 0 || ::pipe(result) != 0) {
+    ADD_FAILURE() << "pipe";
+    return;
+  }
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(command[1]);
+    ::close(result[0]);
+    store::setLockWait(std::chrono::milliseconds(100));
+    char c;
+    while (::read(command[0], &c, 1) == 1) {
+      const char r = job() ? 'y' : 'n';
+      if (::write(result[1], &r, 1) != 1) break;
+    }
+    _exit(0);
+  }
+  ::close(command[0]);
+  ::close(result[1]);
+  command_ = command[1];
+  result_ = result[0];
+}
+
+OtherProcess::~OtherProcess() {
+  if (command_ >= 0) ::close(command_);
+  if (result_ >= 0) ::close(result_);
+  if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+}
+
+bool OtherProcess::run() {
+  const char c = 'r';
+  char r = 'n';
+  return ::write(command_, &c, 1) == 1 && ::read(result_, &r, 1) == 1 && r == 'y';
+}
+
+ScopedLockWait::ScopedLockWait(std::chrono::milliseconds wait) : previous_(store::setLockWait(wait)) {}
+
+ScopedLockWait::~ScopedLockWait() {
+  store::setLockWait(previous_);
 }
 
 // FaultFiles
@@ -126,13 +216,14 @@ bool FaultFiles::pass(const char* name) {
 #endif
   const bool fail = calls_ == failAt_ || (stopAt_ && calls_ >= stopAt_);
   if (fail && failed_.empty()) failed_ = name;
+  if (fail) store::setLastError(std::string("injected failure of ") + name);
   return !fail;
 }
 
 store::FileId FaultFiles::open(const std::string& path, store::OpenMode mode, store::OpenError* error) {
   const bool refused =
-      refuseWrites_ && (mode == store::OpenMode::readWrite || mode == store::OpenMode::create ||
-                        mode == store::OpenMode::createNew || mode == store::OpenMode::readWriteSide);
+      refuseWrites_ && (mode == store::OpenMode::readWrite || mode == store::OpenMode::createNew ||
+                        mode == store::OpenMode::readWriteSide);
   if (!pass("open") || refused) {
     if (error) *error = store::OpenError::failed;
     return store::kNoFile;
@@ -178,12 +269,16 @@ bool FaultFiles::remove(const std::string& path) {
   return pass("remove") && inner_.remove(path);
 }
 
+bool FaultFiles::listFolder(const std::string& dir, std::vector<std::string>& names) {
+  return pass("listFolder") && inner_.listFolder(dir, names);
+}
+
 bool FaultFiles::copyPermissions(store::FileId from, store::FileId to) {
   return pass("copyPermissions") && inner_.copyPermissions(from, to);
 }
 
-bool FaultFiles::lock(store::FileId file, store::LockKind kind) {
-  return pass("lock") && inner_.lock(file, kind);
+store::LockResult FaultFiles::tryLock(store::FileId file, store::LockKind kind) {
+  return pass("lock") ? inner_.tryLock(file, kind) : store::LockResult::failed;
 }
 
 // MemoryFiles
@@ -234,13 +329,12 @@ store::FileId MemoryFiles::open(const std::string& path, store::OpenMode mode, s
   auto it = names_.find(path);
   std::shared_ptr<Inode> inode;
   if (it != names_.end()) {
-    if (mode == store::OpenMode::createNew) return failWith(store::OpenError::failed);
+    if (mode == store::OpenMode::createNew) return failWith(store::OpenError::exists);
     inode = it->second;
-    if (mode == store::OpenMode::create) inode->data.clear();
   } else {
     if (mode == store::OpenMode::read || mode == store::OpenMode::readWrite ||
-        mode == store::OpenMode::readSide || mode == store::OpenMode::readWriteSide ||
-        !dirs_.count(parentOf(path)))
+        mode == store::OpenMode::lockExisting || mode == store::OpenMode::readSide ||
+        mode == store::OpenMode::readWriteSide || !dirs_.count(parentOf(path)))
       return failWith(store::OpenError::notFound);
     inode = std::make_shared<Inode>();
     names_[path] = inode;
@@ -309,6 +403,13 @@ bool MemoryFiles::rename(const std::string& from, const std::string& to) {
   auto inode = it->second;
   names_.erase(it);
   names_[to] = inode;
+  return true;
+}
+
+bool MemoryFiles::listFolder(const std::string& dir, std::vector<std::string>& names) {
+  if (!dirs_.count(dir)) return false;
+  for (const auto& entry : names_)
+    if (parentOf(entry.first) == dir) names.push_back(entry.first.substr(dir.size() + 1));
   return true;
 }
 

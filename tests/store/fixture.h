@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,12 +54,54 @@ class StoreTest : public testing::Test {
   bool exists(const std::string& name) const;
   // Names in the folder `sub` of the test's folder, sorted.
   std::vector<std::string> list(const std::string& sub = "datas") const;
+  // Temporary files in "datas" (".NAME....tmp"): what an operation must not leave.
+  std::vector<std::string> leftovers() const;
 
   // datas/cars.bas with these car rows appended to a new table.
   std::string makeCars(const std::vector<store::Row>& rows) const;
 
  private:
   std::string dir_;
+};
+
+// Another process holding `lockPath` flock'ed (exclusively unless told) for
+// this object's lifetime: the holder is ready when the constructor returns.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& lockPath, bool exclusive = true);
+  ~LockHolder();
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+ private:
+  int release_ = -1;  // closing it lets the holder go
+  int pid_ = -1;
+};
+
+// Another process, started now, that runs `job` each time run() asks and
+// reports its result: a second program, with no lock of this one inherited
+// from a later fork. Its lock wait is 100 ms.
+class OtherProcess {
+ public:
+  explicit OtherProcess(std::function<bool()> job);
+  ~OtherProcess();
+  OtherProcess(const OtherProcess&) = delete;
+  OtherProcess& operator=(const OtherProcess&) = delete;
+  bool run();
+
+ private:
+  int command_ = -1, result_ = -1;
+  int pid_ = -1;
+};
+
+// The lock wait of the store set for a test's lifetime.
+class ScopedLockWait {
+ public:
+  explicit ScopedLockWait(std::chrono::milliseconds wait);
+  ~ScopedLockWait();
+
+ private:
+  std::chrono::milliseconds previous_;
 };
 
 // Wraps another layer and counts its calls; can fail one of them, stop every
@@ -89,11 +132,13 @@ class FaultFiles final : public store::FileLayer {
   bool syncDirectory(const std::string& dir) override;
   bool rename(const std::string& from, const std::string& to) override;
   bool remove(const std::string& path) override;
+  bool listFolder(const std::string& dir, std::vector<std::string>& names) override;
   bool copyPermissions(store::FileId from, store::FileId to) override;
-  bool lock(store::FileId file, store::LockKind kind) override;
+  store::LockResult tryLock(store::FileId file, store::LockKind kind) override;
 
  private:
-  // False when this call is to fail.
+  // False when this call is to fail; a failed call leaves "injected failure
+  // of NAME" as the store's reason.
   bool pass(const char* name);
 
   store::FileLayer& inner_;
@@ -127,8 +172,9 @@ class MemoryFiles final : public store::FileLayer {
   bool syncDirectory(const std::string& dir) override;
   bool rename(const std::string& from, const std::string& to) override;
   bool remove(const std::string& path) override;
+  bool listFolder(const std::string& dir, std::vector<std::string>& names) override;
   bool copyPermissions(store::FileId, store::FileId) override { return true; }
-  bool lock(store::FileId, store::LockKind) override { return true; }
+  store::LockResult tryLock(store::FileId, store::LockKind) override { return store::LockResult::locked; }
 
  private:
   struct Inode {

@@ -1,5 +1,7 @@
-// The faults of the original mended (issue 2, section 4), one test each; every
-// one of them fails against the original algorithm.
+// What the store guarantees beyond reading and writing the format: damaged
+// headers and records handled without harm, ids never handed out twice, the
+// lock held by every write, temporary files cleared, numbers checked. One
+// test each; a store without the guarantee fails it.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -183,13 +185,21 @@ TEST_F(MendedTest, NoTemporaryFileOutlivesAnOperation) {
   EXPECT_EQ(list(), (std::vector<std::string>{".cars.bas.lock", "cars.bas"}));
 }
 
-TEST_F(MendedTest, ATemporaryFileLeftByACrashIsIgnoredThenCleared) {
+TEST_F(MendedTest, TemporaryFilesLeftByACrashAreIgnoredThenCleared) {
   makeCars({car("A1")});
-  write("datas/.cars.bas.tmp", "half a rewrite");
+  write("datas/models.bas", "");
+  const std::vector<std::string> planted = {".cars.bas.0123456789ab.tmp", ".cars.bas.tmp",
+                                            ".cars.bas.x.y.tmp"};
+  for (const std::string& name : planted) write("datas/" + name, "half a rewrite");
+  // Another table's, and names that only look alike, are not this table's to clear.
+  const std::vector<std::string> others = {".models.bas.0123456789ab.tmp", ".cars.bas.tmp.bak",
+                                           "cars.bas.1.tmp"};
+  for (const std::string& name : others) write("datas/" + name, "keep");
   EXPECT_EQ(readAll(cars()).size(), 1u);
-  EXPECT_TRUE(exists("datas/.cars.bas.tmp"));  // readers leave it alone
+  EXPECT_EQ(leftovers().size(), 4u);  // readers leave them alone
   ASSERT_TRUE(Table(cars()).append(car("A2")));
-  EXPECT_FALSE(exists("datas/.cars.bas.tmp"));
+  EXPECT_EQ(leftovers(), std::vector<std::string>{".models.bas.0123456789ab.tmp"});
+  for (const std::string& name : others) EXPECT_EQ(read("datas/" + name), "keep") << name;
   EXPECT_EQ(readAll(cars()).size(), 2u);
 }
 

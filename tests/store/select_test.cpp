@@ -188,8 +188,8 @@ TEST_F(SelectTest, TextOfExactlyTheWidthReadsBackWhole) {
 }
 
 TEST_F(SelectTest, RecordCountNeedsNoWriteAccess) {
-  // The original learnt the length by opening for appending, so a read-only
-  // file counted 0. Refusing every writable open stands for such a file.
+  // A table this user may only read shows its true count. Refusing every
+  // writable open stands for such a file.
   const std::string p = stations();
   FaultFiles readOnly(store::systemFileLayer());
   readOnly.refuseWrites();

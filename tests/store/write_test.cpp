@@ -203,9 +203,10 @@ TEST_F(WriteTest, RemoveOfTheLastRecordShortensByOneRecord) {
   EXPECT_EQ(column("id"), (std::vector<std::string>{"0", "2"}));
 }
 
-// The original's remove on the bytes, move by move, for whole files.
-std::string originalRemove(std::string file, std::size_t dataOffset, std::size_t width,
-                           std::size_t fieldOffset, const std::string& stored) {
+// Remove as moving each later record one slot down would do it, for whole
+// files: the bytes the one-pass remove must leave.
+std::string removeByMoves(std::string file, std::size_t dataOffset, std::size_t width,
+                          std::size_t fieldOffset, const std::string& stored) {
   std::size_t at = dataOffset;
   while (at + width <= file.size()) {
     if (file.compare(at + fieldOffset, stored.size(), stored) == 0) {
@@ -217,7 +218,7 @@ std::string originalRemove(std::string file, std::size_t dataOffset, std::size_t
   return file;
 }
 
-TEST_F(WriteTest, RemoveLeavesTheBytesOfTheOriginalAlgorithm) {
+TEST_F(WriteTest, RemoveLeavesTheBytesThatMovingRecordsDownWould) {
   const char* patterns[] = {"", "x", "y", "xx", "xy", "yx", "xxx", "xyx", "yxy", "xxyxx", "yyxyy", "xyyxxyx"};
   for (const char* pattern : patterns) {
     std::vector<store::Row> rows;
@@ -225,7 +226,7 @@ TEST_F(WriteTest, RemoveLeavesTheBytesOfTheOriginalAlgorithm) {
     makeCars(rows);
     const std::string before = read("datas/cars.bas");
     ASSERT_TRUE(Table(cars()).remove("owner", "x")) << pattern;
-    EXPECT_EQ(read("datas/cars.bas"), originalRemove(before, 48, 156, 102, std::string("x\0", 2))) << pattern;
+    EXPECT_EQ(read("datas/cars.bas"), removeByMoves(before, 48, 156, 102, std::string("x\0", 2))) << pattern;
   }
 }
 

@@ -1,0 +1,42 @@
+#include "store/write_scope.h"
+
+#include <algorithm>
+
+#include "store/error.h"
+#include "store/table.h"
+
+namespace store {
+
+WriteScope::WriteScope(const Table& table) : WriteScope(std::vector<std::string>{table.path()}) {}
+
+WriteScope::WriteScope(const std::vector<std::string>& tablePaths) {
+  for (const std::string& p : tablePaths) lockPaths_.push_back(io::sidePaths(p).lock);
+  std::sort(lockPaths_.begin(), lockPaths_.end());
+  lockPaths_.erase(std::unique(lockPaths_.begin(), lockPaths_.end()), lockPaths_.end());
+  locks_.reserve(lockPaths_.size());
+  for (const std::string& lockPath : lockPaths_) {
+    locks_.emplace_back();
+    if (!locks_.back().acquire(lockPath, LockKind::exclusive)) {
+      const std::string why = lastError();
+      locks_.clear();
+      lockPaths_.clear();
+      setLastError(why);
+      return;
+    }
+  }
+  for (const std::string& lockPath : lockPaths_) io::markHeld(lockPath);
+  held_ = !lockPaths_.empty();
+}
+
+WriteScope::~WriteScope() {
+  release();
+}
+
+void WriteScope::release() {
+  for (const std::string& lockPath : lockPaths_) io::unmarkHeld(lockPath);
+  locks_.clear();  // closing the lock files lets the locks go
+  lockPaths_.clear();
+  held_ = false;
+}
+
+}  // namespace store
