@@ -2,6 +2,7 @@
 // operation of the table store. Texts are UTF-8 here and Windows-1251 in
 // the files.
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -166,6 +167,9 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+  // Past a file-size limit a write then fails with EFBIG, and the verb says
+  // so, instead of the process being killed halfway.
+  std::signal(SIGXFSZ, SIG_IGN);
   return run(std::vector<std::string>(argv + 1, argv + argc));
 }
 #endif

@@ -1,6 +1,7 @@
 #include "output.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace tool {
 namespace {
@@ -92,39 +93,44 @@ bool parseFormat(const std::string& name, Format& out) {
   return true;
 }
 
+RecordWriter::RecordWriter(Format format, std::vector<Column> columns)
+    : format_(format), columns_(std::move(columns)) {}
+
+std::string RecordWriter::begin() const {
+  if (format_ == Format::kJson) return "[";
+  std::vector<std::string> names;
+  for (const Column& c : columns_) names.push_back(c.name);
+  return line(names);
+}
+
+std::string RecordWriter::line(const std::vector<std::string>& values) const {
+  const bool csv = format_ == Format::kCsv;
+  return separated(values, csv ? ',' : '\t', csv ? csvValue : tsvValue, csv ? "\r\n" : "\n");
+}
+
+std::string RecordWriter::record(const Record& r) {
+  ++count_;
+  if (format_ != Format::kJson) return line(r);
+  std::string out = count_ > 1 ? ",\n{" : "\n{";
+  for (std::size_t j = 0; j < columns_.size() && j < r.size(); ++j) {
+    if (j) out += ",";
+    const std::string& v = r[j];
+    out += jsonString(columns_[j].name) + ":" + (columns_[j].number && isDecimal(v) ? v : jsonString(v));
+  }
+  return out + "}";
+}
+
+std::string RecordWriter::end() const {
+  if (format_ != Format::kJson) return "";
+  return count_ == 0 ? "]\n" : "\n]\n";
+}
+
 std::string formatRecords(Format format, const std::vector<Column>& columns,
                           const std::vector<Record>& records) {
-  std::vector<std::string> names;
-  for (const Column& c : columns) names.push_back(c.name);
-  std::string out;
-  switch (format) {
-    case Format::kCsv:
-    case Format::kTsv: {
-      const bool csv = format == Format::kCsv;
-      const char sep = csv ? ',' : '\t';
-      const auto quote = csv ? csvValue : tsvValue;
-      const char* eol = csv ? "\r\n" : "\n";
-      out += separated(names, sep, quote, eol);
-      for (const Record& r : records) out += separated(r, sep, quote, eol);
-      break;
-    }
-    case Format::kJson: {
-      out += "[";
-      for (std::size_t i = 0; i < records.size(); ++i) {
-        out += i ? ",\n" : "\n";
-        out += "{";
-        for (std::size_t j = 0; j < columns.size() && j < records[i].size(); ++j) {
-          if (j) out += ",";
-          const std::string& v = records[i][j];
-          out += jsonString(columns[j].name) + ":" + (columns[j].number && isDecimal(v) ? v : jsonString(v));
-        }
-        out += "}";
-      }
-      out += records.empty() ? "]\n" : "\n]\n";
-      break;
-    }
-  }
-  return out;
+  RecordWriter writer(format, columns);
+  std::string out = writer.begin();
+  for (const Record& r : records) out += writer.record(r);
+  return out + writer.end();
 }
 
 }  // namespace tool

@@ -24,6 +24,24 @@ using Record = std::vector<std::string>;  // UTF-8, one per column
 // are written \t \n \r \\ since the format cannot hold them.
 // json: an array of objects in file order, one per line; number fields as
 // JSON numbers, text fields as strings.
+// The same, one record at a time, for rows written as they are read:
+// begin(), then record() for each, then end().
+class RecordWriter {
+ public:
+  RecordWriter(Format format, std::vector<Column> columns);
+  std::string begin() const;
+  std::string record(const Record& r);
+  std::string end() const;
+
+ private:
+  std::string line(const std::vector<std::string>& values) const;
+
+  Format format_;
+  std::vector<Column> columns_;
+  std::size_t count_ = 0;
+};
+
+// All records at once.
 std::string formatRecords(Format format, const std::vector<Column>& columns,
                           const std::vector<Record>& records);
 

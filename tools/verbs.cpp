@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -11,8 +12,10 @@
 
 #include "output.h"
 #include "registry/schema.h"
+#include "store/error.h"
 #include "store/layout.h"
 #include "store/table.h"
+#include "store/write_scope.h"
 #include "text/cp1251.h"
 
 namespace tool {
@@ -48,22 +51,18 @@ bool parseDecimal(const std::string& s, long max, long& out) {
 }
 
 // The table in `file` when it holds one: it begins with "AB" and its header
-// reads whole. A folder is turned away before the store opens it.
+// reads whole; otherwise the store's reason is printed. A folder is turned
+// away before the store opens it.
 std::optional<store::Table> openTable(const std::string& file) {
   std::error_code ec;
   if (fs::is_directory(file, ec)) {
     failure(file, "is a folder, not a table file");
     return std::nullopt;
   }
+  store::setLastError("damaged header (it declares no fields)");  // what a header of no fields leaves
   store::Table table(file);
-  if (table.exists() && !table.fields().empty()) return table;
-  if (!fs::exists(file, ec)) {
-    failure(file, "no such file");
-  } else if (!table.exists()) {
-    failure(file, "not a table file (it does not begin with \"AB\")");
-  } else {
-    failure(file, "damaged header (its field definitions do not read whole)");
-  }
+  if (!table.fields().empty()) return table;
+  failure(file, store::lastError());
   return std::nullopt;
 }
 
@@ -202,18 +201,33 @@ bool onlyOptions(const Args& args, bool format, bool containing, bool where) {
   return true;
 }
 
-int printRows(const store::Table& table, const store::RowList& rows, Format format) {
+// The rows that `scan` visits, written as they are read, so that memory
+// stays that of one row and a buffer whatever the table holds.
+int printRows(const store::Table& table, Format format,
+              const std::function<bool(const store::Table::RowVisitor&)>& scan) {
   std::vector<Column> columns;
   for (const auto& f : table.fields()) columns.push_back({text::toUtf8(f.name), f.isNumber()});
-  std::vector<Record> records;
-  records.reserve(rows.size());
-  for (const store::Row& row : rows) {
+  RecordWriter writer(format, columns);
+  constexpr std::size_t kFlushAt = 64 * 1024;
+  std::string out = writer.begin();
+  bool written = true;
+  const bool read = scan([&](const store::Row& row) {
     Record r;
     for (const store::Cell& c : row.cells()) r.push_back(text::toUtf8(c.value));
     r.resize(columns.size());
-    records.push_back(std::move(r));
+    out += writer.record(r);
+    if (out.size() >= kFlushAt) {
+      written = emit(out) == kOk;
+      out.clear();
+    }
+    return written;
+  });
+  if (!written) return kFailed;
+  if (!read) {
+    emit(out);
+    return failure(table.path(), "cannot read every record: " + store::lastError());
   }
-  return emit(formatRecords(format, columns, records));
+  return emit(out + writer.end());
 }
 
 bool chosenFormat(const Args& args, Format& format) {
@@ -280,9 +294,9 @@ int runDump(const Args& args) {
   if (!opened) return kFailed;
   const store::Table& table = *opened;
   // The empty text occurs in every value: every record, in file order.
-  store::RowList rows;
-  table.selectContaining(rows, table.fields().front().name, "");
-  return printRows(table, rows, format);
+  return printRows(table, format, [&](const store::Table::RowVisitor& visit) {
+    return table.selectContaining(table.fields().front().name, "", visit);
+  });
 }
 
 int runSelect(const Args& args) {
@@ -299,13 +313,10 @@ int runSelect(const Args& args) {
   const store::FieldDef* field = findField(table, file, args.operands[2]);
   std::string value;
   if (!field || !toCp1251(args.operands[3], "the value", value)) return kUsage;
-  store::RowList rows;
-  if (args.containing) {
-    table.selectContaining(rows, field->name, value);
-  } else {
-    table.select(rows, field->name, value);
-  }
-  return printRows(table, rows, format);
+  return printRows(table, format, [&](const store::Table::RowVisitor& visit) {
+    return args.containing ? table.selectContaining(field->name, value, visit)
+                           : table.select(field->name, value, visit);
+  });
 }
 
 int runCreate(const Args& args) {
@@ -342,7 +353,7 @@ int runCreate(const Args& args) {
     fields.emplace_back(name, static_cast<int32_t>(width), key);
   }
   store::Table table(file);
-  if (!table.create(fields)) return failure(file, "cannot be created (does its folder exist?)");
+  if (!table.create(fields)) return failure(file, "cannot be created: " + store::lastError());
   return kOk;
 }
 
@@ -362,7 +373,7 @@ int runCreateRegistry(const Args& args) {
   for (const auto* s : schemas) {
     const std::string path = s->pathIn(dir);
     store::Table table(path);
-    if (!table.create(s->fields)) return failure(path, "cannot be created");
+    if (!table.create(s->fields)) return failure(path, "cannot be created: " + store::lastError());
   }
   return kOk;
 }
@@ -381,7 +392,7 @@ int runAppend(const Args& args) {
   // Fields not given are written as the store writes them: "Empty" or 0.
   store::Row row;
   for (const Assignment& a : values) row.add(a.field->name, a.field->width).setValue(a.value);
-  if (!table.append(row)) return failure(file, "the store could not append the record");
+  if (!table.append(row)) return failure(file, "cannot append the record: " + store::lastError());
   return kOk;
 }
 
@@ -394,11 +405,18 @@ int runUpdate(const Args& args) {
   const std::string& file = args.operands[1];
   auto opened = openTable(file);
   if (!opened) return kFailed;
-  store::Table& table = *opened;
   std::string whereField, whereValue;
-  if (!parseWhere(table, file, args, whereField, whereValue)) return kUsage;
+  if (!parseWhere(*opened, file, args, whereField, whereValue)) return kUsage;
   std::vector<Assignment> values;
-  if (!parseAssignments(table, file, {args.operands.begin() + 2, args.operands.end()}, values)) return kUsage;
+  if (!parseAssignments(*opened, file, {args.operands.begin() + 2, args.operands.end()}, values))
+    return kUsage;
+
+  // The record is read and rewritten under one hold of the lock, so a change
+  // another program makes to it in between cannot be lost.
+  // (A header changed since the table was opened makes the update fail.)
+  store::WriteScope scope(*opened);
+  if (!scope) return failure(file, store::lastError());
+  store::Table& table = *opened;
 
   // The store rewrites every field of the record and writes "Empty" or 0 for
   // a field the row lacks; the fields not given keep their values, so the
@@ -416,7 +434,7 @@ int runUpdate(const Args& args) {
     row.add(f.name, f.width).setValue(value);
   }
   if (!table.update(row, whereField, whereValue))
-    return failure(file, "the store could not update the record");
+    return failure(file, "cannot update the record: " + store::lastError());
   return kOk;
 }
 
@@ -431,7 +449,8 @@ int runRemove(const Args& args) {
   store::Table& table = *opened;
   std::string whereField, whereValue;
   if (!parseWhere(table, file, args, whereField, whereValue)) return kUsage;
-  if (!table.remove(whereField, whereValue)) return failure(file, "the store could not remove the records");
+  if (!table.remove(whereField, whereValue))
+    return failure(file, "cannot remove the records: " + store::lastError());
   return kOk;
 }
 

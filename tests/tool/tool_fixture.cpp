@@ -1,6 +1,7 @@
 #include "tool_fixture.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,8 +54,11 @@ void ToolTest::makeRegistry() const {
   ASSERT_EQ(r.status, 0) << r.err;
 }
 
-Result ToolTest::run(const std::vector<std::string>& args) const {
-  const std::string outPath = path(".out"), errPath = path(".err");
+Result ToolTest::run(const std::vector<std::string>& args, const std::function<void()>& beforeExec) const {
+  // Named by this process, so runs from several test processes at once do not meet.
+  static int runs = 0;
+  const std::string tag = std::to_string(getpid()) + "." + std::to_string(++runs);
+  const std::string outPath = path(".out" + tag), errPath = path(".err" + tag);
   std::vector<std::string> all = {CARBOOK_TOOL};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -70,14 +74,23 @@ Result ToolTest::run(const std::vector<std::string>& args) const {
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    // The tool starts with stdin, stdout and stderr only, whatever the test
+    // runner left open.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    if (beforeExec) beforeExec();
     execv(argv[0], argv.data());
     _exit(127);
   }
   Result r;
   int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
-  r.out = read(".out");
-  r.err = read(".err");
+  rusage usage{};
+  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+    r.maxResidentKb = usage.ru_maxrss;
+    if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+  }
+  r.out = read(".out" + tag);
+  r.err = read(".err" + tag);
   std::filesystem::remove(outPath);
   std::filesystem::remove(errPath);
   return r;

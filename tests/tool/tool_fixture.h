@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tooltest {
 
 struct Result {
-  int status = -1;  // the exit status; -1 when the process did not exit
+  int status = -1;         // the exit status; -1 when the process did not exit
+  int signal = 0;          // the signal that ended it, if one did
+  long maxResidentKb = 0;  // the most memory it held at once
   std::string out, err;
 };
 
@@ -21,8 +24,9 @@ class ToolTest : public testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // The tool with these arguments; stdin is empty.
-  Result run(const std::vector<std::string>& args) const;
+  // The tool with these arguments; stdin is empty. `beforeExec` runs in the
+  // child just before the tool starts (to set a resource limit, say).
+  Result run(const std::vector<std::string>& args, const std::function<void()>& beforeExec = nullptr) const;
   // A path inside the test's folder.
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   std::string read(const std::string& name) const;
