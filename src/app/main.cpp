@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,9 @@ constexpr char kHelp[] =
 // The window takes no arguments; --help and --version answer without a
 // display.
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit a write fails (EFBIG) and is reported
+#endif
   if (argc > 1) {
     bool help = std::strcmp(argv[1], "--help") == 0;
     bool known = help || std::strcmp(argv[1], "--version") == 0;
