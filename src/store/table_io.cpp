@@ -52,7 +52,8 @@ std::string uniqueTag() {
   return tag;
 }
 
-constexpr int kTempAttempts = 16;  // names tried before a rewrite gives up
+constexpr int kTempAttempts = 16;                    // names tried before a rewrite gives up
+constexpr std::chrono::microseconds kLockPoll{500};  // between two tries of a busy lock
 
 }  // namespace
 
@@ -120,15 +121,15 @@ bool TableLock::acquire(const std::string& lockPath, LockKind kind) {
   OpenError error = OpenError::none;
   file_ = File(lockPath, kind == LockKind::shared ? OpenMode::lockExisting : OpenMode::lock, &error);
   if (!file_.isOpen()) return kind == LockKind::shared && error == OpenError::notFound;
+  // Polled often: a lock let go is taken at once by a blocked waiter, so a
+  // poller that looks rarely would lose every gap to a busy writer.
   const auto deadline = std::chrono::steady_clock::now() + lockWait();
-  auto pause = std::chrono::milliseconds(1);
   for (;;) {
     const LockResult r = fileLayer().tryLock(file_.id(), kind);
     if (r == LockResult::locked) return true;
     const auto now = std::chrono::steady_clock::now();
     if (r == LockResult::failed || now >= deadline) break;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kLockPoll, deadline - now));
   }
   const std::string why = lastError();  // the close must not replace it
   file_.close();
