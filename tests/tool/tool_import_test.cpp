@@ -1,6 +1,8 @@
 // import: cars and their missing references added in the harmless order,
 // all-or-nothing over a table of bad files, and the round trip from export.
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -187,13 +189,16 @@ TEST_F(Import, RefusesToPassTheRecordLimit) {
 
 TEST_F(Import, AFailedWriteLeavesTheRecordsAsTheyWere) {
   makeFixture();
-  // The cars table's lock cannot be taken: the write of the cars fails
-  // after the new district, station and model could be written.
-  std::filesystem::remove(path(".cars.bas.lock"));
-  std::filesystem::create_directory(path(".cars.bas.lock"));
+  // Files may not grow past 300 bytes: the new district, station and model
+  // can be written (each table stays below that), the car cannot (the cars
+  // table would reach 360).
   std::string before;
   for (const char* t : kTables) before += dump(t);
-  const Result r = import("number,owner,model,station,district\nA1,Ли,Lada,Парк,Север\n");
+  write("in.csv", "number,owner,model,station,district\nA1,Ли,Lada,Парк,Север\n");
+  const Result r = run({"import", path(""), path("in.csv")}, [] {
+    const rlimit limit{300, 300};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("nothing imported"), std::string::npos) << r.err;
   std::string after;
