@@ -41,11 +41,12 @@ bool isFolder(const std::string& path) {
 }
 
 // The reason an open failed: a missing folder is told apart from a missing
-// file, and a symbolic link refused by O_NOFOLLOW is no regular file.
+// file; a symbolic link refused by O_NOFOLLOW, and a folder, are no regular
+// file.
 void openFailed(const std::string& path, int err) {
   if (err == ENOENT && !isFolder(folderOf(path))) {
     setLastError(reason::kNoFolder);
-  } else if (err == ELOOP) {
+  } else if (err == ELOOP || err == EISDIR) {
     setLastError(reason::kNotRegular);
   } else {
     failWith(err);

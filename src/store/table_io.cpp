@@ -238,9 +238,10 @@ bool replaceFile(const std::string& path, const SidePaths& side, File& original,
     setLastError(why);
     return false;
   };
-  if (!fs.copyPermissions(original.isOpen() ? original.id() : kNoFile, temp.id())) return fail();
   Sink sink(temp.id());
   if (!produce(sink) || !sink.flush()) return fail();
+  // Owner-only while being written; the table's own permissions once whole.
+  if (!fs.copyPermissions(original.isOpen() ? original.id() : kNoFile, temp.id())) return fail();
   if (!fs.sync(temp.id())) return fail();
   if (!temp.close()) return fail();
   original.close();  // only read: its close cannot lose anything
