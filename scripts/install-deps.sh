@@ -32,6 +32,7 @@ tests=(
   libxdamage-dev
   libxtst-dev
   libx11-dev
+  libxfixes-dev
   xvfb
   xauth
   xdotool

@@ -43,11 +43,12 @@ right_edges_meet() {
   [ "${d#-}" -le 3 ] || session_fail "the list view ends at $((x + w)) px, the group box \"$2\" at $((gx + gw))"
 }
 
+menu_closed() { ! session_menu_open; }
 choose() {
   xdotool key alt+Down
   session_until "the list of $1 did not open" session_menu_open
   xdotool key Return
-  session_until "the list of $1 did not close" bash -c '! xdotool search --onlyvisible --name "^carbook\$"'
+  session_until "the list of $1 did not close" menu_closed
 }
 
 session_run "$work" "$carbook"

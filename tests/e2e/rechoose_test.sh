@@ -24,11 +24,12 @@ station_reads() { [ "$(session_atspi text text Station)" = "$1" ]; }
 focused_is() { [ "$(session_atspi focused)" = "$1" ]; }
 
 # choose WHAT: opens the focused combo's list and takes the entry it opens on.
+menu_closed() { ! session_menu_open; }
 choose() {
   xdotool key alt+Down
   session_until "the list of $1 did not open" session_menu_open
   xdotool key Return
-  session_until "the list of $1 did not close" bash -c '! xdotool search --onlyvisible --name "^carbook\$"'
+  session_until "the list of $1 did not close" menu_closed
 }
 
 session_run "$work" "$carbook"

@@ -226,9 +226,13 @@ void DialogWindow::focus(Control& control) {
     if (&view->control() == &control && view->window() != nullptr) view->window()->SetFocus();
 }
 
+// The busy cursor shows for the whole of the work and its mirroring on
+// screen, which for a long list or a large table is what the user waits
+// for; a dialog or a box the work opens lifts it (WxBackend).
 void DialogWindow::user(const std::function<void()>& action) {
   if (!takesInput()) return;
   takeFocusFromScreen();
+  wxBusyCursor busy;
   action();
   backend_.syncAll();
 }

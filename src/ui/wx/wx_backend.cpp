@@ -21,7 +21,32 @@
 
 namespace ui::wx {
 
+namespace {
+
+// Lifts the busy cursor of the work that opened a dialog or a box while the
+// user answers it, and puts it back after.
+class NotBusy {
+ public:
+  NotBusy() {
+    while (wxIsBusy()) {
+      wxEndBusyCursor();
+      ++lifted_;
+    }
+  }
+  ~NotBusy() {
+    for (int i = 0; i < lifted_; ++i) wxBeginBusyCursor();
+  }
+  NotBusy(const NotBusy&) = delete;
+  NotBusy& operator=(const NotBusy&) = delete;
+
+ private:
+  int lifted_ = 0;
+};
+
+}  // namespace
+
 int WxBackend::runModal(CDialog& dialog) {
+  NotBusy notBusy;
   syncAll();
   wxWindow* parent = open_.empty() ? nullptr : open_.back()->window();
   DialogWindow window(*this, dialog, parent);
@@ -35,6 +60,7 @@ int WxBackend::runModal(CDialog& dialog) {
 
 int WxBackend::messageBox(CDialog& owner, const std::string& text, const std::string& caption,
                           Buttons buttons) {
+  NotBusy notBusy;
   syncAll();
   DialogWindow* window = windowOf(owner);
   long style = (buttons == Buttons::Ok ? wxOK : wxYES_NO) | wxICON_NONE;
