@@ -134,7 +134,6 @@ int CCarManagerDlg::selectedStationId() const {
 }
 
 bool CCarManagerDlg::restartCarList() {
-  m_cars.clear();
   if (!registry::exists(registry::carsTable())) return false;
   m_carList->DeleteAllItems();
   setStatus(registry::carCount());
@@ -142,12 +141,12 @@ bool CCarManagerDlg::restartCarList() {
 }
 
 void CCarManagerDlg::showCars(std::vector<registry::Car> cars) {
-  m_cars = std::move(cars);
-  // Newest first: each car goes on top of the ones before it.
-  for (const registry::Car& car : m_cars) {
-    m_carList->InsertItem(0, car.number);
-    m_carList->SetItemText(0, 1, car.owner);
-    m_carList->SetItemText(0, 2, car.model);
+  // Newest first: each car goes on top of the ones before it. The list keeps
+  // the texts; the records are not needed after.
+  for (registry::Car& car : cars) {
+    m_carList->InsertItem(0, std::move(car.number));
+    m_carList->SetItemText(0, 1, std::move(car.owner));
+    m_carList->SetItemText(0, 2, std::move(car.model));
   }
 }
 

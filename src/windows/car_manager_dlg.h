@@ -74,6 +74,5 @@ class CCarManagerDlg : public ui::CDialog {
   std::vector<registry::District> m_districts;
   std::vector<registry::Model> m_models;
   std::vector<registry::Station> m_stations;
-  std::vector<registry::Car> m_cars;
   std::function<void()> m_showAbout;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "registry/reads.h"
@@ -141,13 +142,13 @@ void CSearchDlg::OnSearch() {
   const auto stationNames = registry::stationNames();
   const auto districtNames = registry::districtNames();
   int found = 0;
-  for (const registry::Car& car : candidates) {
+  for (registry::Car& car : candidates) {
     if (car.*value != wanted) continue;
     ++found;
     // Newest found on top: the list reads in reverse file order.
-    const int item = m_results->InsertItem(0, car.number);
-    m_results->SetItemText(item, 1, car.owner);
-    m_results->SetItemText(item, 2, car.model);
+    const int item = m_results->InsertItem(0, std::move(car.number));
+    m_results->SetItemText(item, 1, std::move(car.owner));
+    m_results->SetItemText(item, 2, std::move(car.model));
     showName(*m_results, item, 3, stationNames, car.stationId);
     showName(*m_results, item, 4, districtNames, car.districtId);
   }
