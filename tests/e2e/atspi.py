@@ -14,6 +14,8 @@ there is nothing to answer.
                                  combo's field)
   atspi.py rows [N]              the first N (default all) rows of the list
                                  view on screen, cells joined by tabs
+  atspi.py label-starting TEXT  the whole text of the first label on screen
+                                 that begins with TEXT
   atspi.py font ROLE NAME        the font family and size a text is drawn in
   atspi.py cell ROW COLUMN       x y width height of a cell of the list view
   atspi.py shown-rows            the first and the last row of the list
@@ -114,6 +116,12 @@ def main(args):
                 for r in range(count):
                     cells = [table.getAccessibleAt(r, c) for c in range(table.nColumns)]
                     print("\t".join(cell.name if cell is not None else "" for cell in cells))
+                return 0
+        return 1
+    if args[0] == "label-starting":
+        for node in walk(app):
+            if node.getRoleName() == "label" and node.name.startswith(args[1]) and showing(node):
+                print(node.name)
                 return 0
         return 1
     if args[0] == "font":

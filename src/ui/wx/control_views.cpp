@@ -6,11 +6,15 @@
 #include <wx/dataview.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
+#include <wx/popupwin.h>
+#include <wx/settings.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <functional>
@@ -74,14 +78,69 @@ wxImage toImage(const IconImage& icon) {
 
 namespace {
 
-// Refuses a typed character that Windows-1251 cannot hold.
-void refuseForeignChars(wxWindow* window) {
-  window->Bind(wxEVT_CHAR, [](wxKeyEvent& e) {
-    wxChar c = e.GetUnicodeKey();
-    if (c != WXK_NONE && c >= 0x20 && !text::representable(static_cast<char32_t>(c))) {
-      wxBell();
+// The tip that names a refused character: one at a time, below its field,
+// until the next key in that field or a few seconds pass.
+class RefusalTip {
+ public:
+  static void show(wxWindow* field, wxUniChar refused) {
+    hide();
+    auto* tip = new wxPopupWindow(field, wxBORDER_SIMPLE);
+    tip->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
+    auto* label = new wxStaticText(tip, wxID_ANY,
+                                   wxString::FromUTF8("Символ «") + wxString(refused) +
+                                       wxString::FromUTF8("» не входит в кодировку Windows-1251"),
+                                   wxPoint(4, 3));
+    label->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+    label->SetFont(field->GetFont());
+    wxSize size = label->GetBestSize();
+    tip->SetSize(size.x + 8, size.y + 6);
+    tip->Position(field->ClientToScreen(wxPoint(0, 0)), wxSize(0, field->GetSize().y));
+    tip->Show();
+    shown() = tip;
+    timer().StartOnce(4000);
+  }
+  static void hide() {
+    if (shown()) shown()->Destroy();
+    shown() = nullptr;
+  }
+
+ private:
+  static wxWeakRef<wxPopupWindow>& shown() {
+    static wxWeakRef<wxPopupWindow> tip;
+    return tip;
+  }
+  static wxTimer& timer() {
+    static wxTimer* timer = [] {
+      auto* t = new wxTimer;
+      t->Bind(wxEVT_TIMER, [](wxTimerEvent&) { hide(); });
+      return t;
+    }();
+    return *timer;
+  }
+};
+
+// Sounds the bell and names the first character of `text` that
+// Windows-1251 cannot hold.
+void refuse(wxWindow* field, const wxString& text) {
+  wxBell();
+  for (wxUniChar c : text) {
+    if (!text::representable(static_cast<char32_t>(c.GetValue()))) {
+      RefusalTip::show(field, c);
       return;
     }
+  }
+}
+
+// Refuses a typed character that Windows-1251 cannot hold; any other key
+// takes the tip of an earlier refusal away.
+void refuseForeignChars(wxWindow* window) {
+  window->Bind(wxEVT_CHAR, [window](wxKeyEvent& e) {
+    wxChar c = e.GetUnicodeKey();
+    if (c != WXK_NONE && c >= 0x20 && !text::representable(static_cast<char32_t>(c))) {
+      refuse(window, wxString(c));
+      return;
+    }
+    RefusalTip::hide();
     e.Skip();
   });
 }
@@ -182,11 +241,12 @@ class EditView : public View {
     std::string typed;
     if (!fromWx(ctrl_->GetValue(), typed)) {
       // A paste with a character Windows-1251 cannot hold: nothing of it.
+      wxString pasted = ctrl_->GetValue();
       long at = ctrl_->GetInsertionPoint();
       wxString before = toWx(edit_.GetWindowText());
       ctrl_->ChangeValue(before);
       ctrl_->SetInsertionPoint(std::min<long>(at, static_cast<long>(before.length())));
-      wxBell();
+      refuse(ctrl_, pasted);
       return;
     }
     owner_.user([&] { edit_.userSetText(typed); });
@@ -263,8 +323,9 @@ class ComboView : public View {
     if (!owner_.takesInput()) return;
     std::string typed;
     if (!fromWx(ctrl_->GetValue(), typed)) {
+      wxString pasted = ctrl_->GetValue();
       ctrl_->ChangeValue(toWx(combo_.editText()));
-      wxBell();
+      refuse(ctrl_, pasted);
       return;
     }
     owner_.user([&] { combo_.userType(typed); });

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# A character Windows-1251 cannot hold is refused where it is typed: the
+# field keeps what it had, and a tip below it names the character; the next
+# key takes the tip away.
+#   refusal_test.sh CARBOOK CARBOOK_TOOL SCREENSHOT_DIR
+set -euo pipefail
+carbook="$1"
+tool="$2"
+shots="$3"
+source "$(dirname "$0")/xvfb_session.sh"
+
+session_start
+work="$session_dir/work"
+mkdir -p "$work/datas"
+"$tool" create-registry "$work/datas" >/dev/null
+
+tip="Символ «✓» не входит в кодировку Windows-1251"
+tip_shown() { [ "$(session_atspi label-starting "Символ «")" = "$tip" ]; }
+no_tip() { ! session_atspi label-starting "Символ «" >/dev/null; }
+field_reads() { [ "$(session_atspi focused-text)" = "$1" ]; }
+
+session_run "$work" "$carbook"
+session_window "Carbook v 1.0"
+main="$session_window_id"
+session_click text Number
+session_type A1
+xdotool type "✓"
+session_until "no tip named the refused character" tip_shown
+field_reads A1 || session_fail "the number edit reads \"$(session_atspi focused-text)\""
+session_shot "$shots/refusal.png"
+xdotool type B
+session_until "the next key left the tip" no_tip
+session_until "the number edit does not read A1B" field_reads A1B
+
+session_keys "$main" Escape
+session_wait_exit
+[ "$session_status" -eq 0 ] || session_fail "the program ended with status $session_status"
+echo "the refused character was named in a tip; the field kept its text"
