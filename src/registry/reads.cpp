@@ -1,5 +1,7 @@
 #include "registry/reads.h"
 
+#include <utility>
+
 #include "store/table.h"
 
 namespace registry {
@@ -11,6 +13,14 @@ std::vector<Record> records(const store::RowList& rows, Record (*convert)(const 
   std::vector<Record> out;
   out.reserve(rows.size());
   for (const store::Row& row : rows) out.push_back(convert(row));
+  return out;
+}
+
+// Cars come by the ten thousand: their texts are moved out of the rows.
+std::vector<Car> cars(store::RowList rows) {
+  std::vector<Car> out;
+  out.reserve(rows.size());
+  for (store::Row& row : rows) out.push_back(toCar(std::move(row)));
   return out;
 }
 
@@ -56,24 +66,32 @@ std::vector<Station> stationsOf(int districtId) {
   return records(where(stationsTable(), field::kStationDistrict, districtId), toStation);
 }
 
+bool anyStationOf(int districtId) {
+  return store::Table(stationsTable().path()).contains(field::kStationDistrict, std::to_string(districtId));
+}
+
+bool anyCarAt(int stationId) {
+  return store::Table(carsTable().path()).contains(field::kCarStation, std::to_string(stationId));
+}
+
 std::vector<Car> allCars() {
   store::RowList rows;
   store::Table(carsTable().path()).selectContaining(rows, field::kCarStation, "");
-  return records(rows, toCar);
+  return cars(std::move(rows));
 }
 
 std::vector<Car> carsAt(int stationId) {
-  return records(where(carsTable(), field::kCarStation, stationId), toCar);
+  return cars(where(carsTable(), field::kCarStation, stationId));
 }
 
 std::vector<Car> carsOfDistrict(int districtId) {
-  return records(where(carsTable(), field::kCarDistrict, districtId), toCar);
+  return cars(where(carsTable(), field::kCarDistrict, districtId));
 }
 
 std::vector<Car> carsContaining(const char* fieldName, const std::string& text) {
   store::RowList rows;
   store::Table(carsTable().path()).selectContaining(rows, fieldName, text);
-  return records(rows, toCar);
+  return cars(std::move(rows));
 }
 
 std::optional<District> firstDistrictNamed(const std::string& name) {

@@ -20,6 +20,10 @@ long carCount();
 std::vector<District> allDistricts();
 std::vector<Model> allModels();
 std::vector<Station> stationsOf(int districtId);
+// Whether the district has a station, or the station a car; no record is read
+// past the first.
+bool anyStationOf(int districtId);
+bool anyCarAt(int stationId);
 std::vector<Car> allCars();
 std::vector<Car> carsAt(int stationId);
 std::vector<Car> carsOfDistrict(int districtId);

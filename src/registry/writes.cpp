@@ -23,9 +23,7 @@ Outcome update(const TableSchema& schema, const store::Row& row, const char* fie
 }
 
 bool numberTaken(const store::Table& cars, const std::string& number) {
-  store::RowList sameNumber;
-  cars.select(sameNumber, field::kNumber, number);
-  return !sameNumber.empty();
+  return cars.contains(field::kNumber, number);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "store/row.h"
 
+#include <cstring>
+#include <utility>
+
 namespace store {
 
 Row& Row::add(const std::string& name, int32_t width) {
@@ -14,11 +17,36 @@ void Row::setValue(const std::string& value) {
   hasPending_ = false;
 }
 
+namespace {
+
+const std::string kEmpty = "Empty";  // the value of a name the row lacks
+
+// The first cell of that name; the name's length is taken once, so most
+// cells are passed over on their length alone.
+template <typename Cells>
+auto* findCell(Cells& cells, const char* name) {
+  const std::size_t n = std::strlen(name);
+  for (auto& c : cells)
+    if (c.name.size() == n && std::memcmp(c.name.data(), name, n) == 0) return &c;
+  return static_cast<decltype(&cells.front())>(nullptr);
+}
+
+}  // namespace
+
 const std::string& Row::get(const std::string& name) const {
-  static const std::string empty = "Empty";
   for (const Cell& c : cells_)
     if (c.name == name) return c.value;
-  return empty;
+  return kEmpty;
+}
+
+const std::string& Row::get(const char* name) const {
+  const Cell* c = findCell(cells_, name);
+  return c ? c->value : kEmpty;
+}
+
+std::string Row::take(const char* name) {
+  Cell* c = findCell(cells_, name);
+  return c ? std::move(c->value) : kEmpty;
 }
 
 void Row::clearCells() {

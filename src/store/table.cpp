@@ -521,6 +521,20 @@ void Table::selectContaining(RowList& rows, const std::string& field, const std:
   scanRecords(path_, fields_, dataOffset_, ValueContains(fields_, field, text), appendTo(rows));
 }
 
+bool Table::contains(const std::string& field, const std::string& value) const {
+  const int width = recordWidth();
+  if (fields_.empty() || width <= 0) return false;
+  TableLock lock;
+  File file;
+  if (!openForReading(path_, dataOffset_, width, lock, file)) return false;
+  const std::vector<std::string> values{value};
+  const ValueMatch matches(fields_, field, values);
+  RecordReader reader(file.id(), dataOffset_, static_cast<std::size_t>(width));
+  while (const unsigned char* record = reader.next())
+    if (matches(record)) return true;
+  return false;
+}
+
 bool Table::create(const std::vector<FieldDef>& fields) {
   // The format cannot hold: no fields, more than 255, long names or wide fields cannot be written.
   if (!Header::encodable(fields)) {

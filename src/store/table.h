@@ -46,6 +46,9 @@ class Table {
   // Append the matching rows to `rows`, in file order.
   void select(RowList& rows, const std::string& field, const std::string& value) const;
   void selectContaining(RowList& rows, const std::string& field, const std::string& text) const;
+  // Whether select would find a record: reads up to the first one, and makes
+  // no row.
+  bool contains(const std::string& field, const std::string& value) const;
 
   // The matching rows one at a time, in file order, each gone when `visit`
   // returns: memory stays that of one row whatever the table's size. The

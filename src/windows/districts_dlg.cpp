@@ -52,7 +52,7 @@ void CDistrictsDlg::OnDelete() {
   }
 
   if (!registry::ensureTable(registry::stationsTable())) return writeFailed();
-  if (!registry::stationsOf(district->id).empty() &&
+  if (registry::anyStationOf(district->id) &&
       MessageBox(text::cp1251("Вы действительно хотите удалить этот район?"), text::cp1251("Attention!"),
                  ui::Buttons::YesNo) != ui::kIdYes)
     return;

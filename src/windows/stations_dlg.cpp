@@ -96,7 +96,7 @@ void CStationsDlg::OnDelete() {
   if (selection < 0 || selectedDistrictId() < 0 || stationId < 0) return;
   if (!registry::exists(registry::stationsTable())) return rl::reportMissingTable(*this);
   if (!registry::ensureTable(registry::carsTable())) return writeFailed();
-  if (!registry::carsAt(stationId).empty() &&
+  if (registry::anyCarAt(stationId) &&
       MessageBox(text::cp1251("Вы действительно хотите удалить эту стоянку?"), text::cp1251("Attention!"),
                  ui::Buttons::YesNo) != ui::kIdYes)
     return;

@@ -74,7 +74,7 @@ TEST_F(SelectTest, MissingOrForeignFileGivesAHandleWithoutFields) {
   }
 }
 
-TEST_F(SelectTest, SelectIsExactAndByDecimalText) {
+TEST_F(SelectTest, SelectAndContainsAreExactAndByDecimalText) {
   const Table t(stations());
   const struct {
     const char* field;
@@ -98,7 +98,10 @@ TEST_F(SelectTest, SelectIsExactAndByDecimalText) {
     std::vector<std::string> ids;
     for (const auto& r : rows) ids.push_back(r.get("id"));
     EXPECT_EQ(ids, c.ids) << c.field << "=" << c.value;
+    // contains finds a record exactly when select does.
+    EXPECT_EQ(t.contains(c.field, c.value), !c.ids.empty()) << c.field << "=" << c.value;
   }
+  EXPECT_FALSE(Table(path("datas/missing.bas")).contains("nosuch", "Empty"));
 }
 
 TEST_F(SelectTest, SelectContainingIsASubstringSearch) {
