@@ -59,6 +59,16 @@ session_until "Escape did not close the districts' list" \
   bash -c '! xdotool search --onlyvisible --name "^Districts. list\$"'
 main_is_up || session_fail "closing the districts' list closed the main window"
 
+# "Помощь" → "About" from the keyboard; its Escape closes it.
+xdotool key F10
+session_until "F10 opened no menu" session_menu_open
+xdotool key Right Down Down Return
+session_window "About Carbook"
+session_shot "$shots/about.png"
+session_keys "$session_window_id" Escape
+session_until "Escape did not close the About box" bash -c '! xdotool search --onlyvisible --name "^About Carbook\$"'
+main_is_up || session_fail "closing the About box closed the main window"
+
 # Enter in an edit of the main window closes it.
 session_click text Number
 session_until "the number edit took no focus" bash -c "[ \"\$(/usr/bin/python3 '$session_here/atspi.py' focused)\" = 'text Number' ]"
