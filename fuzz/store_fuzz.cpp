@@ -49,10 +49,6 @@ namespace fs = std::filesystem;
 namespace layout = store::layout;
 using fuzz::require;
 
-// An append on a table whose counter lies below an id a record holds gives
-// that id again today; the store's mend of it is on its way.
-constexpr bool kIdsNeverRepeat = false;
-
 // This input's operation runs under a file-size limit: it may fail.
 bool faulted = false;
 // Operations the limit made fail, over the whole run.
@@ -300,9 +296,8 @@ void checkAppend(const Model& before, const std::string& old, const std::string&
   for (std::size_t i = 0; i < before.header.fields.size(); ++i) {
     if (!before.holdsId(i)) continue;
     const std::string id = before.value(record, i);
-    if (kIdsNeverRepeat)
-      for (const std::string& r : before.records)
-        require(before.value(r, i) != id, "append handed out an id a record holds");
+    for (const std::string& r : before.records)
+      require(before.value(r, i) != id, "append handed out an id a record holds");
     const unsigned n = static_cast<unsigned>(std::stoul(id));
     if (counter < layout::kMaxNumber) {
       require(n >= counter, "append handed out an id below a sound counter");

@@ -10,6 +10,11 @@
 // the store said yes. A process killed between the two lines leaves that one
 // operation either done or not; every other state is known exactly.
 //
+// Now and then every process tries to add a car with one of a few shared
+// numbers, the way two copies of the window add one car at once: the check
+// that no car has the number and the append under one hold of the cars
+// table's lock (a WriteScope), so check finds no number held twice.
+//
 // CARBOOK_STRESS_SECONDS sets the time (default 15).
 
 #include <fcntl.h>
@@ -35,6 +40,7 @@
 #include "registry/schema.h"
 #include "store/row.h"
 #include "store/table.h"
+#include "store/write_scope.h"
 
 namespace {
 
@@ -43,6 +49,7 @@ namespace field = registry::field;
 
 constexpr int kWorkers = 4;
 constexpr char kAbsent[] = "-";
+constexpr std::size_t kSharedNumbers = 40;  // numbers every process tries to add
 
 enum Exit : int { kStopped = 0, kWriteFailed = 3, kLostOwnRecord = 4 };
 
@@ -156,7 +163,7 @@ class Worker {
   }
 
   void step() {
-    switch (pick(12)) {
+    switch (pick(13)) {
       case 0:
         addDistrict();
         break;
@@ -187,6 +194,9 @@ class Worker {
         break;
       case 10:
         pick(2) ? removeModel() : removeTwoModels();
+        break;
+      case 12:
+        addSharedCar();
         break;
       case 11:
         pick(3) == 0 ? removeDistrict() : removeStation();
@@ -228,6 +238,30 @@ class Worker {
     operation({{"cars", c.key, kAbsent, "0"}},
               [&] { return store::Table(path(registry::carsTable())).append(carRow(c)); });
     cars_.push_back(c);
+  }
+
+  // A car whose number may be taken by another process: added only when no
+  // car has it, both under the lock. Its owner names this attempt, which is
+  // the record's key in the journal.
+  void addSharedCar() {
+    if (stations_.empty()) return addStation();
+    const Station& s = stations_[pick(stations_.size())];
+    Car c{"@" + newKey('X'), 0, s.id, s.district};
+    const std::string number = "X" + std::to_string(pick(kSharedNumbers));
+    store::Table cars(path(registry::carsTable()));
+    store::WriteScope scope(cars);
+    if (!scope) _exit(kWriteFailed);
+    store::RowList holders;
+    cars.select(holders, field::kNumber, number);
+    if (!holders.empty()) return;
+    store::Row row;
+    row.add(field::kModel, 50).setValue("m0");
+    row.add(field::kNumber, 50).setValue(number);
+    row.add(field::kOwner, 50).setValue(c.key);
+    row.add(field::kCarStation, 2).setValue(std::to_string(c.station));
+    row.add(field::kCarDistrict, 2).setValue(std::to_string(c.district));
+    operation({{"shared", c.key, kAbsent, "0"}}, [&] { return cars.append(row); });
+    shared_.push_back(c);
   }
 
   void renameDistrict() {
@@ -314,10 +348,14 @@ class Worker {
     std::vector<Touch> touches;
     for (const Car& c : cars_)
       if (c.*member == id) touches.push_back({"cars", c.key, std::to_string(c.version), kAbsent});
+    for (const Car& c : shared_)
+      if (c.*member == id) touches.push_back({"shared", c.key, "0", kAbsent});
     operation(touches,
               [&] { return store::Table(path(registry::carsTable())).remove(refField, std::to_string(id)); });
     cars_.erase(std::remove_if(cars_.begin(), cars_.end(), [&](const Car& c) { return c.*member == id; }),
                 cars_.end());
+    shared_.erase(std::remove_if(shared_.begin(), shared_.end(), [&](const Car& c) { return c.*member == id; }),
+                  shared_.end());
   }
 
   // Children first, so a kill between the steps leaves no reference to a
@@ -364,6 +402,7 @@ class Worker {
   std::vector<Station> stations_;
   std::vector<Model> models_;
   std::vector<Car> cars_;
+  std::vector<Car> shared_;  // cars of shared numbers this process added
 };
 
 void onTerm(int) {
@@ -433,6 +472,10 @@ std::map<std::string, std::vector<std::string>> found(const std::string& datas) 
   store::Table(registry::carsTable().pathIn(datas)).selectContaining(cars, field::kId, "");
   for (const store::Row& row : cars) {
     const std::string owner = row.get(field::kOwner);
+    if (!owner.empty() && owner[0] == '@') {
+      out["shared " + owner].push_back(row.get(field::kModel) == "m0" ? "0" : "torn");
+      continue;
+    }
     const std::string version = owner.size() > 1 && owner[0] == '#' ? owner.substr(1) : "?";
     // The model text goes with the version: a torn record would mix them.
     out["cars " + row.get(field::kNumber)].push_back(row.get(field::kModel) == "m" + version ? version
