@@ -49,7 +49,7 @@ namespace field = registry::field;
 
 constexpr int kWorkers = 4;
 constexpr char kAbsent[] = "-";
-constexpr std::size_t kSharedNumbers = 40;  // numbers every process tries to add
+constexpr std::size_t kSharedNumbers = 6;  // numbers every process tries to add
 
 enum Exit : int { kStopped = 0, kWriteFailed = 3, kLostOwnRecord = 4 };
 
@@ -163,7 +163,7 @@ class Worker {
   }
 
   void step() {
-    switch (pick(13)) {
+    switch (pick(16)) {
       case 0:
         addDistrict();
         break;
@@ -196,7 +196,12 @@ class Worker {
         pick(2) ? removeModel() : removeTwoModels();
         break;
       case 12:
+      case 13:
+      case 14:
         addSharedCar();
+        break;
+      case 15:
+        removeSharedCar();
         break;
       case 11:
         pick(3) == 0 ? removeDistrict() : removeStation();
@@ -247,13 +252,21 @@ class Worker {
     if (stations_.empty()) return addStation();
     const Station& s = stations_[pick(stations_.size())];
     Car c{"@" + newKey('X'), 0, s.id, s.district};
-    const std::string number = "X" + std::to_string(pick(kSharedNumbers));
+    // A fresh set of numbers every tenth of a second, the same for every process.
+    const auto round = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count() /
+                       100;
+    const std::string number = "X" + std::to_string(round) + "-" + std::to_string(pick(kSharedNumbers));
     store::Table cars(path(registry::carsTable()));
     store::WriteScope scope(cars);
     if (!scope) _exit(kWriteFailed);
     store::RowList holders;
     cars.select(holders, field::kNumber, number);
     if (!holders.empty()) return;
+    // A moment between the check and the write, as a window's handler has:
+    // without the scope's hold another process would slip in here.
+    std::this_thread::sleep_for(std::chrono::microseconds(pick(1000)));
     store::Row row;
     row.add(field::kModel, 50).setValue("m0");
     row.add(field::kNumber, 50).setValue(number);
@@ -262,6 +275,16 @@ class Worker {
     row.add(field::kCarDistrict, 2).setValue(std::to_string(c.district));
     operation({{"shared", c.key, kAbsent, "0"}}, [&] { return cars.append(row); });
     shared_.push_back(c);
+  }
+
+  // Frees a shared number again, by this attempt's owner, which no other car has.
+  void removeSharedCar() {
+    if (shared_.empty()) return;
+    const std::size_t i = pick(shared_.size());
+    const Car c = shared_[i];
+    operation({{"shared", c.key, "0", kAbsent}},
+              [&] { return store::Table(path(registry::carsTable())).remove(field::kOwner, c.key); });
+    shared_.erase(shared_.begin() + static_cast<long>(i));
   }
 
   void renameDistrict() {
@@ -354,8 +377,9 @@ class Worker {
               [&] { return store::Table(path(registry::carsTable())).remove(refField, std::to_string(id)); });
     cars_.erase(std::remove_if(cars_.begin(), cars_.end(), [&](const Car& c) { return c.*member == id; }),
                 cars_.end());
-    shared_.erase(std::remove_if(shared_.begin(), shared_.end(), [&](const Car& c) { return c.*member == id; }),
-                  shared_.end());
+    shared_.erase(
+        std::remove_if(shared_.begin(), shared_.end(), [&](const Car& c) { return c.*member == id; }),
+        shared_.end());
   }
 
   // Children first, so a kill between the steps leaves no reference to a
@@ -592,17 +616,20 @@ TEST_F(Stress, FourProcessesKilledAtRandomLoseNothing) {
                     << (states.size() > 1 ? " or " + *states.rbegin() : "");
     }
   }
-  for (const auto& [record, states] : records)
+  long sharedCars = 0;
+  for (const auto& [record, states] : records) {
+    if (record.rfind("shared ", 0) == 0) ++sharedCars;
     if (!expected.allowed.count(record)) {
       ++unexpected;
       ADD_FAILURE() << record << " is there, but no process wrote it";
     }
+  }
   EXPECT_GT(kills, 0);
   EXPECT_GT(expected.acknowledged, 0);
   std::printf(
       "stress: %d processes for %d s, %ld operations acknowledged, %ld processes killed, "
-      "%ld records lost or wrong, %ld unexpected\n",
-      kWorkers, stressSeconds(), expected.acknowledged, kills, lost, unexpected);
+      "%ld records lost or wrong, %ld unexpected; %ld cars of shared numbers at the end\n",
+      kWorkers, stressSeconds(), expected.acknowledged, kills, lost, unexpected, sharedCars);
 }
 
 }  // namespace
