@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -18,7 +20,9 @@
 #include "registry/records.h"
 #include "registry/schema.h"
 #include "registry_folder.h"
+#include "store/error.h"
 #include "store/table.h"
+#include "store/write_scope.h"
 #include "text/cp1251.h"
 #include "verbs.h"
 
@@ -337,6 +341,23 @@ int runImport(const Args& args) {
     std::cerr << "carbook-tool: " << file << ": cannot be read\n";
     return kFailed;
   }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    std::cerr << "carbook-tool: " << dir << ": no such folder\n";
+    return kFailed;
+  }
+  // The four tables' locks for the whole import, taken before the registry
+  // is read: no other program writes between the checks and the writes they
+  // allow, and a reader sees none of the import or all of it.
+  std::vector<std::string> paths;
+  for (const registry::TableSchema* schema : {&registry::modelsTable(), &registry::districtsTable(),
+                                              &registry::stationsTable(), &registry::carsTable()})
+    paths.push_back(schema->pathIn(dir));
+  const store::WriteScope scope(paths);
+  if (!scope) {
+    std::cerr << "carbook-tool: " << dir << ": " << store::lastError() << "; nothing imported\n";
+    return kFailed;
+  }
   RegistryFolder folder;
   if (!readRegistryFolder(dir, folder)) return kFailed;
 
@@ -357,8 +378,9 @@ int runImport(const Args& args) {
 
   Written written;
   if (!write(dir, planned, lines, written)) {
+    const std::string reason = store::lastError();
     const bool undone = takeBack(dir, written);
-    std::cerr << "carbook-tool: " << dir << ": the store could not write the import; "
+    std::cerr << "carbook-tool: " << dir << ": the store could not write the import (" << reason << "); "
               << (undone ? "nothing imported\n"
                          : "what was written could not all be taken back: carbook-tool check " + dir +
                                " tells what is there\n");

@@ -16,11 +16,12 @@ csv="$dir/cars.csv"
 mkdir "$dir/datas"
 "$tool" import "$dir/datas" "$csv" >/dev/null 2>&1 &
 pid=$!
-# Kill it once some cars, but not all, are in the file.
-records=0
+# Kill it once some cars, but not all, are in the file. The import holds the
+# tables' locks, so the file's size tells how far it is: a 48-byte header,
+# then 156 bytes a car.
 for _ in $(seq 600); do
-  records="$("$tool" info "$dir/datas/cars.bas" 2>/dev/null | sed -n 's/^records: //p' || true)"
-  [ "${records:-0}" -ge 20 ] && break
+  size="$(stat -c %s "$dir/datas/cars.bas" 2>/dev/null || echo 0)"
+  [ "$size" -ge $((48 + 20 * 156)) ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.05
 done
