@@ -209,10 +209,12 @@ bool menuIsOpen() {
 
 void clearFocus(wxWindow*) {}
 
+// The generic view counts its sort keys: unsetting a column that is none
+// fails its check.
 void showSortArrow(wxDataViewColumn* column, bool shown, bool ascending) {
   if (shown)
     column->SetSortOrder(ascending);
-  else
+  else if (column->IsSortKey())
     column->UnsetAsSortKey();
 }
 
