@@ -55,7 +55,7 @@ TEST_F(CreateRegistry, MissingFolderIsAFailureAndCreatesNothing) {
 
 using Create = ToolTest;
 
-// The same header as the registry's, written from the field specs.
+// The same header as the registry's, written from the field definitions.
 TEST_F(Create, WritesTheHeaderOfTheGivenFields) {
   for (const CheckValue& c : kCheckValues) {
     std::vector<std::string> args = {"create", path(c.file)};
