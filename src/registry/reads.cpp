@@ -24,16 +24,36 @@ std::vector<Car> cars(store::RowList rows) {
   return out;
 }
 
-store::RowList every(const TableSchema& table) {
+// At most this many rows are read into a window: the format's ids are 16
+// bits, so a table holding more is damaged, and a file's size alone (a hole
+// of zeros, say) must not decide how much memory a list takes.
+constexpr std::size_t kMaxRows = 65536;
+
+// The rows of `table` that match, at most kMaxRows; none when the file is
+// not the registry's table.
+store::RowList scan(const TableSchema& table, const char* fieldName, const std::string& value,
+                    bool containing) {
   store::RowList rows;
-  store::Table(table.path()).selectContaining(rows, field::kId, "");
+  const store::Table handle(table.path());
+  if (!table.laysOut(handle)) return rows;
+  auto keep = [&rows](const store::Row& row) {
+    rows.push_back(row);
+    return rows.size() < kMaxRows;
+  };
+  if (containing) {
+    handle.selectContaining(fieldName, value, keep);
+  } else {
+    handle.select(fieldName, value, keep);
+  }
   return rows;
 }
 
+store::RowList every(const TableSchema& table) {
+  return scan(table, field::kId, "", true);
+}
+
 store::RowList where(const TableSchema& table, const char* fieldName, int id) {
-  store::RowList rows;
-  store::Table(table.path()).select(rows, fieldName, std::to_string(id));
-  return rows;
+  return scan(table, fieldName, std::to_string(id), false);
 }
 
 template <class Record>
@@ -51,7 +71,8 @@ bool exists(const TableSchema& table) {
 }
 
 long carCount() {
-  return store::Table(carsTable().path()).recordCount();
+  const store::Table table(carsTable().path());
+  return carsTable().laysOut(table) ? table.recordCount() : 0;
 }
 
 std::vector<District> allDistricts() {
@@ -67,17 +88,18 @@ std::vector<Station> stationsOf(int districtId) {
 }
 
 bool anyStationOf(int districtId) {
-  return store::Table(stationsTable().path()).contains(field::kStationDistrict, std::to_string(districtId));
+  const store::Table stations(stationsTable().path());
+  return stationsTable().laysOut(stations) &&
+         stations.contains(field::kStationDistrict, std::to_string(districtId));
 }
 
 bool anyCarAt(int stationId) {
-  return store::Table(carsTable().path()).contains(field::kCarStation, std::to_string(stationId));
+  const store::Table table(carsTable().path());
+  return carsTable().laysOut(table) && table.contains(field::kCarStation, std::to_string(stationId));
 }
 
 std::vector<Car> allCars() {
-  store::RowList rows;
-  store::Table(carsTable().path()).selectContaining(rows, field::kCarStation, "");
-  return cars(std::move(rows));
+  return cars(scan(carsTable(), field::kCarStation, "", true));
 }
 
 std::vector<Car> carsAt(int stationId) {
@@ -89,14 +111,11 @@ std::vector<Car> carsOfDistrict(int districtId) {
 }
 
 std::vector<Car> carsContaining(const char* fieldName, const std::string& text) {
-  store::RowList rows;
-  store::Table(carsTable().path()).selectContaining(rows, fieldName, text);
-  return cars(std::move(rows));
+  return cars(scan(carsTable(), fieldName, text, true));
 }
 
 std::optional<District> firstDistrictNamed(const std::string& name) {
-  store::RowList rows;
-  store::Table(districtsTable().path()).select(rows, field::kDistrict, name);
+  const store::RowList rows = scan(districtsTable(), field::kDistrict, name, false);
   if (rows.empty()) return std::nullopt;
   return toDistrict(rows.front());
 }

@@ -27,6 +27,14 @@ std::string TableSchema::pathIn(const std::string& dir) const {
   return dir + kSeparator + fileName;
 }
 
+bool TableSchema::laysOut(const store::Table& table) const {
+  const std::vector<store::FieldDef>& have = table.fields();
+  if (have.size() != fields.size()) return false;
+  for (std::size_t i = 0; i < have.size(); ++i)
+    if (have[i].name != fields[i].name || have[i].width != fields[i].width) return false;
+  return true;
+}
+
 int TableSchema::width(const std::string& fieldName) const {
   for (const store::FieldDef& def : fields)
     if (def.name == fieldName) return def.width;

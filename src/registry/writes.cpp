@@ -1,13 +1,31 @@
 #include "registry/writes.h"
 
+#include "store/error.h"
 #include "store/table.h"
+#include "store/write_scope.h"
 
 namespace registry {
 
 namespace {
 
+// Why a write to a damaged table is refused, for the window to tell.
+bool refuseDamaged(const TableSchema& schema) {
+  store::setLastError(schema.path() + " is damaged: it is not the registry's table, and is left as it is");
+  return false;
+}
+
+// The table is there with the registry's layout, or no file of its name was
+// there and the table is made now. A file that is there but not such a table
+// is damaged: it is never emptied to make a new table over it.
 bool ensure(store::Table& table, const TableSchema& schema) {
-  return table.exists() || table.create(schema.fields);
+  if (schema.laysOut(table)) return true;
+  if (table.createNew(schema.fields)) {
+    table = store::Table(schema.path());
+    return true;
+  }
+  if (store::lastError() == store::reason::kAlreadyThere) return refuseDamaged(schema);
+  store::setLastError(schema.path() + ": " + store::lastError());
+  return false;
 }
 
 bool add(const TableSchema& schema, const store::Row& row) {
@@ -19,7 +37,22 @@ Outcome update(const TableSchema& schema, const store::Row& row, const char* fie
                const std::string& value) {
   store::Table table(schema.path());
   if (!table.exists()) return Outcome::MissingTable;
+  if (!schema.laysOut(table)) return refuseDamaged(schema), Outcome::Failed;
   return table.update(row, fieldName, value) ? Outcome::Done : Outcome::Failed;
+}
+
+// Removes from the table what matches; a damaged table is left as it is.
+bool removeFrom(const TableSchema& schema, const char* fieldName, const std::string& value) {
+  store::Table table(schema.path());
+  if (table.present() && !schema.laysOut(table)) return refuseDamaged(schema);
+  if (table.remove(fieldName, value)) return true;
+  store::setLastError(schema.path() + ": " + store::lastError());
+  return false;
+}
+
+// Holds the cars table's lock for a check and the write that depends on it.
+store::WriteScope holdCars() {
+  return store::WriteScope(std::vector<std::string>{carsTable().path()});
 }
 
 bool numberTaken(const store::Table& cars, const std::string& number) {
@@ -27,6 +60,10 @@ bool numberTaken(const store::Table& cars, const std::string& number) {
 }
 
 }  // namespace
+
+const std::string& lastFailure() {
+  return store::lastError();
+}
 
 bool ensureTable(const TableSchema& table) {
   store::Table handle(table.path());
@@ -59,25 +96,27 @@ Outcome changeStation(const Station& station) {
 
 bool deleteDistrict(const District& district) {
   const std::string id = std::to_string(district.id);
-  if (!store::Table(stationsTable().path()).remove(field::kStationDistrict, id)) return false;
-  if (!store::Table(districtsTable().path()).remove(field::kDistrict, district.name)) return false;
-  store::Table cars(carsTable().path());
-  return !cars.exists() || cars.remove(field::kCarDistrict, id);
+  if (!removeFrom(stationsTable(), field::kStationDistrict, id)) return false;
+  if (!removeFrom(districtsTable(), field::kDistrict, district.name)) return false;
+  return !store::Table(carsTable().path()).exists() || removeFrom(carsTable(), field::kCarDistrict, id);
 }
 
 Outcome deleteModel(const std::string& name) {
   store::Table models(modelsTable().path());
   if (!models.exists()) return Outcome::MissingTable;
-  return models.remove(field::kModel, name) ? Outcome::Done : Outcome::Failed;
+  return removeFrom(modelsTable(), field::kModel, name) ? Outcome::Done : Outcome::Failed;
 }
 
 bool deleteStation(int stationId) {
   const std::string id = std::to_string(stationId);
-  return store::Table(stationsTable().path()).remove(field::kId, id) &&
-         store::Table(carsTable().path()).remove(field::kCarStation, id);
+  return removeFrom(stationsTable(), field::kId, id) && removeFrom(carsTable(), field::kCarStation, id);
 }
 
+// From the number's check to the write under one hold of the lock: of two
+// programs adding one number at once, one adds it and the other is told.
 Outcome addCar(const Car& car) {
+  const store::WriteScope scope = holdCars();
+  if (!scope) return Outcome::Failed;
   store::Table cars(carsTable().path());
   if (!ensure(cars, carsTable())) return Outcome::Failed;
   if (numberTaken(cars, car.number)) return Outcome::NumberTaken;
@@ -85,8 +124,11 @@ Outcome addCar(const Car& car) {
 }
 
 Outcome changeCar(const std::string& oldNumber, const Car& car) {
+  const store::WriteScope scope = holdCars();
+  if (!scope) return Outcome::Failed;
   store::Table cars(carsTable().path());
   if (!cars.exists()) return Outcome::MissingTable;
+  if (!carsTable().laysOut(cars)) return refuseDamaged(carsTable()), Outcome::Failed;
   if (car.number != oldNumber && numberTaken(cars, car.number)) return Outcome::NumberTaken;
   return cars.update(toRow(car), field::kNumber, oldNumber) ? Outcome::Done : Outcome::Failed;
 }
@@ -94,6 +136,7 @@ Outcome changeCar(const std::string& oldNumber, const Car& car) {
 Outcome removeCars(const std::vector<std::string>& numbers) {
   store::Table cars(carsTable().path());
   if (!cars.exists()) return Outcome::MissingTable;
+  if (!carsTable().laysOut(cars)) return refuseDamaged(carsTable()), Outcome::Failed;
   // One pass over the table: a thousand cars cost one rewrite, not a
   // thousand, and a failed pass removes none of them.
   return cars.removeAny(field::kNumber, numbers) ? Outcome::Done : Outcome::Failed;

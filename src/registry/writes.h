@@ -19,7 +19,12 @@ enum class Outcome {
   Failed,        // the store could not write; the files hold what they held
 };
 
-// The table exists, or was created now with its fields.
+// Why the last write of this thread failed, in English, for the window's
+// report: the system's reason, or the store's, or that a table is damaged.
+const std::string& lastFailure();
+
+// The table exists with the registry's layout, or was created now with its
+// fields where no file of its name was.
 bool ensureTable(const TableSchema& table);
 
 // Adds create their table when it is missing; the store hands out the id.

@@ -487,6 +487,12 @@ bool Table::exists() const {
   return false;
 }
 
+bool Table::present() const {
+  OpenError error = OpenError::none;
+  File file(path_, OpenMode::read, &error);
+  return file.isOpen() || error != OpenError::notFound;
+}
+
 int Table::recordWidth() const {
   return recordWidthOf(fields_);
 }
@@ -536,6 +542,14 @@ bool Table::contains(const std::string& field, const std::string& value) const {
 }
 
 bool Table::create(const std::vector<FieldDef>& fields) {
+  return make(fields, false);
+}
+
+bool Table::createNew(const std::vector<FieldDef>& fields) {
+  return make(fields, true);
+}
+
+bool Table::make(const std::vector<FieldDef>& fields, bool onlyNew) {
   // The format cannot hold: no fields, more than 255, long names or wide fields cannot be written.
   if (!Header::encodable(fields)) {
     setLastError("the format cannot hold these fields");
@@ -548,6 +562,10 @@ bool Table::create(const std::vector<FieldDef>& fields) {
   OpenError error = OpenError::none;
   File existing(path_, OpenMode::readWrite, &error);
   if (!existing.isOpen() && error != OpenError::notFound) return false;
+  if (onlyNew && existing.isOpen()) {
+    setLastError(reason::kAlreadyThere);
+    return false;
+  }
   if (!emptyJournal(existing.id(), side.journal)) return false;
   const std::string bytes = Header::forNewTable(fields).encode();
   if (!io::replaceFile(path_, side, existing,

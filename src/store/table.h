@@ -37,6 +37,9 @@ class Table {
 
   // The file opens for reading and begins with "AB".
   bool exists() const;
+  // A file of the table's name is there, whatever it holds (it may be no
+  // table at all, or unreadable).
+  bool present() const;
   // Sum of the field widths; 0 without fields.
   int recordWidth() const;
   // Whole records in the file now; 0 when it cannot be read or the handle
@@ -59,6 +62,9 @@ class Table {
   bool selectContaining(const std::string& field, const std::string& text, const RowVisitor& visit) const;
 
   bool create(const std::vector<FieldDef>& fields);
+  // The same, only where no file of that name is there: an existing file,
+  // whatever it holds, is left as it is (false). Decided under the lock.
+  bool createNew(const std::vector<FieldDef>& fields);
   bool append(const Row& row);
   bool update(const Row& row, const std::string& field, const std::string& value);
   // Removes every record whose field holds the value; true also when none does.
@@ -74,6 +80,8 @@ class Table {
   int32_t idCounter() const { return idCounter_; }
 
  private:
+  bool make(const std::vector<FieldDef>& fields, bool onlyNew);
+
   std::string path_;
   std::vector<FieldDef> fields_;
   int64_t dataOffset_ = 0;

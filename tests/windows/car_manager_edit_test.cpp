@@ -287,7 +287,7 @@ TEST_P(FailedWrite, IsReportedAndTheScreenShowsTheFile) {
     NoRoomToWrite full;
     ASSERT_TRUE(user->click(GetParam().button));
   }
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"Attention: Не удалось сохранить изменения"}));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Attention: Не удалось сохранить изменения\nFile too large"}));
   EXPECT_EQ(fixture::bytes(registry::carsTable()), stored);
   EXPECT_EQ(numbers(), (std::vector<std::string>{"Z1", "B2", "A1"}));
   EXPECT_EQ(user->text(m::Status), "Base has 3 cars");
@@ -312,7 +312,8 @@ TEST_F(Editing, AddThatCannotCreateTheTableIsReported) {
   ASSERT_TRUE(user->type(m::Number, "X9"));
   ASSERT_TRUE(user->type(m::Owner, "Орлов"));
   ASSERT_TRUE(user->click(m::Add));
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"Attention: Не удалось сохранить изменения"}));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Attention: Не удалось сохранить изменения\n"
+                                               "datas/cars.bas: not a regular file"}));
   EXPECT_TRUE(std::filesystem::is_directory(registry::carsTable().path()));
   EXPECT_TRUE(user->rows(m::CarList).empty());
   EXPECT_EQ(user->text(m::Number), "X9");

@@ -157,7 +157,7 @@ TEST_F(DistrictsDeleteTest, StationsThatCannotBeRemovedKeepTheDistrict) {
   open();
   session.whileNextBox([] { block(registry::stationsTable()); });
   remove("Центр");
-  EXPECT_EQ(boxes(), (Names{kAsk, kWriteFailed}));
+  EXPECT_EQ(boxes(), (Names{kAsk, writeFailed(registry::stationsTable().path() + kDamaged)}));
   EXPECT_EQ(column(registry::districtsTable(), "district"), (Names{"Центр", "Север", "Юг"}));
   EXPECT_EQ(column(registry::carsTable(), "number"), (Names{"A1", "B2", "C3", "D4"}));
   EXPECT_EQ(list(), (Names{"Север", "Центр", "Юг"}));
@@ -168,7 +168,7 @@ TEST_F(DistrictsDeleteTest, StationsTableThatCannotBeMadeStopsTheDelete) {
   block(registry::stationsTable());
   open();
   remove("Центр");
-  EXPECT_EQ(boxes(), Names{kWriteFailed});
+  EXPECT_EQ(boxes(), Names{writeFailed(registry::stationsTable().path() + ": not a regular file")});
   EXPECT_EQ(column(registry::districtsTable(), "district"), Names{"Центр"});
   EXPECT_EQ(list(), Names{"Центр"});
 }

@@ -115,7 +115,7 @@ TEST_F(DistrictsTest, ChangeThatMatchesNoRecordIsReportedAndReloads) {
   ASSERT_TRUE(user->choose(r::List, "Центр"));
   ASSERT_TRUE(user->type(r::Name, "Арбат"));
   ASSERT_TRUE(user->click(r::Change));
-  EXPECT_EQ(boxes(), std::vector<std::string>{kWriteFailed});
+  EXPECT_EQ(boxes(), std::vector<std::string>{writeFailed("no record matches")});
   EXPECT_EQ(list(), std::vector<std::string>{"Север"});
   EXPECT_EQ(user->text(r::Name), "Арбат");
   EXPECT_EQ(column(registry::districtsTable(), "district"), std::vector<std::string>{"Север"});
@@ -129,7 +129,8 @@ TEST_F(DistrictsTest, AddThatCannotBeStoredIsReported) {
   EXPECT_TRUE(boxes().empty());
   ASSERT_TRUE(user->type(r::Name, "Центр"));
   ASSERT_TRUE(user->click(r::Add));
-  EXPECT_EQ(boxes(), std::vector<std::string>{kWriteFailed});
+  EXPECT_EQ(boxes(), std::vector<std::string>{
+                         writeFailed(registry::districtsTable().path() + ": the folder does not exist")});
   EXPECT_TRUE(list().empty());
   EXPECT_EQ(user->text(r::Name), "Центр");
   EXPECT_FALSE(std::filesystem::exists("datas"));

@@ -51,6 +51,12 @@ inline std::string untitled(const std::string& text) {
 }
 
 inline const std::string kWriteFailed = "Attention: Не удалось сохранить изменения";
+// The reason given for a table's file that is not the registry's table.
+inline const std::string kDamaged = " is damaged: it is not the registry's table, and is left as it is";
+// The same box, with the store's reason on its second line.
+inline std::string writeFailed(const std::string& reason) {
+  return kWriteFailed + "\n" + reason;
+}
 
 template <typename Dialog>
 class ReferenceTest : public ::testing::Test {

@@ -102,7 +102,7 @@ TEST_F(StationsDeleteTest, StationThatCannotBeRemovedKeepsItsCars) {
   open();
   session.whileNextBox([] { block(registry::stationsTable()); });
   remove("Центр", "Депо");
-  EXPECT_EQ(boxes(), (Names{kAsk, kWriteFailed}));
+  EXPECT_EQ(boxes(), (Names{kAsk, writeFailed(registry::stationsTable().path() + kDamaged)}));
   EXPECT_EQ(fixture::bytes(registry::carsTable()), cars);
   EXPECT_TRUE(list().empty());
 }
@@ -113,7 +113,7 @@ TEST_F(StationsDeleteTest, CarsTableThatCannotBeMadeStopsTheDelete) {
   block(registry::carsTable());
   open();
   remove("Центр", "Депо");
-  EXPECT_EQ(boxes(), Names{kWriteFailed});
+  EXPECT_EQ(boxes(), Names{writeFailed(registry::carsTable().path() + ": not a regular file")});
   EXPECT_EQ(fixture::bytes(registry::stationsTable()), stations);
   EXPECT_EQ(list(), (Names{"Lenina", "Вокзал", "Депо"}));
 }
