@@ -263,43 +263,63 @@ bool openForWriting(const std::string& dir, const registry::TableSchema& schema,
   return out.create(schema.fields) && (out = store::Table(schema.pathIn(dir))).exists();
 }
 
-// What was written so far, so that a failed write can be taken back.
-struct Written {
-  std::vector<std::string> models, districts, stationIds, numbers;
+// The ids each table held before the import: whatever else a table holds
+// after a failed write is the import's, since it holds the locks throughout.
+struct Before {
+  std::set<int> models, districts, stations, cars;
 };
 
-// Removes what the import wrote, cars first, so no car is ever left without
-// its station. False when the store refused.
-bool takeBack(const std::string& dir, const Written& written) {
-  const std::pair<const registry::TableSchema*, std::pair<const char*, const std::vector<std::string>*>>
-      steps[] = {
-          {&registry::carsTable(), {kNumber, &written.numbers}},
-          {&registry::stationsTable(), {registry::field::kId, &written.stationIds}},
-          {&registry::districtsTable(), {kDistrict, &written.districts}},
-          {&registry::modelsTable(), {kModel, &written.models}},
-      };
+template <class Record>
+std::set<int> idsOf(const std::vector<Record>& records) {
+  std::set<int> ids;
+  for (const Record& r : records) ids.insert(r.id);
+  return ids;
+}
+
+Before idsBefore(const RegistryFolder& folder) {
+  return {idsOf(folder.models), idsOf(folder.districts), idsOf(folder.stations), idsOf(folder.cars)};
+}
+
+template <class Record>
+std::vector<std::string> idsAdded(const std::vector<Record>& records, const std::set<int>& before) {
+  std::vector<std::string> added;
+  for (const Record& r : records)
+    if (!before.count(r.id)) added.push_back(std::to_string(r.id));
+  return added;
+}
+
+// Removes every record the import wrote, cars first, so no car is ever left
+// without its station, nor a station without its district. False when the
+// registry could not be read or the store refused.
+bool takeBack(const std::string& dir, const Before& before) {
+  RegistryFolder now;
+  if (!readRegistryFolder(dir, now)) return false;
+  const std::pair<const registry::TableSchema*, std::vector<std::string>> steps[] = {
+      {&registry::carsTable(), idsAdded(now.cars, before.cars)},
+      {&registry::stationsTable(), idsAdded(now.stations, before.stations)},
+      {&registry::districtsTable(), idsAdded(now.districts, before.districts)},
+      {&registry::modelsTable(), idsAdded(now.models, before.models)},
+  };
   bool ok = true;
-  for (const auto& [schema, what] : steps) {
-    if (what.second->empty()) continue;
+  for (const auto& [schema, ids] : steps) {
+    if (ids.empty()) continue;
     store::Table table(schema->pathIn(dir));
-    ok = table.removeAny(what.first, *what.second) && ok;
+    ok = table.removeAny(registry::field::kId, ids) && ok;
   }
   return ok;
 }
 
 // Writes the plan and the cars: models, districts, stations, then cars, so
 // that at any moment every car written has its station and district.
-bool write(const std::string& dir, const Plan& plan, const std::vector<Line>& lines, Written& written) {
+bool write(const std::string& dir, const Plan& plan, const std::vector<Line>& lines) {
   store::Table models(""), districts(""), stations(""), cars("");
   if (!openForWriting(dir, registry::modelsTable(), models)) return false;
   for (const std::string& name : plan.models) {
     if (!models.append(registry::toRow(registry::Model{-1, name}))) return false;
-    written.models.push_back(name);
   }
   if (!openForWriting(dir, registry::districtsTable(), districts)) return false;
   for (const std::string& name : plan.districts) {
     if (!districts.append(registry::toRow(registry::District{-1, name}))) return false;
-    written.districts.push_back(name);
   }
   // The ids the new districts were given, read back from the file.
   RegistryFolder now;
@@ -309,10 +329,8 @@ bool write(const std::string& dir, const Plan& plan, const std::vector<Line>& li
     if (!stations.append(registry::toRow(registry::Station{-1, station, firstDistrictNamed(now, district)})))
       return false;
   }
+  // And those of the new stations.
   if (!readRegistryFolder(dir, now)) return false;
-  for (const auto& [district, station] : plan.stations)
-    written.stationIds.push_back(
-        std::to_string(firstStationNamed(now, firstDistrictNamed(now, district), station)));
 
   if (!openForWriting(dir, registry::carsTable(), cars)) return false;
   Progress progress("importing cars", lines.size(), kProgressFrom);
@@ -322,7 +340,6 @@ bool write(const std::string& dir, const Plan& plan, const std::vector<Line>& li
     if (!cars.append(registry::toRow(
             registry::Car{-1, line.model(), line.number(), line.owner(), stationId, districtId})))
       return false;
-    written.numbers.push_back(line.number());
     progress.step();
   }
   return true;
@@ -376,10 +393,9 @@ int runImport(const Args& args) {
     return kFailed;
   }
 
-  Written written;
-  if (!write(dir, planned, lines, written)) {
+  if (!write(dir, planned, lines)) {
     const std::string reason = store::lastError();
-    const bool undone = takeBack(dir, written);
+    const bool undone = takeBack(dir, idsBefore(folder));
     std::cerr << "carbook-tool: " << dir << ": the store could not write the import (" << reason << "); "
               << (undone ? "nothing imported\n"
                          : "what was written could not all be taken back: carbook-tool check " + dir +

@@ -187,23 +187,47 @@ TEST_F(Import, RefusesToPassTheRecordLimit) {
   }
 }
 
+// A write the file-size limit refuses, at each step of the import: what
+// was written before it is taken back, whatever table it is in.
 TEST_F(Import, AFailedWriteLeavesTheRecordsAsTheyWere) {
-  makeFixture();
-  // Files may not grow past 300 bytes: the new district, station and model
-  // can be written (each table stays below that), the car cannot (the cars
-  // table would reach 360).
-  std::string before;
-  for (const char* t : kTables) before += dump(t);
-  write("in.csv", "number,owner,model,station,district\nA1,Ли,Lada,Парк,Север\n");
-  const Result r = run({"import", path(""), path("in.csv")}, [] {
-    const rlimit limit{300, 300};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  });
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("nothing imported"), std::string::npos) << r.err;
-  std::string after;
-  for (const char* t : kTables) after += dump(t);
-  EXPECT_EQ(after, before);
+  struct Case {
+    const char* name;
+    rlim_t limit;  // bytes a file may hold
+    const char* csv;
+  };
+  // The fixture's tables: districts 74 bytes, 52 a record; stations 81, 54;
+  // models 71, 50; cars 204, 156.
+  const Case cases[] = {
+      // District, station and model fit below 300 bytes; the car (360) does not.
+      {"at the car", 300, "number,owner,model,station,district\nA1,Ли,Lada,Парк,Север\n"},
+      // The new district (126) and the first new station (135) fit, the second
+      // station (189) does not: the station of the new district goes too.
+      {"at the second station", 150,
+       "number,owner,model,station,district\nA1,Ли,Volvo,Лес,Север\nA2,Ли,Volvo,Парк,Центр\n"},
+      // One new model fits (121), the second (171) does not.
+      {"at the second model", 150, "number,owner,model,station,district\nA1,Ли,Lada,Вокзал,Центр\n"
+                                   "A2,Ли,Kia,Вокзал,Центр\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path(""));
+    std::filesystem::create_directories(path(""));
+    makeFixture();
+    std::string before;
+    for (const char* t : kTables) before += dump(t);
+    write("in.csv", c.csv);
+    const rlim_t limit = c.limit;
+    const Result r = run({"import", path(""), path("in.csv")}, [limit] {
+      const rlimit l{limit, limit};
+      setrlimit(RLIMIT_FSIZE, &l);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("nothing imported"), std::string::npos) << r.err;
+    std::string after;
+    for (const char* t : kTables) after += dump(t);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(run({"check", path("")}).status, 0);
+  }
 }
 
 TEST_F(Import, AnExportImportedIntoAnEmptyRegistryGivesBackTheSameRegistry) {
