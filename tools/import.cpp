@@ -310,21 +310,23 @@ bool takeBack(const std::string& dir, const Before& before) {
 }
 
 // Writes the plan and the cars: models, districts, stations, then cars, so
-// that at any moment every car written has its station and district.
+// that at any moment every car written has its station and district. The
+// tables a registry lacks are made first, so that whatever moment stops the
+// import, the folder holds four tables.
 bool write(const std::string& dir, const Plan& plan, const std::vector<Line>& lines) {
   store::Table models(""), districts(""), stations(""), cars("");
-  if (!openForWriting(dir, registry::modelsTable(), models)) return false;
-  for (const std::string& name : plan.models) {
+  if (!openForWriting(dir, registry::modelsTable(), models) ||
+      !openForWriting(dir, registry::districtsTable(), districts) ||
+      !openForWriting(dir, registry::stationsTable(), stations) ||
+      !openForWriting(dir, registry::carsTable(), cars))
+    return false;
+  for (const std::string& name : plan.models)
     if (!models.append(registry::toRow(registry::Model{-1, name}))) return false;
-  }
-  if (!openForWriting(dir, registry::districtsTable(), districts)) return false;
-  for (const std::string& name : plan.districts) {
+  for (const std::string& name : plan.districts)
     if (!districts.append(registry::toRow(registry::District{-1, name}))) return false;
-  }
   // The ids the new districts were given, read back from the file.
   RegistryFolder now;
   if (!readRegistryFolder(dir, now)) return false;
-  if (!openForWriting(dir, registry::stationsTable(), stations)) return false;
   for (const auto& [district, station] : plan.stations) {
     if (!stations.append(registry::toRow(registry::Station{-1, station, firstDistrictNamed(now, district)})))
       return false;
@@ -332,7 +334,6 @@ bool write(const std::string& dir, const Plan& plan, const std::vector<Line>& li
   // And those of the new stations.
   if (!readRegistryFolder(dir, now)) return false;
 
-  if (!openForWriting(dir, registry::carsTable(), cars)) return false;
   Progress progress("importing cars", lines.size(), kProgressFrom);
   for (const Line& line : lines) {
     const int districtId = firstDistrictNamed(now, line.district());
