@@ -1,5 +1,6 @@
 #include "registry/reads.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "store/table.h"
@@ -13,14 +14,6 @@ std::vector<Record> records(const store::RowList& rows, Record (*convert)(const 
   std::vector<Record> out;
   out.reserve(rows.size());
   for (const store::Row& row : rows) out.push_back(convert(row));
-  return out;
-}
-
-// Cars come by the ten thousand: their texts are moved out of the rows.
-std::vector<Car> cars(store::RowList rows) {
-  std::vector<Car> out;
-  out.reserve(rows.size());
-  for (store::Row& row : rows) out.push_back(toCar(std::move(row)));
   return out;
 }
 
@@ -46,6 +39,26 @@ store::RowList scan(const TableSchema& table, const char* fieldName, const std::
     handle.select(fieldName, value, keep);
   }
   return rows;
+}
+
+// Cars come by the ten thousand: each is made from its record's values, its
+// texts moved in, with no row in between. The layout is the registry's, so
+// each field is at its place in the schema.
+std::vector<Car> carsScan(const char* fieldName, const std::string& value, bool containing) {
+  std::vector<Car> cars;
+  const store::Table handle(carsTable().path());
+  if (!carsTable().laysOut(handle)) return cars;
+  auto keep = [&cars](std::vector<std::string>& values) {
+    cars.push_back(Car{std::atoi(values[0].c_str()), std::move(values[1]), std::move(values[2]),
+                       std::move(values[3]), std::atoi(values[4].c_str()), std::atoi(values[5].c_str())});
+    return cars.size() < kMaxRows;
+  };
+  if (containing) {
+    handle.selectContainingValues(fieldName, value, keep);
+  } else {
+    handle.selectValues(fieldName, value, keep);
+  }
+  return cars;
 }
 
 store::RowList every(const TableSchema& table) {
@@ -99,19 +112,19 @@ bool anyCarAt(int stationId) {
 }
 
 std::vector<Car> allCars() {
-  return cars(scan(carsTable(), field::kCarStation, "", true));
+  return carsScan(field::kCarStation, "", true);
 }
 
 std::vector<Car> carsAt(int stationId) {
-  return cars(where(carsTable(), field::kCarStation, stationId));
+  return carsScan(field::kCarStation, std::to_string(stationId), false);
 }
 
 std::vector<Car> carsOfDistrict(int districtId) {
-  return cars(where(carsTable(), field::kCarDistrict, districtId));
+  return carsScan(field::kCarDistrict, std::to_string(districtId), false);
 }
 
 std::vector<Car> carsContaining(const char* fieldName, const std::string& text) {
-  return cars(scan(carsTable(), fieldName, text, true));
+  return carsScan(fieldName, text, true);
 }
 
 std::optional<District> firstDistrictNamed(const std::string& name) {

@@ -194,6 +194,35 @@ class RowDecoder {
   std::vector<std::size_t> offsets_;
 };
 
+// A record as its values in field order, into one list that is reused from
+// record to record.
+class ValuesDecoder {
+ public:
+  explicit ValuesDecoder(const std::vector<FieldDef>& fields)
+      : fields_(fields), offsets_(offsetsOf(fields)), values_(fields.size()) {}
+
+  std::vector<std::string>& values(const unsigned char* record) {
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      const FieldDef& f = fields_[i];
+      const unsigned char* at = record + offsets_[i];
+      if (f.isNumber()) {
+        char digits[8];
+        const int n = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(decodeU16(at)));
+        values_[i].assign(digits, static_cast<std::size_t>(n));
+      } else {
+        values_[i].assign(reinterpret_cast<const char*>(at),
+                          textLength(at, static_cast<std::size_t>(f.width)));
+      }
+    }
+    return values_;
+  }
+
+ private:
+  const std::vector<FieldDef>& fields_;
+  std::vector<std::size_t> offsets_;
+  std::vector<std::string> values_;
+};
+
 // A visitor that keeps every row it is given, moved, not copied.
 auto appendTo(RowList& rows) {
   return [&rows](Row row) {
@@ -457,6 +486,21 @@ bool scanRecords(const std::string& path, const std::vector<FieldDef>& fields, s
   return !reader.failed();
 }
 
+template <typename Test>
+bool scanValues(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
+                const Test& test, const Table::ValuesVisitor& visit) {
+  const int width = recordWidthOf(fields);
+  if (fields.empty() || width <= 0) return true;  // no records to visit
+  TableLock lock;
+  File file;
+  if (!openForReading(path, dataOffset, width, lock, file)) return false;
+  ValuesDecoder decoder(fields);
+  RecordReader reader(file.id(), dataOffset, static_cast<std::size_t>(width));
+  while (const unsigned char* record = reader.next())
+    if (test(record) && !visit(decoder.values(record))) return true;
+  return !reader.failed();
+}
+
 }  // namespace
 
 Table::Table(std::string path) : path_(std::move(path)) {
@@ -525,6 +569,16 @@ void Table::select(RowList& rows, const std::string& field, const std::string& v
 
 void Table::selectContaining(RowList& rows, const std::string& field, const std::string& text) const {
   scanRecords(path_, fields_, dataOffset_, ValueContains(fields_, field, text), appendTo(rows));
+}
+
+bool Table::selectValues(const std::string& field, const std::string& value,
+                         const ValuesVisitor& visit) const {
+  return scanValues(path_, fields_, dataOffset_, ValueMatch(fields_, field, {value}), visit);
+}
+
+bool Table::selectContainingValues(const std::string& field, const std::string& text,
+                                   const ValuesVisitor& visit) const {
+  return scanValues(path_, fields_, dataOffset_, ValueContains(fields_, field, text), visit);
 }
 
 bool Table::contains(const std::string& field, const std::string& value) const {

@@ -61,6 +61,14 @@ class Table {
   bool select(const std::string& field, const std::string& value, const RowVisitor& visit) const;
   bool selectContaining(const std::string& field, const std::string& text, const RowVisitor& visit) const;
 
+  // The same, with each matching record given as its values in field order
+  // (numbers as decimal text) and no row made: for callers that turn
+  // records into their own types. `visit` may move the texts out.
+  using ValuesVisitor = std::function<bool(std::vector<std::string>&)>;
+  bool selectValues(const std::string& field, const std::string& value, const ValuesVisitor& visit) const;
+  bool selectContainingValues(const std::string& field, const std::string& text,
+                              const ValuesVisitor& visit) const;
+
   bool create(const std::vector<FieldDef>& fields);
   // The same, only where no file of that name is there: an existing file,
   // whatever it holds, is left as it is (false). Decided under the lock.

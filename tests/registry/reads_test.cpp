@@ -56,6 +56,30 @@ TEST_F(Reads, CarsByStationDistrictOrContainedText) {
   EXPECT_EQ(registry::carCount(), 3);
 }
 
+TEST_F(Reads, CarsCarryEveryFieldOfTheirRecord) {
+  const std::string fifty(50, 'x');
+  fixture::write(registry::carsTable(),
+                 {{{"model", "Волга"}, {"number", "A1"}, {"owner", "Иванов"}, {"cid", "7"}, {"did", "3"}},
+                  {{"model", fifty}, {"number", fifty}, {"owner", ""}, {"cid", "65535"}, {"did", "65535"}}});
+  const std::vector<registry::Car> cars = registry::allCars();
+  ASSERT_EQ(cars.size(), 2u);
+  EXPECT_EQ(cars[0].id, 0);
+  EXPECT_EQ(cars[0].model, fixture::cp("Волга"));
+  EXPECT_EQ(cars[0].number, "A1");
+  EXPECT_EQ(cars[0].owner, fixture::cp("Иванов"));
+  EXPECT_EQ(cars[0].stationId, 7);
+  EXPECT_EQ(cars[0].districtId, 3);
+  EXPECT_EQ(cars[1].id, 1);
+  EXPECT_EQ(cars[1].model, fifty);
+  EXPECT_EQ(cars[1].number, fifty);
+  EXPECT_EQ(cars[1].owner, "");
+  EXPECT_EQ(cars[1].stationId, 65535);
+  EXPECT_EQ(cars[1].districtId, 65535);
+  ASSERT_EQ(registry::carsAt(65535).size(), 1u);
+  EXPECT_EQ(registry::carsAt(65535)[0].number, fifty);
+  EXPECT_EQ(registry::carsOfDistrict(3)[0].owner, fixture::cp("Иванов"));
+}
+
 TEST_F(Reads, MissingTablesReadAsEmptyAndStayMissing) {
   EXPECT_TRUE(registry::allDistricts().empty());
   EXPECT_TRUE(registry::allModels().empty());

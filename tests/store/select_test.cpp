@@ -143,6 +143,54 @@ TEST_F(SelectTest, RowsHoldEveryFieldInOrderWithWidths) {
   EXPECT_EQ(cells[2].value, "21");
 }
 
+// The value selections give what the row selections give, field for field,
+// for exact and contained matches, numbers to their full range and texts of
+// the full width; the scan stops where the visitor says.
+TEST_F(SelectTest, ValueSelectionsMatchTheRowsFieldForField) {
+  const std::string p = stations();
+  ASSERT_TRUE(Table(p).append(row({{"station", std::string(50, '\xFF')}, {"sid", "65535"}})));
+  ASSERT_TRUE(Table(p).append(row({{"station", ""}, {"sid", "0"}})));
+  const Table t(p);
+  const struct {
+    const char* field;
+    const char* value;
+    bool containing;
+  } cases[] = {
+      {"sid", "1", false},        {"sid", "65535", false}, {"station", "", false},
+      {"station", "North", false}, {"nosuch", "Empty", false}, {"id", "", true},
+      {"station", "orth", true},  {"sid", "5", true},      {"station", "\xFF\xFF", true},
+  };
+  for (const auto& c : cases) {
+    RowList rows;
+    if (c.containing) {
+      t.selectContaining(rows, c.field, c.value);
+    } else {
+      t.select(rows, c.field, c.value);
+    }
+    std::vector<Record> values;
+    auto keep = [&values](std::vector<std::string>& v) {
+      values.push_back(v);
+      return true;
+    };
+    EXPECT_TRUE(c.containing ? t.selectContainingValues(c.field, c.value, keep)
+                             : t.selectValues(c.field, c.value, keep));
+    EXPECT_EQ(values, records(rows)) << c.field << (c.containing ? "~" : "=") << c.value;
+  }
+
+  // Texts moved out of one record do not leak into the next.
+  std::vector<std::string> names;
+  EXPECT_TRUE(t.selectContainingValues("id", "", [&names](std::vector<std::string>& v) {
+    names.push_back(std::move(v[1]));
+    return names.size() < 2;
+  }));
+  EXPECT_EQ(names, (std::vector<std::string>{"North", "north"}));
+  bool visited = false;
+  Table(path("datas/missing.bas")).selectContainingValues("id", "", [&visited](std::vector<std::string>&) {
+    return visited = true;
+  });
+  EXPECT_FALSE(visited);
+}
+
 TEST_F(SelectTest, SelectionsAppendToTheCallersList) {
   const Table t(stations());
   RowList rows;
