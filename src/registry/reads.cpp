@@ -88,6 +88,13 @@ long carCount() {
   return carsTable().laysOut(table) ? table.recordCount() : 0;
 }
 
+std::vector<std::string> damagedTables() {
+  std::vector<std::string> paths;
+  for (const TableSchema* schema : {&districtsTable(), &stationsTable(), &modelsTable(), &carsTable()})
+    if (schema->isDamaged(store::Table(schema->path()))) paths.push_back(schema->path());
+  return paths;
+}
+
 std::vector<District> allDistricts() {
   return records(every(districtsTable()), toDistrict);
 }

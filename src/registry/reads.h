@@ -16,6 +16,10 @@ namespace registry {
 bool exists(const TableSchema& table);
 // Whole records in the cars table now; 0 when it cannot be read.
 long carCount();
+// The paths of the registry's tables whose files are there but are not the
+// registry's tables (see TableSchema::isDamaged): districts, stations,
+// models, cars in that order.
+std::vector<std::string> damagedTables();
 
 std::vector<District> allDistricts();
 std::vector<Model> allModels();

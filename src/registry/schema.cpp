@@ -35,6 +35,10 @@ bool TableSchema::laysOut(const store::Table& table) const {
   return true;
 }
 
+bool TableSchema::isDamaged(const store::Table& table) const {
+  return table.damaged() || (!table.fields().empty() && !laysOut(table));
+}
+
 int TableSchema::width(const std::string& fieldName) const {
   for (const store::FieldDef& def : fields)
     if (def.name == fieldName) return def.width;

@@ -38,6 +38,9 @@ struct TableSchema {
   // table's place that is not one (no magic, a damaged header, another
   // layout) is damaged, and left as it is.
   bool laysOut(const store::Table& table) const;
+  // The handle's file is there but is not this table: no regular file, no
+  // "AB", a damaged header, or a table of another layout.
+  bool isDamaged(const store::Table& table) const;
 };
 
 const TableSchema& districtsTable();

@@ -19,13 +19,17 @@ bool refuseDamaged(const TableSchema& schema) {
 // is damaged: it is never emptied to make a new table over it.
 bool ensure(store::Table& table, const TableSchema& schema) {
   if (schema.laysOut(table)) return true;
-  if (table.createNew(schema.fields)) {
-    table = store::Table(schema.path());
-    return true;
+  if (schema.isDamaged(table)) return refuseDamaged(schema);
+  if (!table.createNew(schema.fields)) {
+    if (store::lastError() != store::reason::kAlreadyThere) {
+      store::setLastError(schema.path() + ": " + store::lastError());
+      return false;
+    }
+    // Another program made it since the handle was read: it is used when it
+    // is the registry's table, and left as it is when not.
   }
-  if (store::lastError() == store::reason::kAlreadyThere) return refuseDamaged(schema);
-  store::setLastError(schema.path() + ": " + store::lastError());
-  return false;
+  table = store::Table(schema.path());
+  return schema.laysOut(table) || refuseDamaged(schema);
 }
 
 bool add(const TableSchema& schema, const store::Row& row) {
@@ -33,18 +37,26 @@ bool add(const TableSchema& schema, const store::Row& row) {
   return ensure(table, schema) && table.append(row);
 }
 
+// Where a change or a delete finds its table: a damaged table is refused as
+// a failure, a missing one is the window's to report.
+Outcome found(const TableSchema& schema, const store::Table& table) {
+  if (schema.isDamaged(table)) return refuseDamaged(schema), Outcome::Failed;
+  if (!table.exists()) return Outcome::MissingTable;
+  return Outcome::Done;
+}
+
 Outcome update(const TableSchema& schema, const store::Row& row, const char* fieldName,
                const std::string& value) {
   store::Table table(schema.path());
-  if (!table.exists()) return Outcome::MissingTable;
-  if (!schema.laysOut(table)) return refuseDamaged(schema), Outcome::Failed;
+  const Outcome there = found(schema, table);
+  if (there != Outcome::Done) return there;
   return table.update(row, fieldName, value) ? Outcome::Done : Outcome::Failed;
 }
 
 // Removes from the table what matches; a damaged table is left as it is.
 bool removeFrom(const TableSchema& schema, const char* fieldName, const std::string& value) {
   store::Table table(schema.path());
-  if (table.present() && !schema.laysOut(table)) return refuseDamaged(schema);
+  if (schema.isDamaged(table)) return refuseDamaged(schema);
   if (table.remove(fieldName, value)) return true;
   store::setLastError(schema.path() + ": " + store::lastError());
   return false;
@@ -102,8 +114,8 @@ bool deleteDistrict(const District& district) {
 }
 
 Outcome deleteModel(const std::string& name) {
-  store::Table models(modelsTable().path());
-  if (!models.exists()) return Outcome::MissingTable;
+  const Outcome there = found(modelsTable(), store::Table(modelsTable().path()));
+  if (there != Outcome::Done) return there;
   return removeFrom(modelsTable(), field::kModel, name) ? Outcome::Done : Outcome::Failed;
 }
 
@@ -127,16 +139,16 @@ Outcome changeCar(const std::string& oldNumber, const Car& car) {
   const store::WriteScope scope = holdCars();
   if (!scope) return Outcome::Failed;
   store::Table cars(carsTable().path());
-  if (!cars.exists()) return Outcome::MissingTable;
-  if (!carsTable().laysOut(cars)) return refuseDamaged(carsTable()), Outcome::Failed;
+  const Outcome there = found(carsTable(), cars);
+  if (there != Outcome::Done) return there;
   if (car.number != oldNumber && numberTaken(cars, car.number)) return Outcome::NumberTaken;
   return cars.update(toRow(car), field::kNumber, oldNumber) ? Outcome::Done : Outcome::Failed;
 }
 
 Outcome removeCars(const std::vector<std::string>& numbers) {
   store::Table cars(carsTable().path());
-  if (!cars.exists()) return Outcome::MissingTable;
-  if (!carsTable().laysOut(cars)) return refuseDamaged(carsTable()), Outcome::Failed;
+  const Outcome there = found(carsTable(), cars);
+  if (there != Outcome::Done) return there;
   // One pass over the table: a thousand cars cost one rewrite, not a
   // thousand, and a failed pass removes none of them.
   return cars.removeAny(field::kNumber, numbers) ? Outcome::Done : Outcome::Failed;

@@ -507,9 +507,15 @@ Table::Table(std::string path) : path_(std::move(path)) {
   TableLock lock;
   if (!readLock(path_, lock)) return;
   File file(path_, OpenMode::read);
-  if (!file.isOpen()) return;
+  if (!file.isOpen()) {
+    damaged_ = lastError() == reason::kNotRegular;
+    return;
+  }
   Header header;
-  if (!readHeader(file.id(), header)) return;
+  if (!readHeader(file.id(), header)) {
+    damaged_ = lastError() == reason::kNotATable || lastError() == reason::kDamagedHeader;
+    return;
+  }
   dataOffset_ = static_cast<int64_t>(header.length());
   fields_ = std::move(header.fields);
   idCounter_ = header.idCounter;
@@ -529,12 +535,6 @@ bool Table::exists() const {
   if (magic[0] == layout::kMagic[0] && magic[1] == layout::kMagic[1]) return true;
   setLastError(reason::kNotATable);
   return false;
-}
-
-bool Table::present() const {
-  OpenError error = OpenError::none;
-  File file(path_, OpenMode::read, &error);
-  return file.isOpen() || error != OpenError::notFound;
 }
 
 int Table::recordWidth() const {

@@ -37,9 +37,11 @@ class Table {
 
   // The file opens for reading and begins with "AB".
   bool exists() const;
-  // A file of the table's name is there, whatever it holds (it may be no
-  // table at all, or unreadable).
-  bool present() const;
+  // When the handle was made, a file was in the table's place but held no
+  // table: it is no regular file, or does not begin with "AB", or its header
+  // is damaged. A file that could not be read (in use, no permission, a
+  // read error) is not known to be damaged.
+  bool damaged() const { return damaged_; }
   // Sum of the field widths; 0 without fields.
   int recordWidth() const;
   // Whole records in the file now; 0 when it cannot be read or the handle
@@ -94,6 +96,7 @@ class Table {
   std::vector<FieldDef> fields_;
   int64_t dataOffset_ = 0;
   int32_t idCounter_ = 0;
+  bool damaged_ = false;
 };
 
 }  // namespace store

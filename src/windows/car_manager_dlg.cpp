@@ -9,6 +9,7 @@
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "text/cp1251.h"
+#include "windows/damaged_tables.h"
 #include "windows/districts_dlg.h"
 #include "windows/help.h"
 #include "windows/models_dlg.h"
@@ -81,6 +82,7 @@ bool CCarManagerDlg::OnInitDialog() {
 
   fillModelCombo();
   fillDistrictCombo();
+  reportDamagedTables(*this);
 
   if (!registry::exists(registry::carsTable())) return false;
   setStatus(registry::carCount());

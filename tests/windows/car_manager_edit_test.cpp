@@ -312,8 +312,10 @@ TEST_F(Editing, AddThatCannotCreateTheTableIsReported) {
   ASSERT_TRUE(user->type(m::Number, "X9"));
   ASSERT_TRUE(user->type(m::Owner, "Орлов"));
   ASSERT_TRUE(user->click(m::Add));
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"Attention: Не удалось сохранить изменения\n"
-                                               "datas/cars.bas: not a regular file"}));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         "Attention: Файл повреждён, программа не читает и не изменяет его:\ndatas/cars.bas",
+                         "Attention: Не удалось сохранить изменения\n"
+                         "datas/cars.bas is damaged: it is not the registry's table, and is left as it is"}));
   EXPECT_TRUE(std::filesystem::is_directory(registry::carsTable().path()));
   EXPECT_TRUE(user->rows(m::CarList).empty());
   EXPECT_EQ(user->text(m::Number), "X9");

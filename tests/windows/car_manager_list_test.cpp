@@ -100,7 +100,11 @@ TEST_F(Selection, MissingOrDamagedStationsTableGivesNoStations) {
     ASSERT_TRUE(user->choose(m::District, "Центр"));
     EXPECT_TRUE(user->entries(m::Station).empty()) << damaged;
     EXPECT_EQ(fixture::bytes(registry::stationsTable()), damaged ? "XB\3" : "") << damaged;
-    EXPECT_TRUE(boxes().empty());
+    // A damaged table is named once, as the window opens.
+    EXPECT_EQ(boxes(), damaged ? std::vector<std::string>{"Attention: Файл повреждён, программа не читает и не "
+                                                          "изменяет его:\ndatas/stations.bas"}
+                               : std::vector<std::string>{})
+        << damaged;
   }
 }
 

@@ -168,7 +168,7 @@ TEST_F(DistrictsDeleteTest, StationsTableThatCannotBeMadeStopsTheDelete) {
   block(registry::stationsTable());
   open();
   remove("Центр");
-  EXPECT_EQ(boxes(), Names{writeFailed(registry::stationsTable().path() + ": not a regular file")});
+  EXPECT_EQ(boxes(), Names{writeFailed(registry::stationsTable().path() + kDamaged)});
   EXPECT_EQ(column(registry::districtsTable(), "district"), Names{"Центр"});
   EXPECT_EQ(list(), Names{"Центр"});
 }

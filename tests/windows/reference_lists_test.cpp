@@ -128,7 +128,7 @@ TYPED_TEST(ReferenceLists, AnAddThatCannotBeStoredIsReported) {
   block(TypeParam::table());
   ASSERT_TRUE(this->user->type(r::Name, "Парк"));
   ASSERT_TRUE(this->user->click(r::Add));
-  EXPECT_EQ(this->boxes(), Names{writeFailed(TypeParam::table().path() + ": not a regular file")});
+  EXPECT_EQ(this->boxes(), Names{writeFailed(TypeParam::table().path() + kDamaged)});
   EXPECT_TRUE(this->list().empty());
   EXPECT_EQ(this->user->text(r::Name), "Парк");
 }

@@ -113,7 +113,7 @@ TEST_F(StationsDeleteTest, CarsTableThatCannotBeMadeStopsTheDelete) {
   block(registry::carsTable());
   open();
   remove("Центр", "Депо");
-  EXPECT_EQ(boxes(), Names{writeFailed(registry::carsTable().path() + ": not a regular file")});
+  EXPECT_EQ(boxes(), Names{writeFailed(registry::carsTable().path() + kDamaged)});
   EXPECT_EQ(fixture::bytes(registry::stationsTable()), stations);
   EXPECT_EQ(list(), (Names{"Lenina", "Вокзал", "Депо"}));
 }
