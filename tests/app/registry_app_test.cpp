@@ -115,6 +115,46 @@ TEST_F(RegistryApp, HelpOpensTheHelpFileOrSaysWhatIsMissing) {
   }
 }
 
+// F1 in each window the program has, each window opened as the operator
+// opens it: every press opens the help, and none closes its window.
+TEST_F(RegistryApp, F1OpensTheHelpInEveryWindow) {
+  std::filesystem::create_directory("datas");
+  std::ofstream("Help.chm") << "ITSF";
+  Session session;
+  session.setViewer(true);
+  session.onModal([](User& main) {
+    main.pressF1();
+    EXPECT_TRUE(main.menu(ids::ID_DISTRICTS));
+    EXPECT_TRUE(main.menu(ids::ID_STATIONS));
+    EXPECT_TRUE(main.menu(ids::ID_MODELS));
+    EXPECT_TRUE(main.click(ids::main::Find));
+    EXPECT_TRUE(main.menu(ids::ID_ABOUT));
+    EXPECT_FALSE(main.ended());
+    main.escape();
+  });
+  // The stations list needs a district to open on: the districts list adds one.
+  session.onModal([](User& districts) {
+    EXPECT_TRUE(districts.type(ids::refs::Name, "Центр"));
+    EXPECT_TRUE(districts.click(ids::refs::Add));
+    districts.pressF1();
+    EXPECT_FALSE(districts.ended());
+    districts.escape();
+  });
+  for (int i = 0; i < 4; ++i) {
+    session.onModal([](User& window) {
+      window.pressF1();
+      EXPECT_FALSE(window.ended());
+      window.escape();
+    });
+  }
+  CRegistryApp app;
+  app.InitInstance();
+  EXPECT_EQ(session.modalRuns(), (std::vector<std::string>{"Carbook v 1.0", "Districts' list", "Stations' list",
+                                                           "Models' list", "Search", "About Carbook"}));
+  EXPECT_TRUE(session.boxes().empty());
+  EXPECT_EQ(session.opened(), std::vector<std::string>(6, "Help.chm"));
+}
+
 TEST_F(RegistryApp, EscapeAndEnterEndTheProgram) {
   for (bool enter : {false, true}) {
     Session session;
