@@ -66,6 +66,8 @@ class StoreTest : public testing::Test {
 
 // Another process holding `lockPath` flock'ed (exclusively unless told) for
 // this object's lifetime: the holder is ready when the constructor returns.
+// It and OtherProcess fork (other_processes.cpp), so only the POSIX build
+// has them.
 class LockHolder {
  public:
   explicit LockHolder(const std::string& lockPath, bool exclusive = true);

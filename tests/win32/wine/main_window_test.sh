@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # carbook.exe under wine, as a Windows user has it: started on a datas
 # folder, its main window found by title, a car added with the keyboard
-# alone, About from the system menu, Help.chm opened by the shell's viewer,
-# Escape ending it with status 0, and the tables holding the car. Leaves a
-# screenshot of the main window.
+# alone, About from the system menu, Help (F1 and the menu's item) saying
+# so in a box while there is no Help.chm and else opening it in the shell's
+# viewer, Escape ending it with status 0, and the tables holding the car.
+# Leaves a screenshot of the main window.
 #   main_window_test.sh CARBOOK_EXE LINUX_CARBOOK_TOOL HELP_CHM SCREENSHOT_DIR
 set -euo pipefail
 exe=$1 tool=$2 help=$3 shots=$4
@@ -16,7 +17,6 @@ mkdir -p "$work/datas"
 "$tool" append "$work/datas/districts.bas" district=Центр >/dev/null
 "$tool" append "$work/datas/stations.bas" station=Вокзал sid=0 >/dev/null
 "$tool" append "$work/datas/models.bas" model=Volvo >/dev/null
-cp "$help" "$work/Help.chm"
 
 # One key at a time; an opened list gets time to show before the next.
 keys() {
@@ -28,6 +28,22 @@ keys() {
 }
 type_text() { xdotool type --delay 50 "$1"; }
 cars() { "$tool" dump "$work/datas/cars.bas" --format csv | tr -d '\r'; }
+# Waits until no window titled exactly TITLE is shown; else fails with WHY.
+gone() {
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  session_fail "$2"
+}
+# Help by F1, or by "Help", the first item of "Помощь", the second menu.
+ask_help() {
+  session_window "$main"
+  case "$1" in
+    F1) keys F1 ;;
+    menu) keys F10 Right Down Return ;;
+  esac
+}
 
 session_run "$work" "$exe"
 session_window "Carbook v 1.0"
@@ -61,21 +77,33 @@ keys alt+space Up Return
 main=$session_window_title
 session_window "About Carbook"
 keys Return
-for _ in $(seq 50); do
-  xdotool search --onlyvisible --name "^About Carbook\$" >/dev/null 2>&1 || break
-  sleep 0.1
-done
-xdotool search --onlyvisible --name "^About Carbook\$" >/dev/null 2>&1 && session_fail "Enter left the About box open"
+gone "About Carbook" "Enter left the About box open"
 
-# F1 asks the shell to open Help.chm: wine's HTML Help viewer shows it.
-session_window "$main"
-keys F1
-session_window "Carbook Help"
-[ "$(xdotool search --onlyvisible --name "^Carbook Help\$" | wc -l)" -eq 1 ] || session_fail "more than one help window"
-xdotool windowclose "$session_window_id" 2>/dev/null || xdotool key --window "$session_window_id" alt+F4
+# Without Help.chm in the working folder, Help says so in a box, which
+# Enter closes, and the program goes on.
+for way in F1 menu; do
+  ask_help "$way"
+  session_window "Attention"
+  keys Return
+  gone "Attention" "Enter left the box for a missing Help.chm ($way) open"
+done
+
+# With it, Help asks the shell to open Help.chm: wine's HTML Help viewer
+# shows it, in one window, and no box comes up.
+cp "$help" "$work/Help.chm"
+for way in F1 menu; do
+  ask_help "$way"
+  session_window "Carbook Help"
+  [ "$(xdotool search --onlyvisible --name "^Carbook Help\$" | wc -l)" -eq 1 ] ||
+    session_fail "more than one help window ($way)"
+  xdotool search --onlyvisible --name "^Attention\$" >/dev/null 2>&1 &&
+    session_fail "a box came up although the help opened ($way)"
+  xdotool windowclose "$session_window_id" 2>/dev/null || xdotool key --window "$session_window_id" alt+F4
+  gone "Carbook Help" "the help viewer did not close ($way)"
+done
 
 session_window "$main"
 keys Escape
 session_wait_exit
 [ "$session_status" -eq 0 ] || session_fail "carbook.exe ended with status $session_status"
-echo "carbook.exe: a car added with the keyboard alone, About from the system menu, Help, status 0 (screenshot $shot)"
+echo "carbook.exe: a car added with the keyboard alone, About from the system menu, Help by F1 and the menu with and without Help.chm, status 0 (screenshot $shot)"
