@@ -25,8 +25,18 @@ scripts/sanitize-build.sh
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The cross-build is the same in both builds; it runs once, above.
-(cd build-asan && ctest --output-on-failure -j"$(nproc)" --timeout 600 -E '^win32_')
+# The memory bound runs on its own with ASan's quarantine off: ASan keeps up
+# to 256 MB of freed memory back on purpose, which is not the program's.
+memory_bound='^Reliability\.DumpAndSelectStreamRowsInBoundedMemory$'
+(cd build-asan && ASAN_OPTIONS="$ASAN_OPTIONS:quarantine_size_mb=0" \
+  ctest --output-on-failure --timeout 600 -R "$memory_bound")
+# Left out of the sanitizer run, both run in the plain build above:
+# - win32_*: the cross-build is the same in both builds;
+# - the descriptor-limit tests: UBSan probes memory through a pipe at each
+#   new virtual call, and with no descriptor left it takes a sound call for
+#   a bad one.
+fd_limits='^ReasonsTest\.TheSystemsReasons$|^Reliability\.TheSystemsReasonIsPrinted$'
+(cd build-asan && ctest --output-on-failure -j"$(nproc)" --timeout 600 -E "^win32_|$fd_limits|$memory_bound")
 
 ./fuzz.sh 20
 
