@@ -347,6 +347,7 @@ class ListBoxView : public View {
         list_(list),
         ctrl_(new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                             wxLB_SINGLE | wxLB_NEEDED_SB)) {
+    focusSelectsNothing(ctrl_);
     ctrl_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
       int index = ctrl_->GetSelection();
       owner_.user([&] { list_.userSelect(index); });

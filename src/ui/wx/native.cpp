@@ -3,6 +3,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dataview.h>
+#include <wx/listbox.h>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -91,6 +92,32 @@ gboolean onQueryTooltip(GtkWidget* widget, gint x, gint y, gboolean keyboard, Gt
   }
   gtk_tree_path_free(path);
   return shown;
+}
+
+// Runs before the tree view's own grab-focus handler, which selects the
+// first row when the view has no cursor: the view gets its cursor on that
+// row, with the selection left empty and the list's events held back.
+void onListGrabFocus(GtkWidget* widget, gpointer data) {
+  GtkTreeView* tree = GTK_TREE_VIEW(widget);
+  GtkTreePath* cursor = nullptr;
+  gtk_tree_view_get_cursor(tree, &cursor, nullptr);
+  if (cursor != nullptr) {
+    gtk_tree_path_free(cursor);
+    return;
+  }
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(tree);
+  GtkTreeModel* model = gtk_tree_view_get_model(tree);
+  GtkTreeIter first;
+  if (gtk_tree_selection_count_selected_rows(selection) > 0 || model == nullptr ||
+      !gtk_tree_model_get_iter_first(model, &first))
+    return;
+  auto* list = static_cast<wxListBox*>(data);
+  list->GTKDisableEvents();
+  GtkTreePath* path = gtk_tree_path_new_first();
+  gtk_tree_view_set_cursor(tree, path, nullptr, FALSE);
+  gtk_tree_path_free(path);
+  gtk_tree_selection_unselect_all(selection);
+  list->GTKEnableEvents();
 }
 
 gboolean onWindowEvent(GtkWidget* window, GdkEvent* any, gpointer data) {
@@ -190,6 +217,11 @@ void watchChoices(wxWindow* combo, const std::function<void(int)>* chosen) {
                          const_cast<std::function<void(int)>*>(chosen));
 }
 
+void focusSelectsNothing(wxListBox* list) {
+  if (list->m_treeview != nullptr)
+    g_signal_connect(GTK_WIDGET(list->m_treeview), "grab-focus", G_CALLBACK(onListGrabFocus), list);
+}
+
 void oneTabStop(wxWindow* combo) {
   auto* widget = static_cast<GtkWidget*>(combo->GetHandle());
   if (widget != nullptr) dropButtonsTakeNoFocus(widget, nullptr);
@@ -200,6 +232,8 @@ void oneTabStop(wxWindow* combo) {
 void tightenControls() {}
 
 void oneTabStop(wxWindow*) {}
+
+void focusSelectsNothing(wxListBox*) {}
 
 void watchChoices(wxWindow*, const std::function<void(int)>*) {}
 

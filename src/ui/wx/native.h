@@ -6,6 +6,7 @@
 
 class wxDataViewColumn;
 class wxDataViewCtrl;
+class wxListBox;
 
 #include <functional>
 
@@ -47,6 +48,11 @@ bool menuIsOpen();
 // stays silent when the entry picked is the one shown). Called each time
 // the list opens: the toolkit may have made a new one.
 void watchChoices(wxWindow* combo, const std::function<void(int)>* chosen);
+
+// A list box without a selection gets none from taking the focus: Tab
+// into it, or a click, selects only what the user picks, as on Windows.
+// (GTK's tree view otherwise selects its first row.)
+void focusSelectsNothing(wxListBox* list);
 
 // A combo takes one Tab stop, its edit field, as in the dialog template;
 // its drop-down button stays a click or Alt+Down away.
