@@ -57,6 +57,8 @@ bx=$x by=$y bw=$w
 extents text Number
 nx=$x ny=$y nh=$h
 
+# Into the screen's corner, so all of it shows in the picture.
+xdotool windowmove --sync "$main" 0 0 || xdotool windowmove "$main" 0 0
 xdotool windowsize "$main" $((w0 + 200)) $((h0 + 150))
 session_until "the car list did not grow with the window" list_width_is $((lw + 200))
 client_size
@@ -72,6 +74,27 @@ near "$x" "$bx" && near "$y" "$by" && near "$w" "$bw" || session_fail "Find car 
 extents text Number
 near "$x" "$nx" && near "$y" "$ny" && near "$h" "$nh" || session_fail "the number edit moved to $x,$y ($h px high)"
 session_shot "$shots/main_window_large.png"
+
+# A double click on the title bar maximises it (the window manager's
+# binding); the car list takes the whole of the new room.
+maximised() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
+client_size
+xdotool mousemove --sync $((ox + cw / 2)) $((oy - 8)) click --repeat 2 --delay 80 1
+session_until "a double click on the title bar did not maximise the window" maximised
+session_until "the maximised window does not span the screen" bash -c \
+  "[ \$(xwininfo -id $main | awk '/Width:/ { print \$2 }') -ge 1000 ]"
+sleep 0.5
+client_size
+dw=$((cw - w0)) dh=$((ch - h0))
+extents "scroll pane" ""
+near "$w" $((lw + dw)) && near "$h" $((lh + dh)) ||
+  session_fail "maximised, the car list is ${w}x$h, not $((lw + dw))x$((lh + dh))"
+extents text ""
+near "$y" $((sy + dh)) || session_fail "maximised, the status line is at $y, not $((sy + dh))"
+session_shot "$shots/main_window_maximised.png"
+client_size
+xdotool mousemove --sync $((ox + cw / 2)) $((oy - 8)) click --repeat 2 --delay 80 1
+session_until "a second double click left the window maximised" bash -c "! xprop -id $main _NET_WM_STATE | grep -q MAXIMIZED_HORZ"
 
 # Smaller than the template it does not get.
 xdotool windowsize "$main" 200 150
