@@ -14,6 +14,13 @@ bool refuseDamaged(const TableSchema& schema) {
   return false;
 }
 
+// A failed write's reason names its table, for the window's box: "PATH:
+// reason".
+bool named(const TableSchema& schema, bool ok) {
+  if (!ok) store::setLastError(schema.path() + ": " + store::lastError());
+  return ok;
+}
+
 // The table is there with the registry's layout, or no file of its name was
 // there and the table is made now. A file that is there but not such a table
 // is damaged: it is never emptied to make a new table over it.
@@ -21,10 +28,7 @@ bool ensure(store::Table& table, const TableSchema& schema) {
   if (schema.laysOut(table)) return true;
   if (schema.isDamaged(table)) return refuseDamaged(schema);
   if (!table.createNew(schema.fields)) {
-    if (store::lastError() != store::reason::kAlreadyThere) {
-      store::setLastError(schema.path() + ": " + store::lastError());
-      return false;
-    }
+    if (store::lastError() != store::reason::kAlreadyThere) return named(schema, false);
     // Another program made it since the handle was read: it is used when it
     // is the registry's table, and left as it is when not.
   }
@@ -34,7 +38,7 @@ bool ensure(store::Table& table, const TableSchema& schema) {
 
 bool add(const TableSchema& schema, const store::Row& row) {
   store::Table table(schema.path());
-  return ensure(table, schema) && table.append(row);
+  return ensure(table, schema) && named(schema, table.append(row));
 }
 
 // Where a change or a delete finds its table: a damaged table is refused as
@@ -50,16 +54,14 @@ Outcome update(const TableSchema& schema, const store::Row& row, const char* fie
   store::Table table(schema.path());
   const Outcome there = found(schema, table);
   if (there != Outcome::Done) return there;
-  return table.update(row, fieldName, value) ? Outcome::Done : Outcome::Failed;
+  return named(schema, table.update(row, fieldName, value)) ? Outcome::Done : Outcome::Failed;
 }
 
 // Removes from the table what matches; a damaged table is left as it is.
 bool removeFrom(const TableSchema& schema, const char* fieldName, const std::string& value) {
   store::Table table(schema.path());
   if (schema.isDamaged(table)) return refuseDamaged(schema);
-  if (table.remove(fieldName, value)) return true;
-  store::setLastError(schema.path() + ": " + store::lastError());
-  return false;
+  return named(schema, table.remove(fieldName, value));
 }
 
 // Holds the cars table's lock for a check and the write that depends on it.
@@ -128,21 +130,22 @@ bool deleteStation(int stationId) {
 // programs adding one number at once, one adds it and the other is told.
 Outcome addCar(const Car& car) {
   const store::WriteScope scope = holdCars();
-  if (!scope) return Outcome::Failed;
+  if (!scope) return named(carsTable(), false), Outcome::Failed;
   store::Table cars(carsTable().path());
   if (!ensure(cars, carsTable())) return Outcome::Failed;
   if (numberTaken(cars, car.number)) return Outcome::NumberTaken;
-  return cars.append(toRow(car)) ? Outcome::Done : Outcome::Failed;
+  return named(carsTable(), cars.append(toRow(car))) ? Outcome::Done : Outcome::Failed;
 }
 
 Outcome changeCar(const std::string& oldNumber, const Car& car) {
   const store::WriteScope scope = holdCars();
-  if (!scope) return Outcome::Failed;
+  if (!scope) return named(carsTable(), false), Outcome::Failed;
   store::Table cars(carsTable().path());
   const Outcome there = found(carsTable(), cars);
   if (there != Outcome::Done) return there;
   if (car.number != oldNumber && numberTaken(cars, car.number)) return Outcome::NumberTaken;
-  return cars.update(toRow(car), field::kNumber, oldNumber) ? Outcome::Done : Outcome::Failed;
+  return named(carsTable(), cars.update(toRow(car), field::kNumber, oldNumber)) ? Outcome::Done
+                                                                                : Outcome::Failed;
 }
 
 Outcome removeCars(const std::vector<std::string>& numbers) {
@@ -151,7 +154,7 @@ Outcome removeCars(const std::vector<std::string>& numbers) {
   if (there != Outcome::Done) return there;
   // One pass over the table: a thousand cars cost one rewrite, not a
   // thousand, and a failed pass removes none of them.
-  return cars.removeAny(field::kNumber, numbers) ? Outcome::Done : Outcome::Failed;
+  return named(carsTable(), cars.removeAny(field::kNumber, numbers)) ? Outcome::Done : Outcome::Failed;
 }
 
 }  // namespace registry

@@ -39,7 +39,8 @@ TEST_F(SharedFolder, OfTwoProgramsWritingOneNumberAtOnceExactlyOneWins) {
   // Empty records after it make the number's check a scan long enough for
   // the two programs to overlap.
   const std::string path = registry::carsTable().path();
-  std::filesystem::resize_file(path, std::filesystem::file_size(path) + 20000ull * store::Table(path).recordWidth());
+  std::filesystem::resize_file(
+      path, std::filesystem::file_size(path) + 20000ull * store::Table(path).recordWidth());
   for (int round = 0; round < 100; ++round) {
     const std::string number = "N" + std::to_string(round);
     const bool change = round % 2 == 1;

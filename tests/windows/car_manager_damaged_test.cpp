@@ -46,7 +46,8 @@ TEST_F(Damaged, ACarsFileThatIsNoTableIsNamedOnceAndNeitherListedNorOverwritten)
   const DamageCase cases[] = {
       {"first two bytes damaged",
        [] { overwrite(registry::carsTable(), "XY" + fixture::bytes(registry::carsTable()).substr(2)); }},
-      {"header cut short", [] { overwrite(registry::carsTable(), fixture::bytes(registry::carsTable()).substr(0, 30)); }},
+      {"header cut short",
+       [] { overwrite(registry::carsTable(), fixture::bytes(registry::carsTable()).substr(0, 30)); }},
       {"another layout", [] { overwrite(registry::carsTable(), fixture::bytes(registry::stationsTable())); }},
       {"a folder", [] { fixture::block(registry::carsTable()); }},
 #ifndef _WIN32

@@ -287,7 +287,8 @@ TEST_P(FailedWrite, IsReportedAndTheScreenShowsTheFile) {
     NoRoomToWrite full;
     ASSERT_TRUE(user->click(GetParam().button));
   }
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"Attention: Не удалось сохранить изменения\nFile too large"}));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         "Attention: Не удалось сохранить изменения\ndatas/cars.bas: File too large"}));
   EXPECT_EQ(fixture::bytes(registry::carsTable()), stored);
   EXPECT_EQ(numbers(), (std::vector<std::string>{"Z1", "B2", "A1"}));
   EXPECT_EQ(user->text(m::Status), "Base has 3 cars");

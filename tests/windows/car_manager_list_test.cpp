@@ -101,9 +101,10 @@ TEST_F(Selection, MissingOrDamagedStationsTableGivesNoStations) {
     EXPECT_TRUE(user->entries(m::Station).empty()) << damaged;
     EXPECT_EQ(fixture::bytes(registry::stationsTable()), damaged ? "XB\3" : "") << damaged;
     // A damaged table is named once, as the window opens.
-    EXPECT_EQ(boxes(), damaged ? std::vector<std::string>{"Attention: Файл повреждён, программа не читает и не "
-                                                          "изменяет его:\ndatas/stations.bas"}
-                               : std::vector<std::string>{})
+    EXPECT_EQ(boxes(), damaged
+                           ? std::vector<std::string>{"Attention: Файл повреждён, программа не читает и не "
+                                                      "изменяет его:\ndatas/stations.bas"}
+                           : std::vector<std::string>{})
         << damaged;
   }
 }

@@ -115,7 +115,8 @@ TEST_F(DistrictsTest, ChangeThatMatchesNoRecordIsReportedAndReloads) {
   ASSERT_TRUE(user->choose(r::List, "Центр"));
   ASSERT_TRUE(user->type(r::Name, "Арбат"));
   ASSERT_TRUE(user->click(r::Change));
-  EXPECT_EQ(boxes(), std::vector<std::string>{writeFailed("no record matches")});
+  EXPECT_EQ(boxes(),
+            std::vector<std::string>{writeFailed(registry::districtsTable().path() + ": no record matches")});
   EXPECT_EQ(list(), std::vector<std::string>{"Север"});
   EXPECT_EQ(user->text(r::Name), "Арбат");
   EXPECT_EQ(column(registry::districtsTable(), "district"), std::vector<std::string>{"Север"});
