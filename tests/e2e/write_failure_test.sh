@@ -52,7 +52,7 @@ session_shot "$shots/write_failure.png"
 first="$(head -n1 <<<"$text")"
 reason="$(sed -n 2p <<<"$text")"
 [ "$first" = "Не удалось сохранить изменения" ] || session_fail "the box reads \"$text\""
-[ "$reason" = "the folder does not exist" ] ||
+[ "$reason" = "datas/cars.bas: the folder does not exist" ] ||
   session_fail "the box's second line reads \"$reason\", not the folder's absence"
 session_keys "$session_window_id" Return
 session_until "the box did not close" box_gone
