@@ -8,7 +8,9 @@ set -euo pipefail
 build="$1"
 source "$(dirname "$0")/../e2e/xvfb_session.sh"
 session_start
-prefix="$session_dir/prefix"
+# A space in the prefix, as in "/opt/Carbook 1.0": every path the
+# installation writes into a file must still name the installed files.
+prefix="$session_dir/the prefix"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 expected="bin/carbook
@@ -39,8 +41,14 @@ desktop-file-validate "$prefix/share/applications/org.carbook.Carbook.desktop" |
   session_fail "desktop-file-validate refused the desktop entry"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.carbook.Carbook.metainfo.xml" >/dev/null ||
   session_fail "appstreamcli refused the metainfo: $(appstreamcli validate --no-net "$prefix/share/metainfo/org.carbook.Carbook.metainfo.xml")"
-launcher="$(sed -n 's/^Exec=//p' "$prefix/share/applications/org.carbook.Carbook.desktop")"
-[ "$launcher" = "$prefix/libexec/carbook/carbook-launch" ] || session_fail "the desktop entry runs $launcher"
+for page in carbook carbook-tool; do
+  warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null)"
+  [ -z "$warnings" ] || session_fail "man $page: $warnings"
+done
+# The desktop entry's command: the launcher, quoted as one argument.
+[ "$(sed -n 's/^Exec=//p' "$prefix/share/applications/org.carbook.Carbook.desktop")" = "\"$prefix/libexec/carbook/carbook-launch\"" ] ||
+  session_fail "the desktop entry runs $(sed -n 's/^Exec=//p' "$prefix/share/applications/org.carbook.Carbook.desktop")"
+launcher="$prefix/libexec/carbook/carbook-launch"
 
 # The desktop entry's command, for a user whose data folder does not exist yet.
 home="$session_dir/home"
@@ -56,6 +64,20 @@ session_keys "$session_window_id" Escape
 session_wait_exit
 [ "$session_status" -eq 0 ] || session_fail "the program ended with status $session_status"
 
+# With XDG_DATA_HOME set, the data folder is under it; a Help.chm the user
+# keeps there as a file of their own stays.
+xdg="$session_dir/xdg data"
+mkdir -p "$xdg/carbook"
+echo "my own help" >"$xdg/carbook/Help.chm"
+HOME="$home" XDG_DATA_HOME="$xdg" session_run / "$launcher"
+session_window "Carbook v 1.0"
+[ -d "$xdg/carbook/datas" ] || session_fail "the launcher made no $xdg/carbook/datas"
+[ "$(cat "$xdg/carbook/Help.chm")" = "my own help" ] || session_fail "the launcher replaced the user's Help.chm"
+[ "$(readlink "/proc/$session_pid/cwd")" = "$xdg/carbook" ] || session_fail "the program runs in $(readlink "/proc/$session_pid/cwd")"
+session_keys "$session_window_id" Escape
+session_wait_exit
+[ "$session_status" -eq 0 ] || session_fail "the program ended with status $session_status"
+
 # The Debian package holds the same files, for /usr.
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$session_dir/package" >/dev/null ||
   session_fail "cpack -G DEB failed"
@@ -64,5 +86,5 @@ packaged="$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./us
 [ "$packaged" = "$tree" ] || session_fail "the package holds
 $packaged"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/org.carbook.Carbook.desktop |
-  grep -qx "Exec=/usr/libexec/carbook/carbook-launch" || session_fail "the packaged desktop entry does not run /usr/libexec/carbook/carbook-launch"
+  grep -qx 'Exec="/usr/libexec/carbook/carbook-launch"' || session_fail "the packaged desktop entry does not run /usr/libexec/carbook/carbook-launch"
 echo "installed tree, icons, validators, launcher and Debian package checked"
