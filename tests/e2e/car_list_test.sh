@@ -4,7 +4,9 @@
 # whole when hovered; a reload shows the top of the list, wherever it was
 # scrolled; a heading click sorts the view and a second one reverses it;
 # Ctrl+C copies the selected rows as tab-separated lines in the view's
-# order; the next reload brings back newest first.
+# order, in the car list and in the search results; the next reload brings
+# back newest first; with the view sorted, Delete removes the car of the
+# row clicked; after Change and Delete the list shows its top again.
 #   car_list_test.sh CARBOOK CARBOOK_TOOL CLIPBOARD SCREENSHOT_DIR
 set -euo pipefail
 carbook="$1"
@@ -111,10 +113,57 @@ session_click text Station
 choose "stations, again"
 session_until "the reload kept the sorted order" first_row_is $'N999\tKim\tVolvo'
 
+# Sorting changes only the view: with the list sorted by number, the row
+# clicked is the car Delete removes; the reload shows the top, newest first.
+cars_hold() { [ "$("$tool" dump "$work/datas/cars.bas" --format csv | tr -d '\r' | cut -d, -f3 | sort | tr '\n' ' ')" = "$1" ]; }
+all_numbers() { { echo number; seq -f 'C%03g' 1 200; printf '%s\n' "$@"; } | sort | tr '\n' ' '; }
+session_click "table column header" "Номер"
+session_until "a click on Номер did not sort by number" first_row_is $'C001\tOwner 001\tVolvo'
+session_click_cell 1 0
+session_click "push button" "Delete from base"
+session_until "Delete in the sorted view did not remove C002 alone" \
+  cars_hold "$(all_numbers N999 X1 | sed 's/C002 //')"
+session_until "after the delete the list is not newest first" first_row_is $'N999\tKim\tVolvo'
+session_until "the list after the delete does not show its top: rows $(session_atspi shown-rows)" top_shown 0
+
+# Scrolled to the end, the oldest car changed: the reload shows the top.
+session_click_cell 0 0
+xdotool key End
+session_until "End did not scroll the list" scrolled
+last=$(($(session_atspi rows | wc -l) - 1))
+[ "$(session_atspi rows | tail -n1)" = $'C001\tOwner 001\tVolvo' ] || session_fail "the last row is not C001"
+session_click_cell "$last" 0
+session_click text Number
+session_type C000
+session_click text Owner
+session_type "Owner 000"
+session_click "push button" "Change information about car "
+session_until "Change did not rename C001 to C000" cars_hold "$(all_numbers N999 X1 C000 | sed 's/C001 //; s/C002 //')"
+session_until "the list after the change does not show its top: rows $(session_atspi shown-rows)" top_shown 0
+
+# Scrolled to the end again, the oldest car deleted.
+session_click_cell 0 0
+xdotool key End
+session_until "End did not scroll the list" scrolled
+session_click_cell "$last" 0
+session_click "push button" "Delete from base"
+session_until "Delete did not remove C000" cars_hold "$(all_numbers N999 X1 | sed 's/C001 //; s/C002 //')"
+session_until "the list after the delete does not show its top: rows $(session_atspi shown-rows)" top_shown 0
+
 # The search results line up with their group box too.
 session_click "push button" "Find car"
 session_window "Search"
 right_edges_meet Search Search
+# Ctrl+C copies the results' selected row, all five columns.
+export ATSPI_WINDOW=Search
+session_click text Number
+session_type N999
+session_click "push button" Search
+session_until "the search did not find N999" first_row_is $'N999\tKim\tVolvo\tВокзал\tЦентр'
+session_click_cell 0 0
+xdotool key ctrl+c
+session_until "Ctrl+C in the results copied \"$("$clipboard" 2>/dev/null)\"" clipboard_is $'N999\tKim\tVolvo\tВокзал\tЦентр'
+unset ATSPI_WINDOW
 session_shot "$shots/car_list_search.png"
 session_keys "$session_window_id" Escape
 session_until "Escape did not close the search" bash -c '! xdotool search --onlyvisible --name "^Search\$"'
