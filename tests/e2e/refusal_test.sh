@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# A character Windows-1251 cannot hold is refused where it is typed: the
-# field keeps what it had, and a tip below it names the character; the next
-# key takes the tip away.
-#   refusal_test.sh CARBOOK CARBOOK_TOOL SCREENSHOT_DIR
+# A character Windows-1251 cannot hold is refused where it is typed or
+# pasted: the field keeps what it had, and a tip below it names the
+# character; the next key takes the tip away. A paste it can hold goes in.
+#   refusal_test.sh CARBOOK CARBOOK_TOOL CLIPBOARD SCREENSHOT_DIR
 set -euo pipefail
 carbook="$1"
 tool="$2"
-shots="$3"
+clipboard="$3"
+shots="$4"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
@@ -31,6 +32,23 @@ session_shot "$shots/refusal.png"
 xdotool type B
 session_until "the next key left the tip" no_tip
 session_until "the number edit does not read A1B" field_reads A1B
+
+# paste TEXT: another program holds TEXT on the clipboard; Ctrl+V at the
+# end of the field.
+paste() {
+  "$clipboard" --own "$1" >"$session_dir/owner" &
+  owner=$!
+  session_until "the clipboard was not taken" grep -q owned "$session_dir/owner"
+  xdotool key End ctrl+v
+}
+paste "Ж9"
+session_until "the paste of Ж9 left \"$(session_atspi focused-text)\"" field_reads A1BЖ9
+session_stop "$owner"
+paste "X✓Y"
+session_until "no tip named the character refused in the paste" tip_shown
+field_reads A1BЖ9 || session_fail "after the refused paste the edit reads \"$(session_atspi focused-text)\""
+session_shot "$shots/refusal_paste.png"
+session_stop "$owner"
 
 session_keys "$main" Escape
 session_wait_exit
