@@ -99,4 +99,4 @@ make -j"$(nproc)" >make.log 2>&1 || {
 }
 make install >install.log 2>&1
 touch "$prefix/.complete"
-echo "wxWidgets for $host installed in $prefix"
+echo "wxWidgets for $host installed in $prefix in $((SECONDS / 60)) min $((SECONDS % 60)) s"
