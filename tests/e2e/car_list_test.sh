@@ -98,6 +98,7 @@ session_until "the reloaded list does not show its top: rows $(session_atspi sho
 # selected in the order shown.
 session_click "table column header" "Номер"
 session_until "a click on Номер did not sort by number" first_row_is $'C001\tOwner 001\tVolvo'
+session_shot "$shots/car_list_sorted_up.png"
 session_click "table column header" "Номер"
 session_until "a second click did not reverse the order" first_row_is $'X1\t'"$long_owner"$'\tVolvo'
 session_shot "$shots/car_list_sorted.png"

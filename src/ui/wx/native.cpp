@@ -174,7 +174,15 @@ void showSortArrow(wxDataViewColumn* column, bool shown, bool ascending) {
   // A heading the user can click looks like one.
   gtk_tree_view_column_set_clickable(native, TRUE);
   gtk_tree_view_column_set_sort_indicator(native, shown ? TRUE : FALSE);
-  gtk_tree_view_column_set_sort_order(native, ascending ? GTK_SORT_ASCENDING : GTK_SORT_DESCENDING);
+  // GTK points the arrow down for an ascending order, unless the desktop
+  // asks for the alternative arrows: the order handed over is the one whose
+  // arrow points up for ascending.
+  gboolean alternative = FALSE;
+  if (GtkSettings* settings = gtk_settings_get_default())
+    g_object_get(settings, "gtk-alternative-sort-arrows", &alternative, nullptr);
+  bool up = ascending;
+  bool gtkAscending = alternative ? up : !up;
+  gtk_tree_view_column_set_sort_order(native, gtkAscending ? GTK_SORT_ASCENDING : GTK_SORT_DESCENDING);
 }
 
 void tooltipCutCells(wxDataViewCtrl* view, const std::function<wxString(int, int)>* text) {
