@@ -132,7 +132,8 @@ int runExport(const Args& args) {
   // JSON text never starts with a byte order mark.
   if (json && args.bom) return usageError("--bom is for csv only");
   RegistryFolder folder;
-  if (!readRegistryFolder(args.operands[1], folder)) return kFailed;
+  if (namesTheFolderAboveDatas(args.operands[1]) || !readRegistryFolder(args.operands[1], folder))
+    return kFailed;
   const std::string text = render(folder, json, args.bom);
   if (args.output) return writeFile(*args.output, text);
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)

@@ -364,6 +364,7 @@ int runImport(const Args& args) {
     std::cerr << "carbook-tool: " << dir << ": no such folder\n";
     return kFailed;
   }
+  if (namesTheFolderAboveDatas(dir)) return kFailed;
   // The four tables' locks for the whole import, taken before the registry
   // is read: no other program writes between the checks and the writes they
   // allow, and a reader sees none of the import or all of it.

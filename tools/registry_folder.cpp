@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "registry/schema.h"
+#include "store/error.h"
 #include "store/table.h"
 
 namespace tool {
@@ -19,7 +20,11 @@ bool readTable(const std::string& dir, const registry::TableSchema& schema, stor
   std::error_code ec;
   if (!fs::exists(path, ec)) return true;
   store::Table table(path);
-  bool same = table.exists() && table.fields().size() == schema.fields.size();
+  if (!table.exists()) {
+    std::cerr << "carbook-tool: " << path << ": " << store::lastError() << "\n";
+    return false;
+  }
+  bool same = table.fields().size() == schema.fields.size();
   for (std::size_t i = 0; same && i < schema.fields.size(); ++i)
     same =
         table.fields()[i].name == schema.fields[i].name && table.fields()[i].width == schema.fields[i].width;
@@ -28,8 +33,14 @@ bool readTable(const std::string& dir, const registry::TableSchema& schema, stor
               << ": not a table of the registry (carbook-tool check tells what is wrong)\n";
     return false;
   }
-  table.selectContaining(rows, registry::field::kId, "");
-  return true;
+  // A table that cannot be read now (another program holds it past the
+  // wait, a read error) fails the verb: an export must not pass for whole.
+  const bool read = table.selectContaining(registry::field::kId, "", [&rows](const store::Row& row) {
+    rows.push_back(row);
+    return true;
+  });
+  if (!read) std::cerr << "carbook-tool: " << path << ": " << store::lastError() << "\n";
+  return read;
 }
 
 template <class Record>
@@ -43,6 +54,18 @@ bool readRecords(const std::string& dir, const registry::TableSchema& schema,
 }
 
 }  // namespace
+
+bool namesTheFolderAboveDatas(const std::string& dir) {
+  std::error_code ec;
+  for (const registry::TableSchema* schema : {&registry::districtsTable(), &registry::stationsTable(),
+                                              &registry::modelsTable(), &registry::carsTable()})
+    if (fs::exists(schema->pathIn(dir), ec)) return false;
+  const fs::path datas = fs::path(dir) / "datas";
+  if (!fs::is_directory(datas, ec)) return false;
+  std::cerr << "carbook-tool: " << dir << " holds no tables, but " << datas.string()
+            << " is a folder: name that one\n";
+  return true;
+}
 
 bool readRegistryFolder(const std::string& dir, RegistryFolder& out) {
   std::error_code ec;

@@ -22,4 +22,10 @@ struct RegistryFolder {
 // the reason on stderr.
 bool readRegistryFolder(const std::string& dir, RegistryFolder& out);
 
+// True, with the folder meant on stderr, when `dir` holds none of the four
+// tables but has a folder `datas`: the folder Carbook runs in was named in
+// place of its registry, and exporting it or importing into it would find
+// or make an empty registry beside the real one.
+bool namesTheFolderAboveDatas(const std::string& dir);
+
 }  // namespace tool

@@ -95,8 +95,10 @@ TEST_F(Export, RefusesWhatItCannotDo) {
   makeFixture();
   write("stations.bas", "not a table");
   std::filesystem::create_directory(path("folder"));
+  std::filesystem::create_directories(path("above/datas"));
   const Case cases[] = {
       {"no such folder", {"export", path("missing")}, 1},
+      {"the folder above datas", {"export", path("above")}, 1},
       {"damaged table", {"export", path("")}, 1},
       {"unknown format", {"export", path("folder"), "--format", "tsv"}, 2},
       {"json with a byte order mark", {"export", path("folder"), "--format", "json", "--bom"}, 2},

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -151,6 +152,18 @@ TEST_F(Import, ABadFileIsReportedWholeAndChangesNothing) {
     EXPECT_EQ(r.err, expected);
     EXPECT_EQ(tables(), before);
   }
+}
+
+// Naming the folder Carbook runs in, not its datas, would make a second,
+// empty registry beside the real one.
+TEST_F(Import, RefusesTheFolderAboveDatas) {
+  std::filesystem::create_directories(path("above/datas"));
+  write("in.csv", "number,owner,model,station,district\nA1,Ли,Volvo,Вокзал,Центр\n");
+  const Result r = run({"import", path("above"), path("in.csv")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(path("above/datas") + " is a folder: name that one"), std::string::npos) << r.err;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path("above")), {}), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(path("above/datas")));
 }
 
 TEST_F(Import, RefusesToPassTheRecordLimit) {

@@ -115,12 +115,18 @@ TEST_F(Reliability, ALockKeptByAnotherProgramEndsTheWaitWithTheReason) {
   char c = 0;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
   close(ready[0]);
-  const Result r = run({"append", cars, "number=B"}, deadline);
+  // A writer, and a reader that must not pass an empty table for the registry's.
+  const std::vector<std::vector<std::string>> verbs = {{"append", cars, "number=B"}, {"export", path("")}};
+  std::vector<Result> results;
+  for (const auto& args : verbs) results.push_back(run(args, deadline));
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("in use by another program"), std::string::npos) << r.err;
+  for (std::size_t i = 0; i < verbs.size(); ++i) {
+    SCOPED_TRACE(verbs[i][0]);
+    EXPECT_EQ(results[i].signal, 0);
+    EXPECT_EQ(results[i].status, 1);
+    EXPECT_NE(results[i].err.find("in use by another program"), std::string::npos) << results[i].err;
+  }
 }
 
 // Memory stays bounded whatever a table's header or size says.
