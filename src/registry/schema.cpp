@@ -31,7 +31,8 @@ bool TableSchema::laysOut(const store::Table& table) const {
   const std::vector<store::FieldDef>& have = table.fields();
   if (have.size() != fields.size()) return false;
   for (std::size_t i = 0; i < have.size(); ++i)
-    if (have[i].name != fields[i].name || have[i].width != fields[i].width) return false;
+    if (have[i].name != fields[i].name || have[i].width != fields[i].width || have[i].key != fields[i].key)
+      return false;
   return true;
 }
 

@@ -34,7 +34,7 @@ struct TableSchema {
   // The width of the field of that name; 0 when the table has none.
   int width(const std::string& fieldName) const;
   // The handle's file holds this table: the same field names and widths in
-  // the same order. The windows read and write no other table: a file in a
+  // the same order, and the same key field. The windows read and write no other table: a file in a
   // table's place that is not one (no magic, a damaged header, another
   // layout) is damaged, and left as it is.
   bool laysOut(const store::Table& table) const;

@@ -44,6 +44,8 @@ TEST_F(DamagedTable, AFileThatIsNotTheRegistrysTableIsNeverReadOrOverwritten) {
       {"first two bytes damaged", "XY" + table.substr(2)},
       {"header cut short", table.substr(0, 30)},
       {"another layout", fixture::bytes(registry::stationsTable())},
+      // The key index (byte 3) names cid: an append would write its id there.
+      {"another key field", table.substr(0, 3) + '\4' + table.substr(4)},
   };
   for (const auto& c : cases) {
     const std::string& bytes = c.bytes;
