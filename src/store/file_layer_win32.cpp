@@ -46,6 +46,29 @@ HANDLE handleOf(FileId file) {
   return reinterpret_cast<HANDLE>(file);
 }
 
+// The modes that, as on POSIX, refuse a symbolic link (a reparse point) in
+// the file's place rather than follow it: the files the store keeps beside a
+// table, and its new files.
+bool refusesLinks(OpenMode mode) {
+  return mode == OpenMode::lock || mode == OpenMode::lockExisting || mode == OpenMode::readSide ||
+         mode == OpenMode::readWriteSide || mode == OpenMode::createNew;
+}
+
+// Opening a folder without backup semantics is refused as access denied:
+// told apart here, it is no regular file.
+bool isFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A regular file on a disk: no device, pipe or console, and no link that
+// an open of the link itself (FILE_FLAG_OPEN_REPARSE_POINT) has reached.
+bool isRegular(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
 class SystemFiles final : public FileLayer {
  public:
   FileId open(const std::string& path, OpenMode mode, OpenError* error) override {
@@ -70,16 +93,18 @@ class SystemFiles final : public FileLayer {
     }
     // Shared for delete too, so a reader never stops a writer's rename.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE h =
-        CreateFileW(widen(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE && mode == OpenMode::lock) {
-      h = CreateFileW(widen(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                      nullptr);
-    }
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (refusesLinks(mode) ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    const std::wstring wide = widen(path);
+    HANDLE h = CreateFileW(wide.c_str(), access, share, nullptr, disposition, flags, nullptr);
+    // A lock file this user may not write is still shared with the writers.
+    if (h == INVALID_HANDLE_VALUE && mode == OpenMode::lock)
+      h = CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD e = GetLastError();
       if (e == ERROR_PATH_NOT_FOUND) {
         setLastError(reason::kNoFolder);
+      } else if (e == ERROR_ACCESS_DENIED && isFolder(wide)) {
+        setLastError(reason::kNotRegular);
       } else {
         failed();
       }
@@ -89,7 +114,7 @@ class SystemFiles final : public FileLayer {
                                                                           : OpenError::failed;
       return kNoFile;
     }
-    if (GetFileType(h) != FILE_TYPE_DISK) {
+    if (!isRegular(h)) {
       CloseHandle(h);
       setLastError(reason::kNotRegular);
       if (error) *error = OpenError::failed;

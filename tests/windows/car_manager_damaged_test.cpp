@@ -20,9 +20,11 @@ using Damaged = MainWindowTest;
 using Names = std::vector<std::string>;
 
 const std::string kOneDamaged = "Attention: Файл повреждён, программа не читает и не изменяет его:\n";
-const std::string kAddRefused =
-    "Attention: Не удалось сохранить изменения\n"
-    "datas/cars.bas is damaged: it is not the registry's table, and is left as it is";
+// Tables are named by their paths, as the platform writes them.
+std::string addRefused() {
+  return "Attention: Не удалось сохранить изменения\n" + registry::carsTable().path() +
+         " is damaged: it is not the registry's table, and is left as it is";
+}
 
 void overwrite(const registry::TableSchema& table, const std::string& bytes) {
   std::ofstream(table.path(), std::ios::binary | std::ios::trunc) << bytes;
@@ -64,7 +66,7 @@ TEST_F(Damaged, ACarsFileThatIsNoTableIsNamedOnceAndNeitherListedNorOverwritten)
     c.damage();
     const std::string before = whatIsThere();
     open();
-    EXPECT_EQ(boxes(), Names{kOneDamaged + "datas/cars.bas"}) << c.what;
+    EXPECT_EQ(boxes(), Names{kOneDamaged + registry::carsTable().path()}) << c.what;
     chooseStation("Центр", "Депо");
     EXPECT_TRUE(user->rows(m::CarList).empty()) << c.what;
     ASSERT_TRUE(user->choose(m::Model, "Volvo"));
@@ -72,7 +74,7 @@ TEST_F(Damaged, ACarsFileThatIsNoTableIsNamedOnceAndNeitherListedNorOverwritten)
     ASSERT_TRUE(user->type(m::Owner, "Орлов"));
     ASSERT_TRUE(user->click(m::Add));
     // Only the refusal: the damaged file is not named a second time.
-    EXPECT_EQ(boxes(), Names{kAddRefused}) << c.what;
+    EXPECT_EQ(boxes(), Names{addRefused()}) << c.what;
     EXPECT_EQ(whatIsThere(), before) << c.what;
     EXPECT_TRUE(user->rows(m::CarList).empty()) << c.what;
     EXPECT_EQ(user->text(m::Number), "X9") << c.what;
@@ -96,8 +98,8 @@ TEST_F(Damaged, EveryDamagedTableIsNamedInOneBoxAndTheSoundOnesAreRead) {
   writeModelsOfWidthOne();
   overwrite(registry::districtsTable(), "AB");
   open();
-  EXPECT_EQ(boxes(), Names{"Attention: Файлы повреждены, программа не читает и не изменяет их:\n"
-                           "datas/districts.bas\ndatas/models.bas"});
+  EXPECT_EQ(boxes(), Names{"Attention: Файлы повреждены, программа не читает и не изменяет их:\n" +
+                           registry::districtsTable().path() + "\n" + registry::modelsTable().path()});
   EXPECT_TRUE(user->entries(m::District).empty());
   EXPECT_TRUE(user->entries(m::Model).empty());
   EXPECT_EQ(user->text(m::Status), "Base has 4 cars");

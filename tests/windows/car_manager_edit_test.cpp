@@ -313,10 +313,11 @@ TEST_F(Editing, AddThatCannotCreateTheTableIsReported) {
   ASSERT_TRUE(user->type(m::Number, "X9"));
   ASSERT_TRUE(user->type(m::Owner, "Орлов"));
   ASSERT_TRUE(user->click(m::Add));
+  const std::string cars = registry::carsTable().path();
   EXPECT_EQ(boxes(), (std::vector<std::string>{
-                         "Attention: Файл повреждён, программа не читает и не изменяет его:\ndatas/cars.bas",
-                         "Attention: Не удалось сохранить изменения\n"
-                         "datas/cars.bas is damaged: it is not the registry's table, and is left as it is"}));
+                         "Attention: Файл повреждён, программа не читает и не изменяет его:\n" + cars,
+                         "Attention: Не удалось сохранить изменения\n" + cars +
+                             " is damaged: it is not the registry's table, and is left as it is"}));
   EXPECT_TRUE(std::filesystem::is_directory(registry::carsTable().path()));
   EXPECT_TRUE(user->rows(m::CarList).empty());
   EXPECT_EQ(user->text(m::Number), "X9");

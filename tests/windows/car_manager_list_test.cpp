@@ -103,7 +103,8 @@ TEST_F(Selection, MissingOrDamagedStationsTableGivesNoStations) {
     // A damaged table is named once, as the window opens.
     EXPECT_EQ(boxes(), damaged
                            ? std::vector<std::string>{"Attention: Файл повреждён, программа не читает и не "
-                                                      "изменяет его:\ndatas/stations.bas"}
+                                                      "изменяет его:\n" +
+                                                      registry::stationsTable().path()}
                            : std::vector<std::string>{})
         << damaged;
   }
