@@ -55,6 +55,16 @@ std::string uniqueTag() {
 constexpr int kTempAttempts = 16;                    // names tried before a rewrite gives up
 constexpr std::chrono::microseconds kLockPoll{500};  // between two tries of a busy lock
 
+// A lock this thread waited for in vain within the last second is tried once
+// more, not waited for again: the several reads of one user action on a
+// table another program keeps freeze the window for one wait, not for one
+// wait each.
+constexpr std::chrono::seconds kRecentlyBusy{1};
+std::map<std::string, std::chrono::steady_clock::time_point>& gaveUp() {
+  thread_local std::map<std::string, std::chrono::steady_clock::time_point> when;
+  return when;
+}
+
 }  // namespace
 
 SidePaths sidePaths(const std::string& tablePath) {
@@ -123,12 +133,22 @@ bool TableLock::acquire(const std::string& lockPath, LockKind kind) {
   if (!file_.isOpen()) return kind == LockKind::shared && error == OpenError::notFound;
   // Polled often: a lock let go is taken at once by a blocked waiter, so a
   // poller that looks rarely would lose every gap to a busy writer.
-  const auto deadline = std::chrono::steady_clock::now() + lockWait();
+  const auto start = std::chrono::steady_clock::now();
+  const auto lastGaveUp = gaveUp().find(lockPath);
+  const bool waitedInVain = lastGaveUp != gaveUp().end() && start - lastGaveUp->second < kRecentlyBusy;
+  const auto deadline = waitedInVain ? start : start + lockWait();
   for (;;) {
     const LockResult r = fileLayer().tryLock(file_.id(), kind);
-    if (r == LockResult::locked) return true;
+    if (r == LockResult::locked) {
+      gaveUp().erase(lockPath);
+      return true;
+    }
     const auto now = std::chrono::steady_clock::now();
-    if (r == LockResult::failed || now >= deadline) break;
+    if (r == LockResult::failed) break;
+    if (now >= deadline) {
+      gaveUp()[lockPath] = now;
+      break;
+    }
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kLockPoll, deadline - now));
   }
   const std::string why = lastError();  // the close must not replace it

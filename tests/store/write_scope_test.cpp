@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "fixture.h"
 #include "registry/schema.h"
@@ -129,6 +130,31 @@ TEST_F(WriteScopeTest, ReadersShareTheLockWithOtherReaders) {
   LockHolder reader(lockOf("cars.bas"), false);
   EXPECT_EQ(readAll(cars()).size(), 1u);
   EXPECT_FALSE(Table(cars()).append(car("B")));
+}
+
+// One user action reads a table several times: a lock waited for in vain is
+// tried once more within the next second, not waited for again, and waited
+// for in full after that.
+TEST_F(WriteScopeTest, ALockWaitedForInVainIsNotWaitedForAgainAtOnce) {
+  makeCars({car("A1")});
+  ScopedLockWait wait(milliseconds(400));
+  const Table opened(cars());
+  auto timedAppend = [&opened] {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Table(opened).append(car("B")));
+    EXPECT_EQ(store::lastError(), "in use by another program");
+    return std::chrono::steady_clock::now() - start;
+  };
+  {
+    LockHolder other(lockOf("cars.bas"));
+    EXPECT_GE(timedAppend(), milliseconds(390));
+    EXPECT_LT(timedAppend(), milliseconds(200));
+    std::this_thread::sleep_for(milliseconds(1100));
+    EXPECT_GE(timedAppend(), milliseconds(390));
+  }
+  // Let go meanwhile: the one try takes it.
+  EXPECT_TRUE(Table(opened).append(car("C")));
+  EXPECT_EQ(readAll(cars()).size(), 2u);
 }
 
 // The default wait, for real: about five seconds, then the reason.
