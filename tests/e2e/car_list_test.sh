@@ -69,7 +69,9 @@ right_edges_meet "Carbook v 1.0" "Car manager"
 hover_cell() {
   local x y w h
   read -r x y w h < <(session_atspi cell "$1" "$2")
-  xdotool mousemove --sync $((x + 10)) $((y + h / 2)) sleep 0.2 mousemove --sync $((x + 20)) $((y + h / 2))
+  session_pointer $((x + 10)) $((y + h / 2))
+  sleep 0.2
+  session_pointer $((x + 20)) $((y + h / 2))
 }
 tooltip_shown() { session_popup_shown TOOLTIP; }
 no_tooltip() { ! session_popup_shown TOOLTIP; }

@@ -79,7 +79,8 @@ session_shot "$shots/main_window_large.png"
 # binding); the car list takes the whole of the new room.
 maximised() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
 client_size
-xdotool mousemove --sync $((ox + cw / 2)) $((oy - 8)) click --repeat 2 --delay 80 1
+session_pointer $((ox + cw / 2)) $((oy - 8))
+xdotool click --repeat 2 --delay 80 1
 session_until "a double click on the title bar did not maximise the window" maximised
 session_until "the maximised window does not span the screen" bash -c \
   "[ \$(xwininfo -id $main | awk '/Width:/ { print \$2 }') -ge 1000 ]"
@@ -93,7 +94,8 @@ extents text ""
 near "$y" $((sy + dh)) || session_fail "maximised, the status line is at $y, not $((sy + dh))"
 session_shot "$shots/main_window_maximised.png"
 client_size
-xdotool mousemove --sync $((ox + cw / 2)) $((oy - 8)) click --repeat 2 --delay 80 1
+session_pointer $((ox + cw / 2)) $((oy - 8))
+xdotool click --repeat 2 --delay 80 1
 session_until "a second double click left the window maximised" bash -c "! xprop -id $main _NET_WM_STATE | grep -q MAXIMIZED_HORZ"
 
 # Smaller than the template it does not get.

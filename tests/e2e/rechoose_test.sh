@@ -32,7 +32,8 @@ menu_closed() { ! session_menu_open; }
 click_choose() {
   local x y w h
   read -r x y w h < <(session_atspi extents text "$1") || session_fail "no combo \"$1\""
-  xdotool mousemove --sync $((x + w + 10)) $((y + h / 2)) click 1
+  session_pointer $((x + w + 10)) $((y + h / 2))
+  xdotool click 1
   session_until "a click did not open the list of \"$1\"" session_menu_open
   session_click "menu item" "$2"
   session_until "a click on \"$2\" did not close the list" menu_closed

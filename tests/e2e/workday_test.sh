@@ -51,7 +51,8 @@ click() {
   px=$(awk -v o="$gx" -v s="$gw" -v u="$uw" -v x="$x" -v w="$w" 'BEGIN { printf "%d", o + (x + w / 2) * s / u }')
   py=$(awk -v o="$gy" -v t="$top" -v s="$gh" -v u="$uh" -v y="$y" -v h="$h" \
     'BEGIN { printf "%d", o + t + (y + h / 2) * (s - t) / u }')
-  xdotool mousemove --sync "$px" "$py" click 1
+  session_pointer "$px" "$py"
+  xdotool click 1
   sleep 0.3
 }
 
@@ -257,7 +258,8 @@ select_car() {
   px=$((gx + 60))
   py=$(awk -v o="$gy" -v t="$menu_bar" -v s="$gh" -v u="${main_units[1]}" \
     'BEGIN { printf "%d", o + t + 62.5 * (s - t) / u + 33 }')
-  xdotool mousemove --sync "$px" "$py" click 1
+  session_pointer "$px" "$py"
+  xdotool click 1
   sleep 0.3
   xdotool key Home
   local i

@@ -14,6 +14,7 @@
 #   session_wait_exit        waits for the program to end; sets session_status
 #   session_until WHAT CMD...   waits for CMD to succeed; fails with WHAT
 #   session_atspi QUESTION...   asks the windows through AT-SPI (atspi.py)
+#   session_pointer X Y      moves the pointer to X,Y on the screen
 #   session_click ROLE NAME  clicks the middle of a control AT-SPI shows
 #   session_click_cell ROW COLUMN [XDOTOOL_KEYS]  clicks a cell of the list
 #                            view, holding the keys (shift, ctrl) if given
@@ -149,6 +150,16 @@ session_atspi() {
   /usr/bin/python3 "$session_here/atspi.py" "$@"
 }
 
+# xdotool's own --sync waits for the pointer to move, and so stalls for
+# seconds when it is there already.
+session_pointer() {
+  xdotool mousemove "$1" "$2"
+  session_until "the pointer did not get to $1,$2" session_pointer_at "$1" "$2"
+}
+session_pointer_at() {
+  [ "$(xdotool getmouselocation --shell 2>/dev/null | head -n2 | tr '\n' ' ')" = "X=$1 Y=$2 " ]
+}
+
 # The program joins the screen readers' bus a moment after its window shows.
 session_click() {
   local at=""
@@ -159,7 +170,8 @@ session_click() {
   [ -n "$at" ] || session_fail "no $1 \"$2\" on screen"
   local x y w h
   read -r x y w h <<<"$at"
-  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+  session_pointer $((x + w / 2)) $((y + h / 2))
+  xdotool click 1
 }
 
 session_click_cell() {
@@ -170,7 +182,7 @@ session_click_cell() {
   done
   [ -n "$at" ] || session_fail "no cell $1, $2 on screen"
   read -r x y w h <<<"$at"
-  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2))
+  session_pointer $((x + w / 2)) $((y + h / 2))
   if [ -n "${3:-}" ]; then
     xdotool keydown "$3" click 1 keyup "$3"
   else
