@@ -1,6 +1,5 @@
 #include "registry/reads.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "store/table.h"
@@ -41,16 +40,16 @@ store::RowList scan(const TableSchema& table, const char* fieldName, const std::
   return rows;
 }
 
-// Cars come by the ten thousand: each is made from its record's values, its
-// texts moved in, with no row in between. The layout is the registry's, so
+// Cars come by the ten thousand: each is made from its record's bytes, with
+// no row in between and no number turned into text. The layout is the registry's, so
 // each field is at its place in the schema.
 std::vector<Car> carsScan(const char* fieldName, const std::string& value, bool containing) {
   std::vector<Car> cars;
   const store::Table handle(carsTable().path());
   if (!carsTable().laysOut(handle)) return cars;
-  auto keep = [&cars](std::vector<std::string>& values) {
-    cars.push_back(Car{std::atoi(values[0].c_str()), std::move(values[1]), std::move(values[2]),
-                       std::move(values[3]), std::atoi(values[4].c_str()), std::atoi(values[5].c_str())});
+  auto keep = [&cars](const store::Table::Values& values) {
+    cars.push_back(Car{values.number(0), values.text(1), values.text(2), values.text(3), values.number(4),
+                       values.number(5)});
     return cars.size() < kMaxRows;
   };
   if (containing) {

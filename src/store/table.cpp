@@ -194,35 +194,6 @@ class RowDecoder {
   std::vector<std::size_t> offsets_;
 };
 
-// A record as its values in field order, into one list that is reused from
-// record to record.
-class ValuesDecoder {
- public:
-  explicit ValuesDecoder(const std::vector<FieldDef>& fields)
-      : fields_(fields), offsets_(offsetsOf(fields)), values_(fields.size()) {}
-
-  std::vector<std::string>& values(const unsigned char* record) {
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-      const FieldDef& f = fields_[i];
-      const unsigned char* at = record + offsets_[i];
-      if (f.isNumber()) {
-        char digits[8];
-        const int n = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(decodeU16(at)));
-        values_[i].assign(digits, static_cast<std::size_t>(n));
-      } else {
-        values_[i].assign(reinterpret_cast<const char*>(at),
-                          textLength(at, static_cast<std::size_t>(f.width)));
-      }
-    }
-    return values_;
-  }
-
- private:
-  const std::vector<FieldDef>& fields_;
-  std::vector<std::size_t> offsets_;
-  std::vector<std::string> values_;
-};
-
 // A visitor that keeps every row it is given, moved, not copied.
 auto appendTo(RowList& rows) {
   return [&rows](Row row) {
@@ -486,21 +457,6 @@ bool scanRecords(const std::string& path, const std::vector<FieldDef>& fields, s
   return !reader.failed();
 }
 
-template <typename Test>
-bool scanValues(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
-                const Test& test, const Table::ValuesVisitor& visit) {
-  const int width = recordWidthOf(fields);
-  if (fields.empty() || width <= 0) return true;  // no records to visit
-  TableLock lock;
-  File file;
-  if (!openForReading(path, dataOffset, width, lock, file)) return false;
-  ValuesDecoder decoder(fields);
-  RecordReader reader(file.id(), dataOffset, static_cast<std::size_t>(width));
-  while (const unsigned char* record = reader.next())
-    if (test(record) && !visit(decoder.values(record))) return true;
-  return !reader.failed();
-}
-
 }  // namespace
 
 Table::Table(std::string path) : path_(std::move(path)) {
@@ -571,14 +527,40 @@ void Table::selectContaining(RowList& rows, const std::string& field, const std:
   scanRecords(path_, fields_, dataOffset_, ValueContains(fields_, field, text), appendTo(rows));
 }
 
+std::string Table::Values::text(std::size_t index) const {
+  return valueAt(fields_[index], record_ + offsets_[index]);
+}
+
+int Table::Values::number(std::size_t index) const {
+  return fields_[index].isNumber() ? decodeU16(record_ + offsets_[index]) : 0;
+}
+
+template <typename Test>
+bool Table::scanValues(const Test& test, const ValuesVisitor& visit) const {
+  const int width = recordWidth();
+  if (fields_.empty() || width <= 0) return true;  // no records to visit
+  TableLock lock;
+  File file;
+  if (!openForReading(path_, dataOffset_, width, lock, file)) return false;
+  const std::vector<std::size_t> offsets = offsetsOf(fields_);
+  Values values(fields_, offsets);
+  RecordReader reader(file.id(), dataOffset_, static_cast<std::size_t>(width));
+  while (const unsigned char* record = reader.next()) {
+    if (!test(record)) continue;
+    values.record_ = record;
+    if (!visit(values)) return true;
+  }
+  return !reader.failed();
+}
+
 bool Table::selectValues(const std::string& field, const std::string& value,
                          const ValuesVisitor& visit) const {
-  return scanValues(path_, fields_, dataOffset_, ValueMatch(fields_, field, {value}), visit);
+  return scanValues(ValueMatch(fields_, field, {value}), visit);
 }
 
 bool Table::selectContainingValues(const std::string& field, const std::string& text,
                                    const ValuesVisitor& visit) const {
-  return scanValues(path_, fields_, dataOffset_, ValueContains(fields_, field, text), visit);
+  return scanValues(ValueContains(fields_, field, text), visit);
 }
 
 bool Table::contains(const std::string& field, const std::string& value) const {

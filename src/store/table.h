@@ -63,10 +63,26 @@ class Table {
   bool select(const std::string& field, const std::string& value, const RowVisitor& visit) const;
   bool selectContaining(const std::string& field, const std::string& text, const RowVisitor& visit) const;
 
-  // The same, with each matching record given as its values in field order
-  // (numbers as decimal text) and no row made: for callers that turn
-  // records into their own types. `visit` may move the texts out.
-  using ValuesVisitor = std::function<bool(std::vector<std::string>&)>;
+  // The same, with each matching record read in place and no row made: for
+  // callers that turn records into their own types and take only the
+  // fields they need.
+  class Values {
+   public:
+    // The value of the field at `index` (in field order) as a row's cell
+    // holds it: a text up to its first zero byte, a number in decimal.
+    std::string text(std::size_t index) const;
+    // A number field's value, without making its text; 0 for a text field.
+    int number(std::size_t index) const;
+
+   private:
+    friend class Table;
+    Values(const std::vector<FieldDef>& fields, const std::vector<std::size_t>& offsets)
+        : fields_(fields), offsets_(offsets) {}
+    const std::vector<FieldDef>& fields_;
+    const std::vector<std::size_t>& offsets_;
+    const unsigned char* record_ = nullptr;
+  };
+  using ValuesVisitor = std::function<bool(const Values&)>;
   bool selectValues(const std::string& field, const std::string& value, const ValuesVisitor& visit) const;
   bool selectContainingValues(const std::string& field, const std::string& text,
                               const ValuesVisitor& visit) const;
@@ -91,6 +107,8 @@ class Table {
 
  private:
   bool make(const std::vector<FieldDef>& fields, bool onlyNew);
+  template <typename Test>
+  bool scanValues(const Test& test, const ValuesVisitor& visit) const;
 
   std::string path_;
   std::vector<FieldDef> fields_;

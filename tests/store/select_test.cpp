@@ -145,7 +145,8 @@ TEST_F(SelectTest, RowsHoldEveryFieldInOrderWithWidths) {
 
 // The value selections give what the row selections give, field for field,
 // for exact and contained matches, numbers to their full range and texts of
-// the full width; the scan stops where the visitor says.
+// the full width; a number field's value comes also as a number, and the
+// scan stops where the visitor says.
 TEST_F(SelectTest, ValueSelectionsMatchTheRowsFieldForField) {
   const std::string p = stations();
   ASSERT_TRUE(Table(p).append(row({{"station", std::string(50, '\xFF')}, {"sid", "65535"}})));
@@ -167,25 +168,28 @@ TEST_F(SelectTest, ValueSelectionsMatchTheRowsFieldForField) {
     } else {
       t.select(rows, c.field, c.value);
     }
-    std::vector<Record> values;
-    auto keep = [&values](std::vector<std::string>& v) {
-      values.push_back(v);
+    std::vector<Record> texts;
+    std::vector<std::vector<int>> numbers, rowNumbers;
+    auto keep = [&](const Table::Values& v) {
+      texts.push_back({v.text(0), v.text(1), v.text(2)});
+      numbers.push_back({v.number(0), v.number(1), v.number(2)});
       return true;
     };
     EXPECT_TRUE(c.containing ? t.selectContainingValues(c.field, c.value, keep)
                              : t.selectValues(c.field, c.value, keep));
-    EXPECT_EQ(values, records(rows)) << c.field << (c.containing ? "~" : "=") << c.value;
+    for (const Record& r : records(rows)) rowNumbers.push_back({std::stoi(r[0]), 0, std::stoi(r[2])});
+    EXPECT_EQ(texts, records(rows)) << c.field << (c.containing ? "~" : "=") << c.value;
+    EXPECT_EQ(numbers, rowNumbers) << c.field << (c.containing ? "~" : "=") << c.value;
   }
 
-  // Texts moved out of one record do not leak into the next.
   std::vector<std::string> names;
-  EXPECT_TRUE(t.selectContainingValues("id", "", [&names](std::vector<std::string>& v) {
-    names.push_back(std::move(v[1]));
+  EXPECT_TRUE(t.selectContainingValues("id", "", [&names](const Table::Values& v) {
+    names.push_back(v.text(1));
     return names.size() < 2;
   }));
   EXPECT_EQ(names, (std::vector<std::string>{"North", "north"}));
   bool visited = false;
-  Table(path("datas/missing.bas")).selectContainingValues("id", "", [&visited](std::vector<std::string>&) {
+  Table(path("datas/missing.bas")).selectContainingValues("id", "", [&visited](const Table::Values&) {
     return visited = true;
   });
   EXPECT_FALSE(visited);
