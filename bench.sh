@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 repetitions="${1:-21}"
 scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j"$(nproc)" --target carbook carbook_bench carbook_bench_registry carbook_paint_probe
+cmake --build build-bench -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target carbook carbook_bench carbook_bench_registry carbook_paint_probe
 bin=build-bench/bin
 
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(free -g | awk '/^Mem:/ {print $2}') GB," \
