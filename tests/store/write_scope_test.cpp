@@ -82,8 +82,8 @@ TEST_F(WriteScopeTest, SeveralTablesAreHeldTogetherOrNotAtAll) {
 TEST_F(WriteScopeTest, TwoProgramsTakingTablesInOppositeOrdersBothFinish) {
   makeCars({});
   ASSERT_TRUE(Table(stations()).create(registry::stationsTable().fields));
-  auto worker = [this](std::vector<std::string> order) {
-    return [this, order] {
+  auto worker = [](std::vector<std::string> order) {
+    return [order] {
       for (int i = 0; i < 200; ++i) {
         WriteScope scope(order);
         if (!scope || !Table(order.front()).append(car("N"))) return false;
