@@ -152,10 +152,16 @@ table_is stations.bas "id,station,sid
 1,Рынок,0" "Enter on Добавить"
 close_with Escape "Stations' list"
 
-# -- Models: a model added; Escape closes.
+# -- Models: an entry chosen with Home, a model added; Escape closes.
 open_menu_item 3 "Models' list"
 cycle "Models' list" "push button OK" "table " "text Марка машины" "push button Добавить" \
   "push button Удалить" "push button Изменить"
+# Home in the list, which took no selection from the focus, selects its
+# first entry, and the entry's name shows in the edit.
+tab_to "table "
+xdotool key Home
+session_until "Home in the list did not show Volvo in the edit" \
+  [ "$(ATSPI_WINDOW="Models' list" session_atspi text text "Марка машины")" = Volvo ]
 tab_to "text Марка машины"
 session_type "Лада"
 tab_to "push button Добавить"

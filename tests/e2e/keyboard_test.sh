@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main window without the mouse: the template's tab order, Alt+Down to
-# open a combo, Enter on the focused button, Escape to close.
+# open a combo, Enter on the focused button, a car added; Home in the car
+# list selects it and Enter on Delete removes it; Escape closes.
 #   keyboard_test.sh CARBOOK CARBOOK_TOOL SCREENSHOT_DIR
 set -euo pipefail
 carbook="$1"
@@ -54,7 +55,26 @@ if xdotool search --onlyvisible --name "^(carbook|Attention!?)\$" >/dev/null 2>&
   session_fail "a message box came up (screenshot $shots/keyboard.png)"
 fi
 
+# The new car's list has the focus; Home selects its first row. shift+Tab
+# goes to the column headings first (a keyboard user sorts there), then
+# five Tab stops back to "Delete from base", which removes the car.
+focused_is() { [ "$(session_atspi focused)" = "$1" ]; }
+session_until "the car list did not take the focus after Add: \"$(session_atspi focused)\"" focused_is "table "
+keys Home shift+Tab
+session_until "shift+Tab from the rows did not reach the headings: \"$(session_atspi focused)\"" \
+  focused_is "table column header Номер"
+keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+session_until "shift+Tab did not reach Delete: \"$(session_atspi focused)\"" focused_is "push button Delete from base"
+keys Return
+for _ in $(seq 50); do
+  [ "$("$tool" dump "$work/datas/cars.bas" --format csv | tr -d '\r')" = "id,model,number,owner,cid,did" ] && break
+  sleep 0.1
+done
+got="$("$tool" dump "$work/datas/cars.bas" --format csv | tr -d '\r')"
+[ "$got" = "id,model,number,owner,cid,did" ] || session_fail "after Delete by keys the cars table holds
+$got"
+
 keys Escape
 session_wait_exit
 [ "$session_status" -eq 0 ] || session_fail "the program ended with status $session_status"
-echo "a car added with the keyboard alone; Escape ended the program with status 0"
+echo "a car added and deleted with the keyboard alone; Escape ended the program with status 0"

@@ -348,6 +348,7 @@ class ListBoxView : public View {
         ctrl_(new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                             wxLB_SINGLE | wxLB_NEEDED_SB)) {
     focusSelectsNothing(ctrl_);
+    cursorKeysSelect(ctrl_);
     ctrl_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
       int index = ctrl_->GetSelection();
       owner_.user([&] { list_.userSelect(index); });
@@ -463,6 +464,7 @@ class ListViewView : public View {
     });
     cellText_ = [this](int row, int column) { return toWx(list_.GetItemText(list_.itemAt(row), column)); };
     tooltipCutCells(ctrl_, &cellText_);
+    cursorKeysSelect(ctrl_);
     shownResets_ = list_.resets();
     if (old != nullptr) {
       ctrl_->MoveAfterInTabOrder(old);

@@ -120,6 +120,21 @@ void onListGrabFocus(GtkWidget* widget, gpointer data) {
   list->GTKEnableEvents();
 }
 
+// Runs after the tree view's own "move-cursor" handler; the signal's later
+// arguments are not needed.
+gboolean onCursorMoved(GtkTreeView* tree, GtkMovementStep, gint, gpointer) {
+  GdkModifierType state = static_cast<GdkModifierType>(0);
+  if (gtk_get_current_event_state(&state) && (state & GDK_CONTROL_MASK) != 0) return TRUE;
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(tree);
+  if (gtk_tree_selection_count_selected_rows(selection) > 0) return TRUE;
+  GtkTreePath* cursor = nullptr;
+  gtk_tree_view_get_cursor(tree, &cursor, nullptr);
+  if (cursor == nullptr) return TRUE;
+  gtk_tree_selection_select_path(selection, cursor);
+  gtk_tree_path_free(cursor);
+  return TRUE;
+}
+
 gboolean onWindowEvent(GtkWidget* window, GdkEvent* any, gpointer data) {
   if (any->type != GDK_KEY_PRESS || gtk_window_get_focus(GTK_WINDOW(window)) != nullptr) return FALSE;
   const GdkEventKey* event = &any->key;
@@ -230,6 +245,13 @@ void focusSelectsNothing(wxListBox* list) {
     g_signal_connect(GTK_WIDGET(list->m_treeview), "grab-focus", G_CALLBACK(onListGrabFocus), list);
 }
 
+void cursorKeysSelect(wxWindow* list) {
+  GtkWidget* tree = nullptr;
+  if (auto* box = dynamic_cast<wxListBox*>(list)) tree = GTK_WIDGET(box->m_treeview);
+  if (auto* view = dynamic_cast<wxDataViewCtrl*>(list)) tree = view->GtkGetTreeView();
+  if (tree != nullptr) g_signal_connect_after(tree, "move-cursor", G_CALLBACK(onCursorMoved), nullptr);
+}
+
 void oneTabStop(wxWindow* combo) {
   auto* widget = static_cast<GtkWidget*>(combo->GetHandle());
   if (widget != nullptr) dropButtonsTakeNoFocus(widget, nullptr);
@@ -242,6 +264,8 @@ void tightenControls() {}
 void oneTabStop(wxWindow*) {}
 
 void focusSelectsNothing(wxListBox*) {}
+
+void cursorKeysSelect(wxWindow*) {}
 
 void watchChoices(wxWindow*, const std::function<void(int)>*) {}
 

@@ -54,6 +54,12 @@ void watchChoices(wxWindow* combo, const std::function<void(int)>* chosen);
 // (GTK's tree view otherwise selects its first row.)
 void focusSelectsNothing(wxListBox* list);
 
+// A cursor key in a list (a list box or a list view) without a selection
+// selects the row the cursor lands on, also when it stays where it was
+// (Home on the first row, any key in a list of one row), as on Windows;
+// with Ctrl held it only moves the cursor.
+void cursorKeysSelect(wxWindow* list);
+
 // A combo takes one Tab stop, its edit field, as in the dialog template;
 // its drop-down button stays a click or Alt+Down away.
 void oneTabStop(wxWindow* combo);
