@@ -512,6 +512,13 @@ class ListViewView : public View {
       ctrl_->UnselectAll();
     else
       ctrl_->SetSelections(selected);
+#ifdef __WXGTK__
+    // The view leaves for its next idle time a request to draw all of it
+    // again, and that comes after the toolkit has drawn the new rows: the
+    // list would be painted twice, the second time a frame later. Made now,
+    // the request joins the frame that draws the rows.
+    ctrl_->OnInternalIdle();
+#endif
   }
 
   void onSelection() {
