@@ -24,9 +24,20 @@ session_run "$work" "$carbook"
 session_window "Carbook v 1.0"
 main="$session_window_id"
 session_click text Number
-session_type A1
-xdotool type "✓"
-session_until "no tip named the refused character" tip_shown
+# xdotool types a character missing from the keyboard map through a key it
+# remaps for the moment, which a busy program may read by the old map: the
+# field is set again and the character typed again until the tip shows.
+typed_refused=0
+for _ in 1 2 3; do
+  session_type A1
+  xdotool type "✓"
+  for _ in $(seq 30); do
+    tip_shown && typed_refused=1 && break
+    sleep 0.1
+  done
+  [ "$typed_refused" -eq 1 ] && break
+done
+[ "$typed_refused" -eq 1 ] || session_fail "no tip named the refused character"
 field_reads A1 || session_fail "the number edit reads \"$(session_atspi focused-text)\""
 session_shot "$shots/refusal.png"
 xdotool type B
