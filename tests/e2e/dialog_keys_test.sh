@@ -92,7 +92,8 @@ close_with() {
   session_until "$1 did not close \"$2\"" gone "$2"
 }
 
-session_run "$work" "$carbook"
+# The toolkit's own buttons (Yes, No) in English, whatever the user's locale.
+session_run "$work" env LANG=C.UTF-8 LANGUAGE= LC_ALL= "$carbook"
 session_window "Carbook v 1.0"
 main="$session_window_id"
 xdotool windowfocus --sync "$main"
