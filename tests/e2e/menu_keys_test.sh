@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Keys pressed in an open menu act on the menu only: Escape closes it,
-# Enter chooses the highlighted item or nothing. Escape and Enter in the
+# Keys pressed in an open menu, or in a combo's open list, act on it only:
+# Escape closes it, Enter chooses the highlighted item or nothing. Escape and Enter in the
 # window itself still close it.
 #   menu_keys_test.sh CARBOOK CARBOOK_TOOL SCREENSHOT_DIR
 set -euo pipefail
@@ -39,6 +39,15 @@ xdotool key Escape
 session_until "Escape left the menu open" menu_closed
 xdotool key F10
 still_running_after "Escape in the open menu"
+
+# A combo's open list is a menu too: Escape closes the list alone.
+session_until "the district combo has no focus" bash -c "[ \"\$(/usr/bin/python3 '$session_here/atspi.py' focused)\" = 'text District' ]"
+xdotool key alt+Down
+session_until "Alt+Down opened no list" session_menu_open
+xdotool key Escape
+session_until "Escape left the list open" menu_closed
+xdotool key F10
+still_running_after "Escape in a combo's open list"
 
 # "Помощь" opened by a click has no item highlighted: Enter chooses nothing.
 session_click menu "Помощь"
