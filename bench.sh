@@ -13,8 +13,10 @@ bin=build-bench/bin
 
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(free -g | awk '/^Mem:/ {print $2}') GB," \
   "Linux $(uname -r), $(df -T "${TMPDIR:-/tmp}" | awk 'NR == 2 {print $2}') under ${TMPDIR:-/tmp}"
+# Repetitions of all benchmarks run in a random order, so that a ratio
+# compares two medians taken over the same stretch of the machine's load.
 "$bin/carbook_bench" --benchmark_filter='^BM_' --benchmark_repetitions="$repetitions" \
-  --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true \
+  --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true \
   --benchmark_out=build-bench/bench.json --benchmark_out_format=json
 read -r paint peak < <(bench/window/window_paint.sh "$bin" "$repetitions" 2>/dev/null)
 python3 bench/ratios.py build-bench/bench.json "$paint" "$peak"

@@ -12,7 +12,7 @@ for b in runs["benchmarks"]:
         median[b["run_name"]] = b["real_time"]  # milliseconds
 
 print("\nMedians of %d repetitions, real time:" % runs["benchmarks"][0].get("repetitions", 0))
-for name, ms in median.items():
+for name, ms in sorted(median.items()):
     print("  %-36s %10.3f ms" % (name, ms))
 
 # (label, measured, yardstick, the largest ratio that holds)
