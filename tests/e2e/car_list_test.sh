@@ -5,8 +5,9 @@
 # scrolled; a heading click sorts the view and a second one reverses it;
 # Ctrl+C copies the selected rows as tab-separated lines in the view's
 # order, in the car list and in the search results; the next reload brings
-# back newest first; with the view sorted, Delete removes the car of the
-# row clicked; after Change and Delete the list shows its top again.
+# back newest first; with the view sorted, Delete and Change act on the
+# car of the row clicked; after Change and Delete the list shows its top
+# again.
 #   car_list_test.sh CARBOOK CARBOOK_TOOL CLIPBOARD SCREENSHOT_DIR
 set -euo pipefail
 carbook="$1"
@@ -31,6 +32,9 @@ long_owner="Иванов-Петров Александр Константино�
 first_row_is() { [ "$(session_atspi rows 1)" = "$1" ]; }
 top_shown() { [ "$(session_atspi shown-rows | cut -d' ' -f1)" = "$1" ]; }
 scrolled() { [ "$(session_atspi shown-rows | cut -d' ' -f1)" -gt 0 ]; }
+# The list scrolls on in steps while it lays its rows out: the last row
+# ($last) shows once it is through.
+end_shown() { [ "$(session_atspi shown-rows | cut -d' ' -f2)" = "$last" ]; }
 clipboard_is() { [ "$("$clipboard" 2>/dev/null)" = "$1" ]; }
 
 # right_edges_meet WINDOW GROUP: the window's list view ends within 3 px
@@ -129,28 +133,31 @@ session_until "Delete in the sorted view did not remove C002 alone" \
 session_until "after the delete the list is not newest first" first_row_is $'N999\tKim\tVolvo'
 session_until "the list after the delete does not show its top: rows $(session_atspi shown-rows)" top_shown 0
 
-# Scrolled to the end, the oldest car changed: the reload shows the top.
+# Sorted by number the other way round, the first row's car (X1, the
+# model's third) changed: Change takes the car of the row clicked, and the
+# reload is newest first again.
+session_click "table column header" "Номер"
+session_until "a click on Номер did not sort by number" first_row_is $'C001\tOwner 001\tVolvo'
+session_click "table column header" "Номер"
+session_until "a second click did not reverse the order" first_row_is $'X1\t'"$long_owner"$'\tVolvo'
+session_click_cell 0 0
+session_click text Number
+session_type X0
+session_click text Owner
+session_type "Owner X"
+session_click "push button" "Change information about car "
+session_until "Change in the sorted view did not rename X1 to X0" cars_hold "$(all_numbers N999 X0 | sed 's/C002 //')"
+session_until "after the change the list is not newest first" first_row_is $'N999\tKim\tVolvo'
+
+# Scrolled to the end, the oldest car deleted: the reload shows the top.
+last=$(($(session_atspi rows | wc -l) - 1))
 session_click_cell 0 0
 xdotool key End
-session_until "End did not scroll the list" scrolled
-last=$(($(session_atspi rows | wc -l) - 1))
+session_until "End did not scroll to the last row: rows $(session_atspi shown-rows)" end_shown
 [ "$(session_atspi rows | tail -n1)" = $'C001\tOwner 001\tVolvo' ] || session_fail "the last row is not C001"
 session_click_cell "$last" 0
-session_click text Number
-session_type C000
-session_click text Owner
-session_type "Owner 000"
-session_click "push button" "Change information about car "
-session_until "Change did not rename C001 to C000" cars_hold "$(all_numbers N999 X1 C000 | sed 's/C001 //; s/C002 //')"
-session_until "the list after the change does not show its top: rows $(session_atspi shown-rows)" top_shown 0
-
-# Scrolled to the end again, the oldest car deleted.
-session_click_cell 0 0
-xdotool key End
-session_until "End did not scroll the list" scrolled
-session_click_cell "$last" 0
 session_click "push button" "Delete from base"
-session_until "Delete did not remove C000" cars_hold "$(all_numbers N999 X1 | sed 's/C001 //; s/C002 //')"
+session_until "Delete did not remove C001" cars_hold "$(all_numbers N999 X0 | sed 's/C001 //; s/C002 //')"
 session_until "the list after the delete does not show its top: rows $(session_atspi shown-rows)" top_shown 0
 
 # The search results line up with their group box too.
