@@ -52,6 +52,13 @@ session_fail() {
 session_stop() {
   [ -n "$1" ] || return 0
   kill "$1" 2>/dev/null || true
+  # A server that does not end within five seconds of TERM is killed, so
+  # the test's end never waits on it.
+  for _ in $(seq 50); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
 }
 
@@ -73,7 +80,7 @@ session_start() {
   # Xvfb picks a free display and writes its number once it accepts clients;
   # -noreset keeps it from restarting whenever its last client leaves.
   Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$session_dir/display" \
-    2>"$session_dir/xvfb.log" &
+    >"$session_dir/xvfb.log" 2>&1 &
   session_xvfb=$!
   for _ in $(seq 100); do
     grep -q . "$session_dir/display" 2>/dev/null && break

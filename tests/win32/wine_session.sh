@@ -56,7 +56,7 @@ session_start_display() {
   # -noreset: the server stays up when its last client goes, so the next
   # wine process finds it.
   Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$session_dir/display" \
-    2>"$session_dir/xvfb.log" &
+    >"$session_dir/xvfb.log" 2>&1 &
   session_xvfb=$!
   for _ in $(seq 100); do
     grep -q . "$session_dir/display" 2>/dev/null && break
