@@ -11,9 +11,7 @@ shots="$4"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-work="$session_dir/work"
-mkdir -p "$work/datas"
-"$tool" create-registry "$work/datas" >/dev/null
+session_registry "$tool"
 {
   echo "number,owner,model,station,district"
   for n in $(seq 1 3000); do echo "N$n,Owner $n,Volvo,Вокзал,Центр"; done

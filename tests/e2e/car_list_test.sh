@@ -17,17 +17,15 @@ shots="$4"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-work="$session_dir/work"
-mkdir -p "$work/datas"
-"$tool" create-registry "$work/datas" >/dev/null
-"$tool" append "$work/datas/districts.bas" district=Центр >/dev/null
-"$tool" append "$work/datas/stations.bas" station=Вокзал sid=0 >/dev/null
-"$tool" append "$work/datas/models.bas" model=Volvo >/dev/null
+session_registry "$tool"
+session_add districts district=Центр
+session_add stations station=Вокзал sid=0
+session_add models model=Volvo
 for n in $(seq -w 1 200); do
-  "$tool" append "$work/datas/cars.bas" model=Volvo number="C$n" owner="Owner $n" cid=0 did=0 >/dev/null
+  session_add cars model=Volvo number="C$n" owner="Owner $n" cid=0 did=0
 done
 long_owner="Иванов-Петров Александр Константинович, Москва"
-"$tool" append "$work/datas/cars.bas" model=Volvo number=X1 owner="$long_owner" cid=0 did=0 >/dev/null
+session_add cars model=Volvo number=X1 owner="$long_owner" cid=0 did=0
 
 first_row_is() { [ "$(session_atspi rows 1)" = "$1" ]; }
 top_shown() { [ "$(session_atspi shown-rows | cut -d' ' -f1)" = "$1" ]; }

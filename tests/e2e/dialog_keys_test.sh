@@ -13,13 +13,11 @@ shots="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-work="$session_dir/work"
-mkdir -p "$work/datas"
-"$tool" create-registry "$work/datas" >/dev/null
-"$tool" append "$work/datas/districts.bas" district=Центр >/dev/null
-"$tool" append "$work/datas/stations.bas" station=Вокзал sid=0 >/dev/null
-"$tool" append "$work/datas/models.bas" model=Volvo >/dev/null
-"$tool" append "$work/datas/cars.bas" model=Volvo number=A001 owner=Иванов cid=0 did=0 >/dev/null
+session_registry "$tool"
+session_add districts district=Центр
+session_add stations station=Вокзал sid=0
+session_add models model=Volvo
+session_add cars model=Volvo number=A001 owner=Иванов cid=0 did=0
 
 focused() { session_atspi focused 2>/dev/null; }
 focused_is() { [ "$(focused)" = "$1" ]; }

@@ -10,11 +10,9 @@ tool="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-work="$session_dir/work"
-mkdir -p "$work/datas"
+session_registry "$tool"
 # A district, so that the stations list opens.
-"$tool" create-registry "$work/datas" >/dev/null
-"$tool" append "$work/datas/districts.bas" district=Центр >/dev/null
+session_add districts district=Центр
 
 # A desktop of the test's own: no application for any type, unless the
 # case below registers the recording viewer.

@@ -10,12 +10,10 @@ shots="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-work="$session_dir/work"
-mkdir -p "$work/datas"
-"$tool" create-registry "$work/datas" >/dev/null
-"$tool" append "$work/datas/districts.bas" district=Центр >/dev/null
-"$tool" append "$work/datas/stations.bas" station=Вокзал sid=0 >/dev/null
-"$tool" append "$work/datas/models.bas" model=Volvo >/dev/null
+session_registry "$tool"
+session_add districts district=Центр
+session_add stations station=Вокзал sid=0
+session_add models model=Volvo
 
 # One key at a time, with time for a combo's list to open before the next.
 keys() {

@@ -11,9 +11,7 @@ shots="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-work="$session_dir/work"
-mkdir -p "$work/datas"
-"$tool" create-registry "$work/datas" >/dev/null
+session_registry "$tool"
 
 # extents ROLE NAME: sets x y w h, x and y from the window's corner.
 extents() {

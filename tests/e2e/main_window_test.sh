@@ -9,14 +9,12 @@ shots="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-work="$session_dir/work"
-mkdir -p "$work/datas"
-"$tool" create-registry "$work/datas" >/dev/null
-"$tool" append "$work/datas/districts.bas" district=Центральный >/dev/null
-"$tool" append "$work/datas/stations.bas" station=Вокзальная sid=1 >/dev/null
-"$tool" append "$work/datas/models.bas" model=Volvo >/dev/null
+session_registry "$tool"
+session_add districts district=Центральный
+session_add stations station=Вокзальная sid=1
+session_add models model=Volvo
 for n in A001AA B002BB; do
-  "$tool" append "$work/datas/cars.bas" model=Volvo number=$n owner=Иванов cid=1 did=1 >/dev/null
+  session_add cars model=Volvo number=$n owner=Иванов cid=1 did=1
 done
 
 before="$(cd "$work/datas" && md5sum ./*.bas)"

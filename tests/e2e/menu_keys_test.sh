@@ -10,9 +10,7 @@ shots="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-work="$session_dir/work"
-mkdir -p "$work/datas"
-"$tool" create-registry "$work/datas" >/dev/null
+session_registry "$tool"
 
 main_is_up() {
   kill -0 "$session_pid" 2>/dev/null && xdotool search --onlyvisible --name '^Carbook v 1\.0$' >/dev/null 2>&1

@@ -11,11 +11,9 @@ shots="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-work="$session_dir/work"
-mkdir -p "$work/datas"
-"$tool" create-registry "$work/datas" >/dev/null
-"$tool" append "$work/datas/districts.bas" district=Центр >/dev/null
-"$tool" append "$work/datas/stations.bas" station=Вокзал sid=0 >/dev/null
+session_registry "$tool"
+session_add districts district=Центр
+session_add stations station=Вокзал sid=0
 before="$(md5sum <"$work/datas/districts.bas")"
 
 # The Russian locale of the test's own, so no system locale is needed.

@@ -11,11 +11,9 @@ shots="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-work="$session_dir/work"
-mkdir -p "$work/datas"
-"$tool" create-registry "$work/datas" >/dev/null
+session_registry "$tool"
 rm "$work/datas/cars.bas"
-"$tool" append "$work/datas/districts.bas" district=Центр >/dev/null
+session_add districts district=Центр
 
 focused_is() { [ "$(session_atspi focused)" = "$1" ]; }
 

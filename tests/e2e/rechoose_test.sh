@@ -14,12 +14,10 @@ shots="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-work="$session_dir/work"
-mkdir -p "$work/datas"
-"$tool" create-registry "$work/datas" >/dev/null
-"$tool" append "$work/datas/districts.bas" district=Центр >/dev/null
-"$tool" append "$work/datas/stations.bas" station=Вокзал sid=0 >/dev/null
-"$tool" append "$work/datas/cars.bas" model=Volvo number=A001 owner=Иванов cid=0 did=0 >/dev/null
+session_registry "$tool"
+session_add districts district=Центр
+session_add stations station=Вокзал sid=0
+session_add cars model=Volvo number=A001 owner=Иванов cid=0 did=0
 
 rows_are() { [ "$(session_atspi rows)" = "$1" ]; }
 station_reads() { [ "$(session_atspi text text Station)" = "$1" ]; }
@@ -57,14 +55,14 @@ choose "stations"
 session_until "the station's car is not listed" rows_are $'A001\tИванов\tVolvo'
 
 # Another copy of the program adds a car at the station.
-"$tool" append "$work/datas/cars.bas" model=Lada number=B002 owner=Петров cid=0 did=0 >/dev/null
+session_add cars model=Lada number=B002 owner=Петров cid=0 did=0
 choose "stations, again"
 session_until "the station chosen again does not list the new car: $(session_atspi rows | tr '\t\n' ' /')" \
   rows_are $'B002\tПетров\tLada\nA001\tИванов\tVolvo'
 session_shot "$shots/rechoose_station.png"
 
 # Once more, with the mouse.
-"$tool" append "$work/datas/cars.bas" model=Audi number=C003 owner=Сидоров cid=0 did=0 >/dev/null
+session_add cars model=Audi number=C003 owner=Сидоров cid=0 did=0
 click_choose Station Вокзал
 session_until "the station clicked again does not list the new car: $(session_atspi rows | tr '\t\n' ' /')" \
   rows_are $'C003\tСидоров\tAudi\nB002\tПетров\tLada\nA001\tИванов\tVolvo'
@@ -86,7 +84,7 @@ stations="$session_window_id"
 session_click text "Выберите название района"
 choose "the stations' districts"
 session_until "the district's stations are not listed" stations_are "Вокзал"
-"$tool" append "$work/datas/stations.bas" station=Рынок sid=0 >/dev/null
+session_add stations station=Рынок sid=0
 click_choose "Выберите название района" Центр
 session_until "the district clicked again does not list the new station: $(ATSPI_WINDOW="Stations' list" session_atspi rows | tr '\n' /)" \
   stations_are $'Вокзал\nРынок'

@@ -11,9 +11,7 @@ shots="$4"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-work="$session_dir/work"
-mkdir -p "$work/datas"
-"$tool" create-registry "$work/datas" >/dev/null
+session_registry "$tool"
 
 tip="Символ «✓» не входит в кодировку Windows-1251"
 tip_shown() { [ "$(session_atspi label-starting "Символ «")" = "$tip" ]; }

@@ -6,6 +6,9 @@
 #
 #   session_start            a fresh Xvfb on a free display, openbox on it;
 #                            a work folder
+#   session_registry TOOL    $work/datas with the four tables empty, made
+#                            by TOOL (carbook-tool); sets work
+#   session_add TABLE FIELD=VALUE...  adds a record to $work/datas/TABLE.bas
 #   session_run DIR PROGRAM  starts PROGRAM (args follow) in DIR on that display
 #   session_window TITLE     waits for a window titled exactly TITLE; sets
 #                            session_window_id
@@ -97,6 +100,19 @@ session_start() {
     sleep 0.1
   done
   session_fail "openbox did not take the screen"
+}
+
+session_registry() {
+  session_tool="$1"
+  work="$session_dir/work"
+  mkdir -p "$work/datas"
+  "$session_tool" create-registry "$work/datas" >/dev/null || session_fail "no registry made in $work/datas"
+}
+
+session_add() {
+  local table="$1"
+  shift
+  "$session_tool" append "$work/datas/$table.bas" "$@" >/dev/null || session_fail "no record added to $table.bas: $*"
 }
 
 session_run() {

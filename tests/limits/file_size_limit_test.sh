@@ -10,10 +10,8 @@ tool="$2"
 source "$(dirname "$0")/../e2e/xvfb_session.sh"
 
 session_start
-work="$session_dir/work"
-mkdir -p "$work/datas"
-"$tool" create-registry "$work/datas" >/dev/null
-"$tool" append "$work/datas/districts.bas" district=Центр >/dev/null
+session_registry "$tool"
+session_add districts district=Центр
 before="$(md5sum <"$work/datas/districts.bas")"
 
 session_run "$work" bash -c 'ulimit -f 0 && exec "$0"' "$carbook"

@@ -15,11 +15,9 @@ source "$(dirname "$0")/../e2e/xvfb_session.sh"
 limit_kb=262144
 
 session_start
-work="$session_dir/work"
-mkdir -p "$work/datas"
-"$tool" create-registry "$work/datas" >/dev/null
-"$tool" append "$work/datas/districts.bas" district=Центр >/dev/null
-"$tool" append "$work/datas/stations.bas" station=Вокзал sid=0 >/dev/null
+session_registry "$tool"
+session_add districts district=Центр
+session_add stations station=Вокзал sid=0
 truncate -s 2G "$work/datas/cars.bas"
 /usr/bin/python3 - "$work/datas/models.bas" <<'EOF'
 import struct, sys
