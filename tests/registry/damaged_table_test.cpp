@@ -16,15 +16,7 @@ namespace {
 
 using registry::Outcome;
 
-registry::Car carNumbered(const std::string& number) {
-  registry::Car car;
-  car.model = "Volvo";
-  car.number = number;
-  car.owner = "owner";
-  car.stationId = 0;
-  car.districtId = 0;
-  return car;
-}
+using fixture::carNumbered;
 
 class DamagedTable : public ::testing::Test {
  protected:

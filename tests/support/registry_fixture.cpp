@@ -75,4 +75,14 @@ std::string cp(const std::string& utf8) {
   return text::cp1251(utf8);
 }
 
+registry::Car carNumbered(const std::string& number) {
+  registry::Car car;
+  car.model = "Volvo";
+  car.number = number;
+  car.owner = "owner";
+  car.stationId = 0;
+  car.districtId = 0;
+  return car;
+}
+
 }  // namespace fixture

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "registry/records.h"
 #include "registry/schema.h"
 
 namespace fixture {
@@ -36,6 +37,10 @@ std::string bytes(const registry::TableSchema& table);
 bool fileExists(const registry::TableSchema& table);
 // The table's file becomes a folder: it can no longer be read, made or written.
 void block(const registry::TableSchema& table);
+
+// A car of that number at station 0 of district 0, model "Volvo", owner
+// "owner".
+registry::Car carNumbered(const std::string& number);
 
 // UTF-8 to Windows-1251, for comparing with control contents.
 std::string cp(const std::string& utf8);
