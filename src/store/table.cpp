@@ -16,6 +16,10 @@
 // - append writes in place: the raised counter is synced before the record
 //   is written and synced, so a crash can skip an id but never hand one out
 //   twice, and the record goes right after the last whole record.
+// - appendMany leaves the bytes that appending its rows one at a time would
+//   (ids, counter, records), with one open, one read of the held ids, the
+//   counter synced first and the records in one write and one sync: a crash
+//   leaves the records as before, or before plus a prefix of the new ones.
 // - append takes the counter from the file under the lock and never gives an
 //   id that a record holds: when the counter's id is taken (a damaged
 //   counter) the next free id above it, and at 65535, or with nothing free
@@ -26,6 +30,7 @@
 
 #include "store/table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -234,10 +239,10 @@ bool encodeRecord(const std::vector<FieldDef>& fields, const Row& row, std::vect
   return true;
 }
 
-void putId(const std::vector<FieldDef>& fields, std::uint16_t id, std::vector<unsigned char>& record) {
+void putId(const std::vector<FieldDef>& fields, std::uint16_t id, unsigned char* record) {
   const std::vector<std::size_t> offsets = offsetsOf(fields);
   for (std::size_t i = 0; i < fields.size(); ++i)
-    if (fields[i].holdsId()) encodeU16(id, record.data() + offsets[i]);
+    if (fields[i].holdsId()) encodeU16(id, record + offsets[i]);
 }
 
 // Update keeps the record's id: its bytes come from the old record.
@@ -416,8 +421,10 @@ bool heldIds(FileId file, const std::vector<FieldDef>& fields, std::int64_t data
 // The id an append gives and the counter it leaves: the counter's id when no
 // record holds it; else the next free id above it; else, as at the limit,
 // the lowest free id, with the counter left at the limit. False when every
-// id is held.
-bool chooseId(const std::vector<bool>& held, std::uint16_t counter, std::uint16_t& id, std::uint16_t& next) {
+// id is held. `lowFrom` is where the search for the lowest free id starts:
+// every id below it is known to be held (0 knows nothing).
+bool chooseId(const std::vector<bool>& held, std::uint16_t counter, std::uint16_t& id, std::uint16_t& next,
+              std::size_t& lowFrom) {
   const std::size_t limit = layout::kMaxNumber;
   if (counter < limit && !held[counter]) {
     id = counter;
@@ -430,12 +437,14 @@ bool chooseId(const std::vector<bool>& held, std::uint16_t counter, std::uint16_
       next = static_cast<std::uint16_t>(i < limit ? i + 1 : limit);
       return true;
     }
-  for (std::size_t i = 0; i <= limit; ++i)
+  for (std::size_t i = lowFrom; i <= limit; ++i)
     if (!held[i]) {
       id = static_cast<std::uint16_t>(i);
       next = static_cast<std::uint16_t>(limit);
+      lowFrom = i;
       return true;
     }
+  lowFrom = limit + 1;
   setLastError("every id from 0 to 65535 is held by a record");
   return false;
 }
@@ -613,41 +622,64 @@ bool Table::make(const std::vector<FieldDef>& fields, bool onlyNew) {
 }
 
 bool Table::append(const Row& row) {
+  return appendMany({row});
+}
+
+bool Table::appendMany(const std::vector<Row>& rows) {
+  if (rows.empty()) return true;
   WriteTarget t;
   if (openForWrite(path_, fields_, dataOffset_, t) != Setup::ready) return false;
-  const int width = recordWidth();
-  std::vector<unsigned char> record(static_cast<std::size_t>(width));
-  if (!encodeRecord(fields_, row, record)) return false;
+  const auto width = static_cast<std::size_t>(recordWidth());
+  std::vector<unsigned char> records(width * rows.size());
+  std::vector<unsigned char> record(width);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!encodeRecord(fields_, rows[i], record)) return false;  // nothing written yet
+    std::copy(record.begin(), record.end(), records.begin() + static_cast<std::ptrdiff_t>(i * width));
+  }
   FileLayer& fs = fileLayer();
-  const std::int64_t at = wholeRecordsEnd(t.size, dataOffset_, width);
+  const std::int64_t at = wholeRecordsEnd(t.size, dataOffset_, static_cast<std::int64_t>(width));
 
-  // The counter as the file holds it now, not this handle's copy of it.
+  // Each row takes the id and leaves the counter that a single append would
+  // after the rows before it: the counter as the file holds it now, not this
+  // handle's copy of it, and every id held by a record or by an earlier row.
   const std::uint16_t counter = t.header.idCounter;
-  std::uint16_t id = counter;
-  std::uint16_t next = counter < layout::kMaxNumber ? static_cast<std::uint16_t>(counter + 1) : counter;
+  std::uint16_t next = counter;
   if (hasIdField(fields_)) {
     std::vector<bool> held;
-    if (!heldIds(t.file.id(), fields_, dataOffset_, held) || !chooseId(held, counter, id, next)) return false;
+    if (!heldIds(t.file.id(), fields_, dataOffset_, held)) return false;
+    std::size_t lowFrom = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      std::uint16_t id = 0;
+      if (!chooseId(held, next, id, next, lowFrom)) return false;  // nothing written yet
+      held[id] = true;
+      putId(fields_, id, records.data() + i * width);
+    }
+  } else {
+    // No id field: the counter still steps once a row, up to the limit.
+    const std::size_t stepped = std::min<std::size_t>(layout::kMaxNumber, std::size_t{counter} + rows.size());
+    next = static_cast<std::uint16_t>(stepped);
   }
-  putId(fields_, id, record);
 
+  // The counter the last row leaves is synced before any record is written,
+  // so a crash can skip ids but never hand one out twice.
   if (next != counter) {
     unsigned char bytes[layout::kIdCounterSize];
     encodeU16(next, bytes);
     if (!fs.writeAt(t.file.id(), layout::kIdCounterOffset, bytes, sizeof bytes) || !fs.sync(t.file.id()))
-      return false;  // at worst an id skipped
+      return false;  // at worst ids skipped
   }
   idCounter_ = next;
 
-  // Undoing a record that was not made durable leaves the records as they
-  // were; only the skipped id shows.
+  // Undoing records that were not made durable leaves the records as they
+  // were; only the skipped ids show.
   auto undo = [&](FileId target) {
     const std::string why = lastError();
     fs.truncate(target, at);
     fs.sync(target);
     setLastError(why);
   };
-  if (!fs.writeAt(t.file.id(), at, record.data(), record.size()) || !fs.sync(t.file.id())) {
+  // The records in one write right after the last whole record, then one sync.
+  if (!fs.writeAt(t.file.id(), at, records.data(), records.size()) || !fs.sync(t.file.id())) {
     undo(t.file.id());
     return false;
   }

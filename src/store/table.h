@@ -92,6 +92,12 @@ class Table {
   // whatever it holds, is left as it is (false). Decided under the lock.
   bool createNew(const std::vector<FieldDef>& fields);
   bool append(const Row& row);
+  // Appends the rows in their order under one hold of the lock (the
+  // caller's WriteScope, or its own): the file ends as appending them one
+  // at a time would leave it, byte for byte. A row that cannot be written
+  // (a number outside 0 to 65535, no free id) fails the call before any
+  // byte is written. True for no rows.
+  bool appendMany(const std::vector<Row>& rows);
   bool update(const Row& row, const std::string& field, const std::string& value);
   // Removes every record whose field holds the value; true also when none does.
   bool remove(const std::string& field, const std::string& value);

@@ -57,11 +57,15 @@ std::vector<Operation> operations() {
   const auto update = [](Table& t) { return t.update(car("CHG", "chg", "7", "8"), "number", "A2"); };
   const auto remove = [](Table& t) { return t.remove("owner", "x"); };
   const auto append = [](Table& t) { return t.append(car("NEW", "new", "5", "6")); };
+  const auto appendMany = [](Table& t) {
+    return t.appendMany({car("NEW1", "new", "5", "6"), car("NEW2"), car("NEW3", "x")});
+  };
   const auto create = [](Table& t) { return t.create(registry::carsTable().fields); };
   return {
       {"create over a table", false, create},
       {"create a new table", true, create},
       {"append", false, append},
+      {"append many", false, appendMany},
       {"update", false, update, false},
       {"remove", false, remove},
       {"remove a set", false,
@@ -74,6 +78,7 @@ std::vector<Operation> operations() {
        [](Table& t) { return t.update(car("A3", "chg"), "number", "A3"); }, false, 2},
       {"remove after updates", false, remove, true, 3},
       {"append after updates", false, append, true, 3},
+      {"append many after updates", false, appendMany, true, 3},
       {"create after updates", false, create, true, 3},
   };
 }
@@ -254,13 +259,17 @@ std::string fullCarsTable() {
 
 TEST_F(CrashTest, AProcessKilledInsideAWriteOnAFullTableLeavesBeforeOrAfter) {
   const std::string before = fullCarsTable();
+  std::vector<store::Row> manyCars;
+  for (int i = 0; i < 200; ++i) manyCars.push_back(car("NEW" + std::to_string(i)));
   const struct {
     const char* name;
     std::function<bool(Table&)> run;
+    bool appends;  // the counter may move on with no record
   } ops[] = {
-      {"remove a third", [](Table& t) { return t.remove("owner", "x"); }},
-      {"update the middle", [](Table& t) { return t.update(car("CHG"), "number", "N32000"); }},
-      {"append", [](Table& t) { return t.append(car("NEW")); }},
+      {"remove a third", [](Table& t) { return t.remove("owner", "x"); }, false},
+      {"update the middle", [](Table& t) { return t.update(car("CHG"), "number", "N32000"); }, false},
+      {"append", [](Table& t) { return t.append(car("NEW")); }, true},
+      {"append many", [&manyCars](Table& t) { return t.appendMany(manyCars); }, true},
   };
   for (const auto& op : ops) {
     write("datas/cars.bas", before);
@@ -292,7 +301,7 @@ TEST_F(CrashTest, AProcessKilledInsideAWriteOnAFullTableLeavesBeforeOrAfter) {
       const std::string where = std::string(op.name) + ", killed at call " + std::to_string(k);
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where;
       const std::string now = read("datas/cars.bas");
-      if (std::string(op.name) == "append") {
+      if (op.appends) {
         // The counter may have moved on; the records are before or after.
         const std::string records = now.substr(48, now.size() - 48 - (now.size() - 48) % 156);
         EXPECT_TRUE(records == before.substr(48) || records == after.substr(48)) << where;
