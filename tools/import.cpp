@@ -312,7 +312,8 @@ bool takeBack(const std::string& dir, const Before& before) {
 // Writes the plan and the cars: models, districts, stations, then cars, so
 // that at any moment every car written has its station and district. The
 // tables a registry lacks are made first, so that whatever moment stops the
-// import, the folder holds four tables.
+// import, the folder holds four tables. Each table's new records go in one
+// append, in the file's order; the ids are chosen as single appends would.
 bool write(const std::string& dir, const Plan& plan, const std::vector<Line>& lines) {
   store::Table models(""), districts(""), stations(""), cars("");
   if (!openForWriting(dir, registry::modelsTable(), models) ||
@@ -320,30 +321,33 @@ bool write(const std::string& dir, const Plan& plan, const std::vector<Line>& li
       !openForWriting(dir, registry::stationsTable(), stations) ||
       !openForWriting(dir, registry::carsTable(), cars))
     return false;
-  for (const std::string& name : plan.models)
-    if (!models.append(registry::toRow(registry::Model{-1, name}))) return false;
-  for (const std::string& name : plan.districts)
-    if (!districts.append(registry::toRow(registry::District{-1, name}))) return false;
+  std::vector<store::Row> rows;
+  for (const std::string& name : plan.models) rows.push_back(registry::toRow(registry::Model{-1, name}));
+  if (!models.appendMany(rows)) return false;
+  rows.clear();
+  for (const std::string& name : plan.districts) rows.push_back(registry::toRow(registry::District{-1, name}));
+  if (!districts.appendMany(rows)) return false;
   // The ids the new districts were given, read back from the file.
   RegistryFolder now;
   if (!readRegistryFolder(dir, now)) return false;
-  for (const auto& [district, station] : plan.stations) {
-    if (!stations.append(registry::toRow(registry::Station{-1, station, firstDistrictNamed(now, district)})))
-      return false;
-  }
+  rows.clear();
+  for (const auto& [district, station] : plan.stations)
+    rows.push_back(registry::toRow(registry::Station{-1, station, firstDistrictNamed(now, district)}));
+  if (!stations.appendMany(rows)) return false;
   // And those of the new stations.
   if (!readRegistryFolder(dir, now)) return false;
 
+  rows.clear();
+  rows.reserve(lines.size());
   Progress progress("importing cars", lines.size(), kProgressFrom);
   for (const Line& line : lines) {
     const int districtId = firstDistrictNamed(now, line.district());
     const int stationId = firstStationNamed(now, districtId, line.station());
-    if (!cars.append(registry::toRow(
-            registry::Car{-1, line.model(), line.number(), line.owner(), stationId, districtId})))
-      return false;
+    rows.push_back(
+        registry::toRow(registry::Car{-1, line.model(), line.number(), line.owner(), stationId, districtId}));
     progress.step();
   }
-  return true;
+  return cars.appendMany(rows);
 }
 
 }  // namespace
