@@ -1,18 +1,18 @@
 // Appending many rows in one go: the file ends byte for byte as appending
 // them one at a time leaves it (ids, counter, records), a row that cannot be
 // written fails the call before any byte is, and the lock is held as for any
-// write. Crashes inside it are covered with the other writes in crash_test.
+// write (its lock is tested with the write scope's, beside the other
+// processes it needs). Crashes inside it are covered with the other writes in
+// crash_test.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
 #include "registry/schema.h"
 #include "store/error.h"
-#include "store/write_scope.h"
 
 namespace storetest {
 namespace {
@@ -113,25 +113,6 @@ TEST_F(AppendManyTest, NoRowsIsDoneWithoutTouchingTheFile) {
   makeCars({car("A1")});
   const std::string before = read("datas/cars.bas");
   EXPECT_TRUE(Table(cars()).appendMany({}));
-  EXPECT_EQ(read("datas/cars.bas"), before);
-}
-
-TEST_F(AppendManyTest, RunsUnderTheCallersScopeAndWaitsForNoOtherProgram) {
-  makeCars({car("A1")});
-  {
-    OtherProcess other([p = cars()] { return Table(p).append(car("OTHER")); });
-    store::WriteScope scope{Table(cars())};
-    ASSERT_TRUE(scope);
-    EXPECT_TRUE(Table(cars()).appendMany(someCars(3)));
-    EXPECT_FALSE(other.run());  // the scope keeps other programs out throughout
-  }
-  EXPECT_EQ(readAll(cars()).size(), 4u);
-
-  // Without a scope of its own, a lock another program keeps fails it.
-  const std::string before = read("datas/cars.bas");
-  const ScopedLockWait shortWait(std::chrono::milliseconds(100));
-  const LockHolder holder(path("datas/.cars.bas.lock"));
-  EXPECT_FALSE(Table(cars()).appendMany(someCars(2)));
   EXPECT_EQ(read("datas/cars.bas"), before);
 }
 

@@ -169,5 +169,24 @@ TEST_F(WriteScopeTest, TheDefaultWaitEndsWithTheReason) {
   EXPECT_EQ(store::lastError(), "in use by another program");
 }
 
+TEST_F(WriteScopeTest, AnAppendOfManyRowsRunsUnderTheCallersScopeAndWaitsForNoOtherProgram) {
+  makeCars({car("A1")});
+  {
+    OtherProcess other([p = cars()] { return Table(p).append(car("OTHER")); });
+    store::WriteScope scope{Table(cars())};
+    ASSERT_TRUE(scope);
+    EXPECT_TRUE(Table(cars()).appendMany({car("B0"), car("B1"), car("B2")}));
+    EXPECT_FALSE(other.run());  // the scope keeps other programs out throughout
+  }
+  EXPECT_EQ(readAll(cars()).size(), 4u);
+
+  // Without a scope of its own, a lock another program keeps fails it.
+  const std::string before = read("datas/cars.bas");
+  const ScopedLockWait shortWait(std::chrono::milliseconds(100));
+  const LockHolder holder(path("datas/.cars.bas.lock"));
+  EXPECT_FALSE(Table(cars()).appendMany({car("B0"), car("B1")}));
+  EXPECT_EQ(read("datas/cars.bas"), before);
+}
+
 }  // namespace
 }  // namespace storetest
