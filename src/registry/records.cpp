@@ -40,11 +40,6 @@ Car toCar(const store::Row& row) {
              row.get(field::kOwner),  number(row, field::kCarStation), number(row, field::kCarDistrict)};
 }
 
-Car toCar(store::Row&& row) {
-  return Car{number(row, field::kId), row.take(field::kModel),         row.take(field::kNumber),
-             row.take(field::kOwner), number(row, field::kCarStation), number(row, field::kCarDistrict)};
-}
-
 store::Row toRow(const District& district) {
   return makeRow(districtsTable(), {{field::kDistrict, district.name}});
 }

@@ -37,8 +37,6 @@ District toDistrict(const store::Row& row);
 Model toModel(const store::Row& row);
 Station toStation(const store::Row& row);
 Car toCar(const store::Row& row);
-// The same, taking the texts out of a row the caller is done with.
-Car toCar(store::Row&& row);
 
 // Rows for append and update: a cell for every field but the key, which the
 // store hands out and never rewrites.

@@ -1,7 +1,6 @@
 #include "store/row.h"
 
 #include <cstring>
-#include <utility>
 
 namespace store {
 
@@ -42,11 +41,6 @@ const std::string& Row::get(const std::string& name) const {
 const std::string& Row::get(const char* name) const {
   const Cell* c = findCell(cells_, name);
   return c ? c->value : kEmpty;
-}
-
-std::string Row::take(const char* name) {
-  Cell* c = findCell(cells_, name);
-  return c ? std::move(c->value) : kEmpty;
 }
 
 void Row::clearCells() {

@@ -27,9 +27,6 @@ class Row {
   // the row is not changed.
   const std::string& get(const std::string& name) const;
   const std::string& get(const char* name) const;
-  // The value get would give, moved out of the row: its cell is left with
-  // an empty value. For a caller done with the row.
-  std::string take(const char* name);
   // Removes every cell; a pending add() stays pending.
   void clearCells();
   const std::vector<Cell>& cells() const { return cells_; }
