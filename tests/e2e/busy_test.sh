@@ -18,13 +18,6 @@ session_registry "$tool"
 } >"$session_dir/cars.csv"
 "$tool" import "$work/datas" "$session_dir/cars.csv" >/dev/null
 
-menu_closed() { ! session_menu_open; }
-choose() {
-  xdotool key alt+Down
-  session_until "the list of $1 did not open" session_menu_open
-  xdotool key Return
-  session_until "the list of $1 did not close" menu_closed
-}
 first_row_is() { [ "$(session_atspi rows 1)" = "$1" ]; }
 status_is() { [ "$(session_atspi text text "")" = "$1" ]; }
 # The cursor went busy and came back: another cursor than the first, then
@@ -40,9 +33,9 @@ session_window "Carbook v 1.0"
 main="$session_window_id"
 xdotool windowfocus --sync "$main"
 session_until "the district combo has no focus" bash -c "[ \"\$(/usr/bin/python3 '$session_here/atspi.py' focused)\" = 'text District' ]"
-choose districts
+session_choose districts
 xdotool key Tab
-choose stations
+session_choose stations
 session_until "the station's cars are not listed" first_row_is $'N3000\tOwner 3000\tVolvo'
 session_click_cell 0 0
 xdotool key ctrl+a

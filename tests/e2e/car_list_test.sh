@@ -47,22 +47,15 @@ right_edges_meet() {
   [ "${d#-}" -le 3 ] || session_fail "the list view ends at $((x + w)) px, the group box \"$2\" at $((gx + gw))"
 }
 
-menu_closed() { ! session_menu_open; }
-choose() {
-  xdotool key alt+Down
-  session_until "the list of $1 did not open" session_menu_open
-  xdotool key Return
-  session_until "the list of $1 did not close" menu_closed
-}
 
 session_run "$work" "$carbook"
 session_window "Carbook v 1.0"
 main="$session_window_id"
 xdotool windowfocus --sync "$main"
 session_until "the district combo has no focus" bash -c "[ \"\$(/usr/bin/python3 '$session_here/atspi.py' focused)\" = 'text District' ]"
-choose districts
+session_choose districts
 xdotool key Tab
-choose stations
+session_choose stations
 session_until "the station's cars are not listed" first_row_is $'X1\t'"$long_owner"$'\tVolvo'
 right_edges_meet "Carbook v 1.0" "Car manager"
 
@@ -89,7 +82,7 @@ session_click_cell 0 0
 xdotool key End
 session_until "End did not scroll the list" scrolled
 session_click text Model
-choose models
+session_choose models
 session_click text Number
 session_type N999
 session_click text Owner
@@ -115,7 +108,7 @@ C200	Owner 200	Volvo"
 
 # A reload (the station chosen again) brings back newest first.
 session_click text Station
-choose "stations, again"
+session_choose "stations, again"
 session_until "the reload kept the sorted order" first_row_is $'N999\tKim\tVolvo'
 
 # Sorting changes only the view: with the list sorted by number, the row

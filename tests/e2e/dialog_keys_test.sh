@@ -23,7 +23,6 @@ focused() { session_atspi focused 2>/dev/null; }
 focused_is() { [ "$(focused)" = "$1" ]; }
 shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 gone() { ! shown "$1"; }
-menu_closed() { ! session_menu_open; }
 
 # cycle WINDOW CONTROL...: from the first control, which has the focus,
 # Tab reaches each of the others in turn and then the first again.
@@ -47,17 +46,6 @@ tab_to() {
   session_until "Tab never reached \"$1\"" focused_is "$1"
 }
 
-# choose WHAT INDEX: opens the focused combo's list, goes to its first
-# entry and down to entry INDEX, and takes it.
-choose() {
-  xdotool key alt+Down
-  session_until "the list of $1 did not open" session_menu_open
-  xdotool key Home
-  local i
-  for ((i = 0; i < $2; i++)); do xdotool key Down; done
-  xdotool key Return
-  session_until "the list of $1 did not close" menu_closed
-}
 
 table_is() {
   local got=""
@@ -140,7 +128,7 @@ open_menu_item 2 "Stations' list"
 cycle "Stations' list" "push button OK" "table " "text Выберите название района" "push button Добавить" \
   "push button Удалить" "text Название стоянки" "push button Изменить"
 tab_to "text Выберите название района"
-choose districts 0
+session_choose districts 0
 session_until "the district's stations are not listed" [ "$(ATSPI_WINDOW="Stations' list" session_atspi rows)" = "Вокзал" ]
 tab_to "text Название стоянки"
 session_type "Рынок"
@@ -179,9 +167,9 @@ xdotool key Return
 session_window "Search"
 cycle "Search" "push button OK" "text Number" "push button Search" "text Kind" "text Place" "text " "table "
 tab_to "text Kind"
-choose kinds 1
+session_choose kinds 1
 tab_to "text Place"
-choose places 2
+session_choose places 2
 tab_to "text Owner"
 session_type "Иванов"
 tab_to "push button Search"

@@ -15,7 +15,6 @@ session_registry "$tool"
 main_is_up() {
   kill -0 "$session_pid" 2>/dev/null && xdotool search --onlyvisible --name '^Carbook v 1\.0$' >/dev/null 2>&1
 }
-menu_closed() { ! session_menu_open; }
 
 # Keys reach the program in order: once F10 has opened the menu again, the
 # keys before it have been handled, and the program is still there.
@@ -23,7 +22,7 @@ still_running_after() {
   session_until "the menu did not open again: $1 ended the program" session_menu_open
   main_is_up || session_fail "$1 closed the main window"
   xdotool key Escape
-  session_until "Escape left the menu open" menu_closed
+  session_until "Escape left the menu open" session_menu_closed
 }
 
 session_run "$work" "$carbook"
@@ -34,7 +33,7 @@ main="$session_window_id"
 session_keys "$main" F10
 session_until "F10 opened no menu" session_menu_open
 xdotool key Escape
-session_until "Escape left the menu open" menu_closed
+session_until "Escape left the menu open" session_menu_closed
 xdotool key F10
 still_running_after "Escape in the open menu"
 
@@ -43,7 +42,7 @@ session_until "the district combo has no focus" bash -c "[ \"\$(/usr/bin/python3
 xdotool key alt+Down
 session_until "Alt+Down opened no list" session_menu_open
 xdotool key Escape
-session_until "Escape left the list open" menu_closed
+session_until "Escape left the list open" session_menu_closed
 xdotool key F10
 still_running_after "Escape in a combo's open list"
 

@@ -23,8 +23,6 @@ rows_are() { [ "$(session_atspi rows)" = "$1" ]; }
 station_reads() { [ "$(session_atspi text text Station)" = "$1" ]; }
 focused_is() { [ "$(session_atspi focused)" = "$1" ]; }
 
-# choose WHAT: opens the focused combo's list and takes the entry it opens on.
-menu_closed() { ! session_menu_open; }
 # click_choose COMBO ENTRY: the combo named COMBO opened by its button,
 # ENTRY clicked in its list.
 click_choose() {
@@ -34,13 +32,7 @@ click_choose() {
   xdotool click 1
   session_until "a click did not open the list of \"$1\"" session_menu_open
   session_click "menu item" "$2"
-  session_until "a click on \"$2\" did not close the list" menu_closed
-}
-choose() {
-  xdotool key alt+Down
-  session_until "the list of $1 did not open" session_menu_open
-  xdotool key Return
-  session_until "the list of $1 did not close" menu_closed
+  session_until "a click on \"$2\" did not close the list" session_menu_closed
 }
 
 session_run "$work" "$carbook"
@@ -48,15 +40,15 @@ session_window "Carbook v 1.0"
 main="$session_window_id"
 session_until "the district combo has no focus" focused_is "text District"
 xdotool windowfocus --sync "$main"
-choose "districts"
+session_choose "districts"
 xdotool key Tab
 session_until "Tab did not reach the station combo" focused_is "text Station"
-choose "stations"
+session_choose "stations"
 session_until "the station's car is not listed" rows_are $'A001\tИванов\tVolvo'
 
 # Another copy of the program adds a car at the station.
 session_add cars model=Lada number=B002 owner=Петров cid=0 did=0
-choose "stations, again"
+session_choose "stations, again"
 session_until "the station chosen again does not list the new car: $(session_atspi rows | tr '\t\n' ' /')" \
   rows_are $'B002\tПетров\tLada\nA001\tИванов\tVolvo'
 session_shot "$shots/rechoose_station.png"
@@ -69,7 +61,7 @@ session_until "the station clicked again does not list the new car: $(session_at
 
 xdotool key shift+Tab
 session_until "shift+Tab did not reach the district combo" focused_is "text District"
-choose "districts, again"
+session_choose "districts, again"
 session_until "the district chosen again left cars listed" rows_are ""
 session_until "the district chosen again left a station shown" station_reads ""
 
@@ -82,7 +74,7 @@ xdotool key Down Down Return
 session_window "Stations' list"
 stations="$session_window_id"
 session_click text "Выберите название района"
-choose "the stations' districts"
+session_choose "the stations' districts"
 session_until "the district's stations are not listed" stations_are "Вокзал"
 session_add stations station=Рынок sid=0
 click_choose "Выберите название района" Центр

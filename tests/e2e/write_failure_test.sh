@@ -17,13 +17,6 @@ session_add stations station=Вокзал sid=0
 session_add models model=Volvo
 
 focused_is() { [ "$(session_atspi focused)" = "$1" ]; }
-menu_closed() { ! session_menu_open; }
-choose() {
-  xdotool key alt+Down
-  session_until "the list of $1 did not open" session_menu_open
-  xdotool key Return
-  session_until "the list of $1 did not close" menu_closed
-}
 box_shown() { xdotool search --onlyvisible --name '^Attention$' >/dev/null 2>&1; }
 box_gone() { ! box_shown; }
 
@@ -32,11 +25,11 @@ session_window "Carbook v 1.0"
 main="$session_window_id"
 xdotool windowfocus --sync "$main"
 session_until "the district combo has no focus" focused_is "text District"
-choose districts
+session_choose districts
 xdotool key Tab
-choose stations
+session_choose stations
 session_click text Model
-choose models
+session_choose models
 session_click text Number
 session_type A001
 session_click text Owner

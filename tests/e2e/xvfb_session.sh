@@ -23,6 +23,10 @@
 #                            view, holding the keys (shift, ctrl) if given
 #   session_type TEXT        types TEXT over what the focused field holds
 #   session_menu_open        whether a menu (or a combo's list) is open
+#   session_menu_closed      whether none is
+#   session_choose WHAT [INDEX]  opens the focused combo's list (Alt+Down),
+#                            goes to entry INDEX when given, takes it (Enter)
+#                            and waits for the list to close
 #   session_popup_shown TYPES   whether a popup of these window types shows
 #
 # They keep their state in the calling shell: call them directly, not in $(...).
@@ -225,6 +229,20 @@ session_popup_shown() {
 
 session_menu_open() {
   session_popup_shown "MENU|COMBO"
+}
+
+session_menu_closed() { ! session_menu_open; }
+
+session_choose() {
+  xdotool key alt+Down
+  session_until "the list of $1 did not open" session_menu_open
+  if [ $# -gt 1 ]; then
+    xdotool key Home
+    local i
+    for ((i = 0; i < $2; i++)); do xdotool key Down; done
+  fi
+  xdotool key Return
+  session_until "the list of $1 did not close" session_menu_closed
 }
 
 # xdotool types a character missing from the keyboard map by remapping a

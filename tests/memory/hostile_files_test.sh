@@ -60,20 +60,13 @@ session_keys "$session_window_id" Return
 session_window "Carbook v 1.0"
 main="$session_window_id"
 
-menu_closed() { ! session_menu_open; }
-choose() {
-  xdotool key alt+Down
-  session_until "the list of $1 did not open" session_menu_open
-  xdotool key Return
-  session_until "the list of $1 did not close" menu_closed
-}
 district_focused() { [ "$(session_atspi focused)" = "text District" ]; }
 first_row_is() { [ "$(session_atspi rows 1)" = "$1" ]; }
 xdotool windowfocus --sync "$main"
 session_until "the district combo has no focus" district_focused
-choose districts
+session_choose districts
 xdotool key Tab
-choose stations
+session_choose stations
 session_until "the cars of station 0 are not listed" first_row_is $'\t\t'
 peak="$(awk '/^VmHWM/ {print $2}' "/proc/$session_pid/status")"
 session_keys "$main" Escape
