@@ -282,14 +282,22 @@ void DialogWindow::syncIcons() {
   if (big == shownIcons_[0] && small == shownIcons_[1]) return;
   shownIcons_[0] = big;
   shownIcons_[1] = small;
+  // Docks, task switchers and title bars each take the size they draw at:
+  // the window offers the common ones, scaled from the large icon (the
+  // small one alone when there is no large one).
+  const IconImage* image = big != nullptr && big->size > 0 ? big : small;
+  if (image == nullptr || image->size <= 0) return;
+  const wxImage source = toImage(*image);
   wxIconBundle bundle;
-  for (const IconImage* image : {big, small}) {
-    if (image == nullptr || image->size <= 0) continue;
+  for (int size : {16, 32, 48, 128, 256}) {
+    // Whole multiples keep the drawing's pixels sharp; other sizes are
+    // averaged.
+    const bool sharp = size >= image->size && size % image->size == 0;
     wxIcon icon;
-    icon.CopyFromBitmap(wxBitmap(toImage(*image)));
+    icon.CopyFromBitmap(wxBitmap(source.Scale(size, size, sharp ? wxIMAGE_QUALITY_NEAREST : wxIMAGE_QUALITY_HIGH)));
     bundle.AddIcon(icon);
   }
-  if (!bundle.IsEmpty()) top_->SetIcons(bundle);
+  top_->SetIcons(bundle);
 }
 
 }  // namespace ui::wx
