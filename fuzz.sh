@@ -7,15 +7,22 @@ set -euo pipefail
 cd "$(dirname "$0")"
 seconds="${1:-60}"
 case "$seconds" in '' | *[!0-9]*) echo "usage: ./fuzz.sh [SECONDS]" >&2; exit 2 ;; esac
+source scripts/common.sh
 scripts/sanitize-build.sh
 bin=build-asan/bin
-export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+export ASAN_SYMBOLIZER_PATH="$llvm_bin/llvm-symbolizer"
+# The harnesses are the programs the fuzz build made (fuzz/CMakeLists.txt).
+harnesses=()
+for program in "$bin"/*_fuzz; do
+  [ -x "$program" ] && harnesses+=("$(basename "$program")")
+done
+[ ${#harnesses[@]} -gt 0 ] || { echo "fuzz: no harness in $bin" >&2; exit 1; }
 work=build-asan/fuzz-corpus
 findings=build-asan/fuzz-findings
 mkdir -p "$findings"
 total=0
 failed=0
-for harness in header_fuzz text_fuzz store_fuzz; do
+for harness in "${harnesses[@]}"; do
   mkdir -p "$work/$harness"
   log="build-asan/$harness.log"
   # New inputs go to the work corpus, never into the seeds under version control.

@@ -2,12 +2,19 @@
 # Builds and starts Carbook. The program keeps its tables in the folder
 # `datas` of its working directory: the current directory when it has one,
 # otherwise the user's data folder; with --demo, a sample registry in a fresh
-# temporary folder. Installs and builds only the program and carbook-tool,
-# one line a step; ./test.sh builds everything.
+# temporary folder, removed when the program ends. Installs and builds only
+# what the program and an installation need, one line a step; ./test.sh
+# builds everything.
 set -euo pipefail
 top="$(cd "$(dirname "$0")" && pwd)"
+source "$top/scripts/common.sh"
+build="$top/build"
 log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
+demo=""
+trap 'rm -f "$log"; if [ -n "$demo" ]; then rm -rf "$demo"; fi' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 # step TEXT COMMAND...: one progress line; the command's output only when
 # it fails.
@@ -23,34 +30,56 @@ step() {
 }
 
 step "installing the packages it needs" "$top/scripts/install-deps.sh" --program
-step "configuring the build" cmake -S "$top" -B "$top/build" -DCARBOOK_TESTS=OFF
-# The help file is the program's too: its Help command opens it.
-step "building carbook, carbook-tool and the help" \
-  cmake --build "$top/build" -j"$(nproc)" --target carbook carbook-tool carbook_help
-if [ "${1:-}" = "--demo" ]; then
-  shift
-  work="$(mktemp -d "${TMPDIR:-/tmp}/carbook-demo.XXXXXX")"
-  step "making a sample registry in $work" "$top/build/bin/carbook-tool" demo "$work"
-elif [ -d datas ]; then
-  work="$(pwd)"
-else
-  work="${XDG_DATA_HOME:-$HOME/.local/share}/carbook"
-  mkdir -p "$work/datas"
-fi
-# The Help command opens Help.chm of the working directory; a Help.chm the
-# folder already has is the user's and stays.
-if [ ! -e "$work/Help.chm" ] || [ -L "$work/Help.chm" ]; then
-  ln -sfn "$top/build/help/Help.chm" "$work/Help.chm"
-fi
+# ./test.sh configures the same folder, with the same warnings as errors and
+# the tests in; the tests are left out only of a folder it has not set up, so
+# neither script undoes the other's settings.
+settings=(-DCARBOOK_WERROR=ON)
+[ -f "$build/CMakeCache.txt" ] || settings+=(-DCARBOOK_TESTS=OFF)
+step "configuring the build" cmake -S "$top" -B "$build" "${settings[@]}"
+# The help file is the program's too (its Help command opens it), and with
+# the icons and the man pages cmake --install has all it installs.
+step "building carbook, carbook-tool and the help" cmake --build "$build" -j"$jobs" --target carbook_installable
+
 # A viewer for the help, when the desktop has none for .chm files.
 if [ -z "$(xdg-mime query default application/vnd.ms-htmlhelp 2>/dev/null)" ]; then
   echo "Carbook: installing xchm to show the help..."
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends xchm >/dev/null ||
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xchm >/dev/null ||
     echo "xchm could not be installed: Help will say that no viewer is there"
 fi
+
+# Without a datas folder here or a demo, the build's launcher starts it in
+# the user's data folder, as the installed one does from the desktop.
+if [ "${1:-}" != "--demo" ] && [ ! -d datas ]; then
+  rm -f "$log"
+  exec "$build/bin/carbook-launch" "$@"
+fi
+
+if [ "${1:-}" = "--demo" ]; then
+  shift
+  demo="$(mktemp -d "${TMPDIR:-/tmp}/carbook-demo.XXXXXX")"
+  work="$demo"
+  step "making a sample registry in $work" "$build/bin/carbook-tool" demo "$work"
+else
+  work="$(pwd)"
+fi
+# The Help command opens Help.chm of the working directory; a Help.chm the
+# folder already has is the user's and stays.
+if [ ! -e "$work/Help.chm" ] || [ -L "$work/Help.chm" ]; then
+  ln -sfn -- "$build/help/Help.chm" "$work/Help.chm"
+fi
 echo "Carbook: starting, with the data in $work/datas"
-cd "$work"
-rm -f "$log"
-exec "$top/build/bin/carbook" "$@"
+cd -- "$work"
+if [ -z "$demo" ]; then
+  rm -f "$log"
+  exec "$build/bin/carbook" "$@"
+fi
+# The sample registry is removed when the program ends, however it ends.
+status=0
+"$build/bin/carbook" "$@" || status=$?
+cd /
+rm -rf "$demo"
+echo "Carbook: the sample registry in $demo is removed"
+demo=""
+exit "$status"

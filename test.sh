@@ -8,6 +8,7 @@
 # them under wine.
 set -euo pipefail
 cd "$(dirname "$0")"
+source scripts/common.sh
 windows=0
 for arg in "$@"; do
   case "$arg" in
@@ -16,14 +17,15 @@ for arg in "$@"; do
   esac
 done
 if [ "$windows" -eq 1 ]; then scripts/install-deps.sh --windows; else scripts/install-deps.sh; fi
-cmake -S . -B build -DCARBOOK_WERROR=ON -DCARBOOK_TESTS=ON >/dev/null
-cmake --build build -j"$(nproc)"
-(cd build && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+# The same build folder and settings as ./run.sh, with the tests in.
+configure -S . -B build -DCARBOOK_WERROR=ON -DCARBOOK_TESTS=ON
+cmake --build build -j"$jobs"
+(cd build && ctest --output-on-failure -j"$jobs" --timeout 600)
 
 # Any sanitizer report fails the test that provoked it.
 scripts/sanitize-build.sh
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+export ASAN_SYMBOLIZER_PATH="$llvm_bin/llvm-symbolizer"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The memory bound runs on its own with ASan's quarantine off: ASan keeps up
 # to 256 MB of freed memory back on purpose, which is not the program's.
@@ -36,7 +38,7 @@ memory_bound='^Reliability\.DumpAndSelectStreamRowsInBoundedMemory$'
 #   new virtual call, and with no descriptor left it takes a sound call for
 #   a bad one.
 fd_limits='^ReasonsTest\.TheSystemsReasons$|^Reliability\.TheSystemsReasonIsPrinted$'
-(cd build-asan && ctest --output-on-failure -j"$(nproc)" --timeout 600 -E "^win32_|$fd_limits|$memory_bound")
+(cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 600 -E "^win32_|$fd_limits|$memory_bound")
 
 ./fuzz.sh 20
 
@@ -45,7 +47,7 @@ grep -h '^stress:' build/Testing/Temporary/LastTest.log build-asan/Testing/Tempo
 [ "$windows" -eq 1 ] || exit 0
 
 scripts/build-wx-mingw.sh build/wx-mingw
-cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCARBOOK_WERROR=ON -DCARBOOK_TESTS=ON \
-  -DCARBOOK_WX_PREFIX="$PWD/build/wx-mingw" -DCARBOOK_LINUX_TOOL="$PWD/build/bin/carbook-tool" >/dev/null
-cmake --build build/win64 -j"$(nproc)"
-(cd build/win64 && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+configure -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCARBOOK_WERROR=ON -DCARBOOK_TESTS=ON \
+  -DCARBOOK_WX_PREFIX="$PWD/build/wx-mingw" -DCARBOOK_LINUX_TOOL="$PWD/build/bin/carbook-tool"
+cmake --build build/win64 -j"$jobs"
+(cd build/win64 && ctest --output-on-failure -j"$jobs" --timeout 600)

@@ -11,11 +11,25 @@
 # the program needs none of them (its icon is a Windows resource).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/common.sh"
 prefix=$(realpath -m "${1:-$root/build/wx-mingw}")
 host=x86_64-w64-mingw32
 if [ -f "$prefix/.complete" ]; then
   exit 0
 fi
+
+# The script starts over only in folders it made itself (they hold its mark)
+# or that are empty: a PREFIX that names a folder of other files is refused,
+# never emptied.
+mark=.made-by-build-wx-mingw
+own_folder() {
+  if [ -e "$1" ] && [ ! -e "$1/$mark" ] && [ -n "$(ls -A "$1" 2>/dev/null)" ]; then
+    echo "build-wx-mingw: $1 holds files this script did not make; choose another PREFIX" >&2
+    exit 1
+  fi
+  mkdir -p "$1"
+  touch "$1/$mark"
+}
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -65,7 +79,8 @@ add_deb_src() {
 }
 
 src_root=$prefix.src
-mkdir -p "$src_root"
+own_folder "$src_root"
+own_folder "$prefix"
 source_dir=$(find "$src_root" -maxdepth 1 -type d -name 'wxwidgets3.2-*' | head -n 1)
 if [ -z "$source_dir" ]; then
   add_deb_src
@@ -73,8 +88,11 @@ if [ -z "$source_dir" ]; then
   source_dir=$(find "$src_root" -maxdepth 1 -type d -name 'wxwidgets3.2-*' | head -n 1)
 fi
 
+# What an unfinished earlier run left in the two folders goes; the source
+# stays for the next run.
 build_dir=$src_root/build-msw
-rm -rf "$build_dir" "$prefix"
+rm -rf "$build_dir"
+find "$prefix" -mindepth 1 -maxdepth 1 ! -name "$mark" -exec rm -rf {} +
 mkdir -p "$build_dir"
 cd "$build_dir"
 # Only what the program uses: the core and base libraries with their
@@ -93,7 +111,7 @@ cd "$build_dir"
   tail -n 40 configure.log >&2
   exit 1
 }
-make -j"$(nproc)" >make.log 2>&1 || {
+make -j"$jobs" >make.log 2>&1 || {
   tail -n 40 make.log >&2
   exit 1
 }

@@ -5,6 +5,11 @@
 #   install-deps.sh --windows  the tests', and what building for Windows and
 #                              running it under wine need
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
+case "$#:${1:-}" in
+  0: | 1:--program | 1:--windows) ;;
+  *) echo "usage: scripts/install-deps.sh [--program | --windows]" >&2; exit 2 ;;
+esac
 
 # To build and run carbook and carbook-tool.
 program=(
@@ -46,10 +51,11 @@ tests=(
   desktop-file-utils
   appstream
   dpkg-dev
+  lintian
   g++-mingw-w64-x86-64-posix
-  clang-14
-  libclang-rt-14-dev
-  llvm-14
+  "clang-$llvm_version"
+  "libclang-rt-$llvm_version-dev"
+  "llvm-$llvm_version"
 )
 
 # To build wxWidgets and the programs for Windows (zlib from Debian's MinGW
@@ -70,6 +76,13 @@ done
 echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq || true
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# sudo starts apt-get with an environment of its own: the setting goes
+# through env, past it.
+apt=($sudo env DEBIAN_FRONTEND=noninteractive apt-get)
+# Missing packages may be newer than the lists on the machine, or not in
+# them at all: without fresh lists there is nothing sound to install from.
+if ! "${apt[@]}" update -qq; then
+  echo "install-deps: apt-get update failed, so ${missing[*]} cannot be installed" >&2
+  exit 1
+fi
+"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"

@@ -17,10 +17,7 @@ shots="$4"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-session_registry "$tool"
-session_add districts district=Центр
-session_add stations station=Вокзал sid=0
-session_add models model=Volvo
+session_registry "$tool" Центр Вокзал Volvo
 for n in $(seq -w 1 200); do
   session_add cars model=Volvo number="C$n" owner="Owner $n" cid=0 did=0
 done
@@ -65,7 +62,8 @@ hover_cell() {
   local x y w h
   read -r x y w h < <(session_atspi cell "$1" "$2")
   session_pointer $((x + 10)) $((y + h / 2))
-  sleep 0.2
+  # The program has taken the pointer into the cell before it moves on.
+  session_settled
   session_pointer $((x + 20)) $((y + h / 2))
 }
 tooltip_shown() { session_popup_shown TOOLTIP; }

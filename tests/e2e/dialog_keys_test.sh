@@ -13,10 +13,7 @@ shots="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-session_registry "$tool"
-session_add districts district=Центр
-session_add stations station=Вокзал sid=0
-session_add models model=Volvo
+session_registry "$tool" Центр Вокзал Volvo
 session_add cars model=Volvo number=A001 owner=Иванов cid=0 did=0
 
 focused() { session_atspi focused 2>/dev/null; }
@@ -38,22 +35,22 @@ cycle() {
 
 # tab_to CONTROL: Tab until CONTROL has the focus.
 tab_to() {
+  local before
   for _ in $(seq 16); do
-    focused_is "$1" && return 0
+    before="$(session_atspi focused)"
+    [ "$before" = "$1" ] && return 0
     xdotool key Tab
-    sleep 0.15
+    session_wait 2 focus_left "$before" || true
   done
   session_until "Tab never reached \"$1\"" focused_is "$1"
 }
+focus_left() { [ "$(session_atspi focused)" != "$1" ]; }
 
 
 table_is() {
-  local got=""
-  for _ in $(seq 50); do
-    got="$("$tool" dump "$work/datas/$1" --format csv | tr -d '\r')"
-    [ "$got" = "$2" ] && return 0
-    sleep 0.1
-  done
+  session_wait 5 session_table_is "$1" "$2" && return 0
+  local got
+  got="$(session_table_csv "$1")"
   session_shot "$shots/dialog_keys_failure.png" || true
   session_fail "$1 holds
 $got

@@ -10,9 +10,8 @@ tool="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-session_registry "$tool"
 # A district, so that the stations list opens.
-session_add districts district=Центр
+session_registry "$tool" Центр
 
 # A desktop of the test's own: no application for any type, unless the
 # case below registers the recording viewer.
@@ -51,11 +50,7 @@ expect_box() {
   session_keys "$main" F1
   session_window "Attention"
   session_keys "$session_window_id" Return
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "^Attention\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  session_fail "the box for $what did not close"
+  session_wait 5 session_not_shown Attention || session_fail "the box for $what did not close"
 }
 
 session_run "$work" "$carbook"
@@ -69,11 +64,7 @@ expect_box "a missing viewer"
 
 register_viewer
 session_keys "$main" F1
-for _ in $(seq 100); do
-  [ -e "$viewed" ] && break
-  sleep 0.1
-done
-[ -e "$viewed" ] || session_fail "F1 started no viewer"
+session_wait 10 test -e "$viewed" || session_fail "F1 started no viewer"
 # One argument, the help file of the working directory, a compiled help file.
 [ "$(head -n1 "$viewed")" = "Help.chm" ] || [ "$(head -n1 "$viewed")" = "$work/Help.chm" ] ||
   session_fail "the viewer was given $(cat "$viewed")"

@@ -10,17 +10,20 @@ shots="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-session_registry "$tool"
-session_add districts district=Центр
-session_add stations station=Вокзал sid=0
-session_add models model=Volvo
+session_registry "$tool" Центр Вокзал Volvo
 
-# One key at a time, with time for a combo's list to open before the next.
+# One key at a time, each handled before the next: a combo's list open
+# after alt+Down, closed after any other key, and the program answering.
 keys() {
   local key
   for key in "$@"; do
     session_keys "$session_window_id" "$key"
-    case "$key" in alt+Down) sleep 1 ;; *) sleep 0.3 ;; esac
+    if [ "$key" = alt+Down ]; then
+      session_until "alt+Down opened no list" session_menu_open
+    else
+      session_until "a list stayed open after $key" session_menu_closed
+      session_settled
+    fi
   done
 }
 
@@ -36,18 +39,11 @@ keys Tab Tab Tab Tab alt+Down Return
 # Back to "Add into base", and Enter clicks it.
 keys shift+Tab shift+Tab shift+Tab Return
 
-expected="id,model,number,owner,cid,did
-0,Volvo,K100,Kim,0,0"
-for _ in $(seq 50); do
-  [ "$("$tool" dump "$work/datas/cars.bas" --format csv | tr -d '\r')" = "$expected" ] && break
-  sleep 0.1
-done
+session_wait 5 session_table_is cars.bas "id,model,number,owner,cid,did
+0,Volvo,K100,Kim,0,0" || true
 session_shot "$shots/keyboard.png"
-got="$("$tool" dump "$work/datas/cars.bas" --format csv | tr -d '\r')"
-[ "$got" = "$expected" ] || session_fail "the cars table holds
-$got
-instead of
-$expected (screenshot $shots/keyboard.png)"
+session_table_reads cars.bas "id,model,number,owner,cid,did
+0,Volvo,K100,Kim,0,0"
 # One click, one car: no duplicate-number message came up.
 if xdotool search --onlyvisible --name "^(carbook|Attention!?)\$" >/dev/null 2>&1; then
   session_fail "a message box came up (screenshot $shots/keyboard.png)"
@@ -64,13 +60,7 @@ session_until "shift+Tab from the rows did not reach the headings: \"$(session_a
 keys shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
 session_until "shift+Tab did not reach Delete: \"$(session_atspi focused)\"" focused_is "push button Delete from base"
 keys Return
-for _ in $(seq 50); do
-  [ "$("$tool" dump "$work/datas/cars.bas" --format csv | tr -d '\r')" = "id,model,number,owner,cid,did" ] && break
-  sleep 0.1
-done
-got="$("$tool" dump "$work/datas/cars.bas" --format csv | tr -d '\r')"
-[ "$got" = "id,model,number,owner,cid,did" ] || session_fail "after Delete by keys the cars table holds
-$got"
+session_table_reads cars.bas "id,model,number,owner,cid,did"
 
 keys Escape
 session_wait_exit

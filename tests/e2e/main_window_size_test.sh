@@ -15,13 +15,8 @@ session_registry "$tool"
 
 # extents ROLE NAME: sets x y w h, x and y from the window's corner.
 extents() {
-  local at=""
-  for _ in $(seq 100); do
-    at="$(session_atspi extents "$1" "$2" 2>/dev/null)" && break
-    sleep 0.1
-  done
-  [ -n "$at" ] || session_fail "no $1 \"$2\" on screen"
-  read -r x y w h <<<"$at"
+  session_wait 10 session_atspi extents "$1" "$2" || session_fail "no $1 \"$2\" on screen"
+  read -r x y w h < <(session_atspi extents "$1" "$2")
   client_size
   x=$((x - ox)) y=$((y - oy))
 }
@@ -82,7 +77,11 @@ xdotool click --repeat 2 --delay 80 1
 session_until "a double click on the title bar did not maximise the window" maximised
 session_until "the maximised window does not span the screen" bash -c \
   "[ \$(xwininfo -id $main | awk '/Width:/ { print \$2 }') -ge 1000 ]"
-sleep 0.5
+# The list follows the window once the program has handled its new size.
+list_follows_window() {
+  list_width_is $((lw + cw - w0))
+}
+session_until "the car list did not follow the maximised window" list_follows_window
 client_size
 dw=$((cw - w0)) dh=$((ch - h0))
 extents "scroll pane" ""

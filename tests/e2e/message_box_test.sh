@@ -11,9 +11,7 @@ shots="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-session_registry "$tool"
-session_add districts district=Центр
-session_add stations station=Вокзал sid=0
+session_registry "$tool" Центр Вокзал
 before="$(md5sum <"$work/datas/districts.bas")"
 
 # The Russian locale of the test's own, so no system locale is needed.

@@ -11,9 +11,8 @@ shots="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-session_registry "$tool"
+session_registry "$tool" Центр
 rm "$work/datas/cars.bas"
-session_add districts district=Центр
 
 focused_is() { [ "$(session_atspi focused)" = "$1" ]; }
 

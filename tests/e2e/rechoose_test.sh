@@ -14,9 +14,7 @@ shots="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-session_registry "$tool"
-session_add districts district=Центр
-session_add stations station=Вокзал sid=0
+session_registry "$tool" Центр Вокзал
 session_add cars model=Volvo number=A001 owner=Иванов cid=0 did=0
 
 rows_are() { [ "$(session_atspi rows)" = "$1" ]; }

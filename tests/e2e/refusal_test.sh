@@ -29,10 +29,7 @@ typed_refused=0
 for _ in 1 2 3; do
   session_type A1
   xdotool type "✓"
-  for _ in $(seq 30); do
-    tip_shown && typed_refused=1 && break
-    sleep 0.1
-  done
+  session_wait 3 tip_shown && typed_refused=1
   [ "$typed_refused" -eq 1 ] && break
 done
 [ "$typed_refused" -eq 1 ] || session_fail "no tip named the refused character"

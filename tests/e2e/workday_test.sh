@@ -53,7 +53,7 @@ click() {
     'BEGIN { printf "%d", o + t + (y + h / 2) * (s - t) / u }')
   session_pointer "$px" "$py"
   xdotool click 1
-  sleep 0.3
+  session_settled
 }
 
 # In a dialog nothing lies above the client area.
@@ -70,27 +70,27 @@ click_main() {
 
 type_text() {
   session_type "$1"
-  sleep 0.3
 }
 
 # Opens a combo's list with the keyboard and chooses entry INDEX; the
 # combo must have the focus.
 choose() {
-  xdotool key alt+Down
-  sleep 0.4
-  xdotool key Home
-  local i
-  for ((i = 0; i < $1; i++)); do xdotool key Down; done
-  xdotool key Return
-  sleep 0.4
+  session_choose "the combo's entries" "$1"
 }
 
 # A message box is a window named by its caption: "Attention", "Attention!"
 # or the program's name.
+# Asked of the screen readers' bus too, which has a box from the moment the
+# program makes it, before the window manager shows it.
 no_message_box() {
+  local title
   if xdotool search --onlyvisible --name '^(Attention!?|carbook)$' >/dev/null 2>&1; then
     fail "a message box came up after $1"
   fi
+  for title in Attention Attention! carbook; do
+    ATSPI_WINDOW=$title session_atspi focused >/dev/null 2>&1 && fail "a message box \"$title\" came up after $1"
+  done
+  return 0
 }
 
 wait_window() {
@@ -99,22 +99,17 @@ wait_window() {
 }
 
 wait_gone() {
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "\"$1\" did not close"
+  session_wait 5 session_not_shown "$1" || fail "\"$1\" did not close"
 }
 
 # table FILE EXPECTED_CSV WHEN: the table holds exactly these records, once
 # the program has handled what it was given.
+table_csv() { "$tool" dump "$work/datas/$1" --format csv 2>&1 | tr -d '\r'; }
+table_is() { [ "$(table_csv "$1")" = "$2" ]; }
 table() {
-  local got=""
-  for _ in $(seq 50); do
-    got="$("$tool" dump "$work/datas/$1" --format csv 2>&1 | tr -d '\r')" || true
-    [ "$got" = "$2" ] && return 0
-    sleep 0.1
-  done
+  session_wait 5 table_is "$1" "$2" && return 0
+  local got
+  got="$(table_csv "$1")"
   echo "e2e: $1 holds:" >&2
   echo "$got" >&2
   echo "e2e: expected:" >&2
@@ -124,26 +119,23 @@ table() {
 
 # edit_reads TEXT WHAT: the focused edit shows TEXT, read by selecting all
 # of it and copying it.
+clipboard_is() { [ "$("$clipboard" 2>/dev/null)" = "$1" ]; }
 edit_reads() {
-  local got=""
-  for _ in $(seq 10); do
+  for _ in 1 2 3; do
     xdotool key ctrl+a ctrl+c
-    sleep 0.2
-    got="$("$clipboard" 2>/dev/null)" || true
-    [ "$got" = "$1" ] && return 0
-    sleep 0.3
+    session_wait 3 clipboard_is "$1" && return 0
   done
-  fail "$2 reads \"$got\", not \"$1\""
+  fail "$2 reads \"$("$clipboard" 2>/dev/null || true)\", not \"$1\""
 }
 
 # The menu "Управление", item INDEX (0 "Районы", 1 "Стоянки", 2 "Модели машин").
 menu_item() {
   xdotool windowfocus --sync "$main" 2>/dev/null || true
   xdotool key F10
-  sleep 0.4
+  session_wait 5 session_menu_open || fail "F10 opened no menu"
   local i
   for ((i = 0; i <= $1; i++)); do xdotool key Down; done
-  sleep 0.2
+  session_settled
 }
 
 session_start
@@ -155,7 +147,7 @@ main="$session_window_id"
 
 # The menu bar's height: the open menu drops from its lower edge.
 xdotool key F10
-sleep 0.5
+session_wait 5 session_menu_open || fail "F10 opened no menu"
 popup="$(xdotool search --onlyvisible --name '^carbook$' | head -n1)" || true
 [ -n "$popup" ] || fail "F10 opened no menu"
 geometry "$popup"
@@ -164,12 +156,12 @@ geometry "$main"
 menu_bar=$((menu_top - gy))
 [ "$menu_bar" -gt 0 ] && [ "$menu_bar" -lt 100 ] || fail "a menu bar $menu_bar px high"
 xdotool key Down
-sleep 0.3
+session_settled
 session_shot "$shots/workday_menu.png"
 # One Escape closes the menu; the window stays.
 xdotool key Escape
-sleep 0.3
-xdotool search --onlyvisible --name '^carbook$' >/dev/null 2>&1 && fail "Escape left the menu open"
+session_wait 5 session_menu_closed || fail "Escape left the menu open"
+session_settled
 xdotool search --onlyvisible --name '^Carbook v 1.0$' >/dev/null 2>&1 || fail "Escape in the menu closed the window"
 
 # -- Districts: "Управление" → "Районы".
@@ -260,11 +252,11 @@ select_car() {
     'BEGIN { printf "%d", o + t + 62.5 * (s - t) / u + 33 }')
   session_pointer "$px" "$py"
   xdotool click 1
-  sleep 0.3
+  session_settled
   xdotool key Home
   local i
   for ((i = 0; i < $1; i++)); do xdotool key Down; done
-  sleep 0.3
+  session_settled
 }
 
 # -- Change the older car: same number, a new owner (the model chosen last
@@ -295,7 +287,7 @@ no_message_box "searching"
 click_in "$search" search_units 8 172 90 12 # the count
 edit_reads "1 cars finded" "the search's count"
 xdotool key End # no selection in the picture
-sleep 0.3
+session_settled
 session_shot "$shots/workday_search.png"
 click_in "$search" search_units 122 177 50 8 # "OK"
 wait_gone "Search"

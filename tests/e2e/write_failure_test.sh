@@ -11,10 +11,7 @@ shots="$3"
 source "$(dirname "$0")/xvfb_session.sh"
 
 session_start
-session_registry "$tool"
-session_add districts district=Центр
-session_add stations station=Вокзал sid=0
-session_add models model=Volvo
+session_registry "$tool" Центр Вокзал Volvo
 
 focused_is() { [ "$(session_atspi focused)" = "$1" ]; }
 box_shown() { xdotool search --onlyvisible --name '^Attention$' >/dev/null 2>&1; }
@@ -51,15 +48,9 @@ session_until "the box did not close" box_gone
 mv "$work/datas.away" "$work/datas"
 xdotool windowfocus --sync "$main"
 session_click "push button" "Add into base"
-expected="id,model,number,owner,cid,did
+# After the folder came back, the car is in.
+session_table_reads cars.bas "id,model,number,owner,cid,did
 0,Volvo,A001,Kim,0,0"
-for _ in $(seq 50); do
-  [ "$("$tool" dump "$work/datas/cars.bas" --format csv | tr -d '\r')" = "$expected" ] && break
-  sleep 0.1
-done
-got="$("$tool" dump "$work/datas/cars.bas" --format csv | tr -d '\r')"
-[ "$got" = "$expected" ] || session_fail "after the folder came back, the cars table holds
-$got"
 box_gone || session_fail "a box came up for the Add after the folder came back"
 
 session_keys "$main" Escape

@@ -6,9 +6,14 @@
 #
 #   session_start            a fresh Xvfb on a free display, openbox on it;
 #                            a work folder
-#   session_registry TOOL    $work/datas with the four tables empty, made
-#                            by TOOL (carbook-tool); sets work
+#   session_registry TOOL [DISTRICT [STATION [MODEL]]]
+#                            $work/datas with the four tables made by TOOL
+#                            (carbook-tool); sets work. Empty, or with the
+#                            district DISTRICT (id 0), its station STATION
+#                            and the model MODEL, as far as they are given
 #   session_add TABLE FIELD=VALUE...  adds a record to $work/datas/TABLE.bas
+#   session_table_reads TABLE CSV  waits for $work/datas/TABLE to hold
+#                            exactly the records CSV (carbook-tool dump's CSV)
 #   session_run DIR PROGRAM  starts PROGRAM (args follow) in DIR on that display
 #   session_window TITLE     waits for a window titled exactly TITLE; sets
 #                            session_window_id
@@ -16,6 +21,11 @@
 #   session_keys WINDOW KEY...  focuses WINDOW and types KEYs (xdotool names)
 #   session_wait_exit        waits for the program to end; sets session_status
 #   session_until WHAT CMD...   waits for CMD to succeed; fails with WHAT
+#   session_wait SECONDS CMD... whether CMD succeeds within SECONDS
+#   session_settled          waits for the program to answer the screen
+#                            readers' bus (or to end): it has handled what
+#                            came before
+#   session_gone TITLE       waits until no window titled TITLE shows
 #   session_atspi QUESTION...   asks the windows through AT-SPI (atspi.py)
 #   session_pointer X Y      moves the pointer to X,Y on the screen
 #   session_click ROLE NAME  clicks the middle of a control AT-SPI shows
@@ -47,6 +57,7 @@ if [ -z "${E2E_SESSION_BUS:-}" ]; then
 fi
 
 session_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$session_here/x_server.sh"
 
 session_fail() {
   echo "e2e: $*" >&2
@@ -61,13 +72,10 @@ session_stop() {
   kill "$1" 2>/dev/null || true
   # A server that does not end within five seconds of TERM is killed, so
   # the test's end never waits on it.
-  for _ in $(seq 50); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$1" 2>/dev/null || true
+  session_wait 5 session_process_gone "$1" || kill -KILL "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
 }
+session_process_gone() { ! kill -0 "$1" 2>/dev/null; }
 
 session_cleanup() {
   session_stop "${session_pid:-}"
@@ -82,28 +90,8 @@ session_start() {
   for needed in Xvfb xdotool import openbox xprop; do
     command -v "$needed" >/dev/null || session_fail "$needed is not installed (scripts/install-deps.sh installs it)"
   done
-  session_dir="$(mktemp -d)"
-  trap session_cleanup EXIT
-  # Xvfb picks a free display and writes its number once it accepts clients;
-  # -noreset keeps it from restarting whenever its last client leaves.
-  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$session_dir/display" \
-    >"$session_dir/xvfb.log" 2>&1 &
-  session_xvfb=$!
-  for _ in $(seq 100); do
-    grep -q . "$session_dir/display" 2>/dev/null && break
-    kill -0 "$session_xvfb" 2>/dev/null || session_fail "Xvfb did not start: $(cat "$session_dir/xvfb.log")"
-    sleep 0.1
-  done
-  grep -q . "$session_dir/display" || session_fail "Xvfb gave no display"
-  export DISPLAY=":$(head -n1 "$session_dir/display")"
-  openbox --sm-disable >"$session_dir/openbox.log" 2>&1 &
-  session_wm=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-    kill -0 "$session_wm" 2>/dev/null || session_fail "openbox did not start: $(cat "$session_dir/openbox.log")"
-    sleep 0.1
-  done
-  session_fail "openbox did not take the screen"
+  session_start_display
+  session_start_wm
 }
 
 session_registry() {
@@ -111,6 +99,21 @@ session_registry() {
   work="$session_dir/work"
   mkdir -p "$work/datas"
   "$session_tool" create-registry "$work/datas" >/dev/null || session_fail "no registry made in $work/datas"
+  [ -z "${2:-}" ] || session_add districts district="$2"
+  [ -z "${3:-}" ] || session_add stations station="$3" sid=0
+  [ -z "${4:-}" ] || session_add models model="$4"
+}
+
+session_table_csv() {
+  "$session_tool" dump "$work/datas/$1" --format csv 2>&1 | tr -d '\r'
+}
+session_table_is() { [ "$(session_table_csv "$1")" = "$2" ]; }
+session_table_reads() {
+  session_wait 5 session_table_is "$1" "$2" && return 0
+  session_fail "$1 holds
+$(session_table_csv "$1")
+where it should hold
+$2"
 }
 
 session_add() {
@@ -128,18 +131,37 @@ session_run() {
   session_pid=$!
 }
 
-session_window() {
-  local title="$1" id=""
-  for _ in $(seq 150); do
-    id="$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1)" && [ -n "$id" ] && break
-    kill -0 "$session_pid" 2>/dev/null || session_fail "the program ended before showing \"$title\""
-    sleep 0.1
-  done
-  [ -n "$id" ] || session_fail "no window \"$title\""
-  # Let it paint before anyone looks.
-  sleep 0.5
-  session_window_id="$id"
+session_shown() {
+  session_window_id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)" &&
+    [ -n "$session_window_id" ] && return 0
+  kill -0 "$session_pid" 2>/dev/null || session_ended=1
+  return 1
 }
+
+session_window() {
+  local title="$1"
+  session_ended=0
+  if ! session_wait 15 session_shown "$title"; then
+    [ "$session_ended" -eq 0 ] || session_fail "the program ended before showing \"$title\""
+    session_fail "no window \"$title\""
+  fi
+  # Mapped, and what the program had to do for it done, before anyone looks.
+  session_until "\"$title\" is not viewable" bash -c "xwininfo -id $session_window_id | grep -q IsViewable"
+  session_settled
+}
+
+# A program that has ended has handled everything too.
+session_settled() {
+  session_until "the program does not answer on the screen readers' bus" session_answers
+}
+session_answers() {
+  session_ended_now || ATSPI_WINDOW="" /usr/bin/python3 "$session_here/atspi.py" focused
+}
+
+session_gone() {
+  session_until "\"$1\" did not close" session_not_shown "$1"
+}
+session_not_shown() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 
 session_shot() {
   import -window root "$1" || session_fail "no screenshot $1"
@@ -152,12 +174,9 @@ session_keys() {
   xdotool key --clearmodifiers "$@"
 }
 
+session_ended_now() { ! kill -0 "$session_pid" 2>/dev/null; }
 session_wait_exit() {
-  for _ in $(seq 100); do
-    kill -0 "$session_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$session_pid" 2>/dev/null && session_fail "the program is still running"
+  session_wait 10 session_ended_now || session_fail "the program is still running"
   session_status=0
   wait "$session_pid" || session_status=$?
   session_pid=""
@@ -166,11 +185,7 @@ session_wait_exit() {
 session_until() {
   local what="$1"
   shift
-  for _ in $(seq 100); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  session_fail "$what"
+  session_wait 10 "$@" || session_fail "$what"
 }
 
 session_atspi() {
@@ -189,26 +204,17 @@ session_pointer_at() {
 
 # The program joins the screen readers' bus a moment after its window shows.
 session_click() {
-  local at=""
-  for _ in $(seq 100); do
-    at="$(session_atspi extents "$1" "$2" 2>/dev/null)" && break
-    sleep 0.1
-  done
-  [ -n "$at" ] || session_fail "no $1 \"$2\" on screen"
+  session_wait 10 session_atspi extents "$1" "$2" || session_fail "no $1 \"$2\" on screen"
   local x y w h
-  read -r x y w h <<<"$at"
+  read -r x y w h < <(session_atspi extents "$1" "$2")
   session_pointer $((x + w / 2)) $((y + h / 2))
   xdotool click 1
 }
 
 session_click_cell() {
-  local at="" x y w h
-  for _ in $(seq 100); do
-    at="$(session_atspi cell "$1" "$2" 2>/dev/null)" && break
-    sleep 0.1
-  done
-  [ -n "$at" ] || session_fail "no cell $1, $2 on screen"
-  read -r x y w h <<<"$at"
+  local x y w h
+  session_wait 10 session_atspi cell "$1" "$2" || session_fail "no cell $1, $2 on screen"
+  read -r x y w h < <(session_atspi cell "$1" "$2")
   session_pointer $((x + w / 2)) $((y + h / 2))
   if [ -n "${3:-}" ]; then
     xdotool keydown "$3" click 1 keyup "$3"
@@ -248,16 +254,12 @@ session_choose() {
 # xdotool types a character missing from the keyboard map by remapping a
 # key, and a program busy with something else can read that key by the old
 # map: the field is read back, and typed again until it holds the text.
+session_field_reads() { [ "$(session_atspi focused-text 2>/dev/null)" = "$1" ]; }
 session_type() {
-  local got=""
   for _ in 1 2 3; do
     xdotool key ctrl+a
     xdotool type --delay 40 "$1"
-    for _ in $(seq 30); do
-      got="$(session_atspi focused-text 2>/dev/null)" || true
-      [ "$got" = "$1" ] && return 0
-      sleep 0.1
-    done
+    session_wait 3 session_field_reads "$1" && return 0
   done
-  session_fail "the field reads \"$got\" after typing \"$1\""
+  session_fail "the field reads \"$(session_atspi focused-text 2>/dev/null)\" after typing \"$1\""
 }

@@ -3,6 +3,7 @@
 # wine_prefix.sh (CARBOOK_WINE_TEMPLATE).
 #
 #   session_start_display   a fresh Xvfb on a free display; a work folder
+#                           (x_server.sh, shared with the end-to-end tests)
 #   session_start           the same with a window manager (openbox), as
 #                           users have, and a private copy of the prefix
 #   session_run DIR PROGRAM starts a Windows PROGRAM (args follow) in DIR
@@ -13,6 +14,8 @@
 #   session_wait_exit       waits for the program to end; sets session_status
 #
 # Everything started here is ended, and waited for, when the shell exits.
+
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../e2e/x_server.sh"
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -49,41 +52,16 @@ session_cleanup() {
   if [ -n "${session_dir:-}" ]; then rm -rf "$session_dir"; fi
 }
 
-session_start_display() {
-  command -v Xvfb >/dev/null || session_fail "Xvfb is not installed (scripts/install-deps.sh installs it)"
-  session_dir=$(mktemp -d)
-  trap session_cleanup EXIT
-  # -noreset: the server stays up when its last client goes, so the next
-  # wine process finds it.
-  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$session_dir/display" \
-    >"$session_dir/xvfb.log" 2>&1 &
-  session_xvfb=$!
-  for _ in $(seq 100); do
-    grep -q . "$session_dir/display" 2>/dev/null && break
-    kill -0 "$session_xvfb" 2>/dev/null || session_fail "Xvfb did not start: $(cat "$session_dir/xvfb.log")"
-    sleep 0.1
-  done
-  grep -q . "$session_dir/display" || session_fail "Xvfb gave no display"
-  export DISPLAY=":$(head -n1 "$session_dir/display")"
-}
-
 session_start() {
   [ -f "$CARBOOK_WINE_TEMPLATE/.ready" ] || session_fail "no wine prefix in $CARBOOK_WINE_TEMPLATE"
   session_start_display
-  command -v openbox >/dev/null || session_fail "openbox is not installed (scripts/install-deps.sh installs it)"
   # No key bindings of its own, so keys such as Alt+Space reach the program
   # as they do on Windows.
   cat >"$session_dir/openbox.xml" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc"><keyboard/></openbox_config>
 XML
-  openbox --sm-disable --config-file "$session_dir/openbox.xml" >"$session_dir/openbox.log" 2>&1 &
-  session_wm=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    kill -0 "$session_wm" 2>/dev/null || session_fail "openbox did not start: $(cat "$session_dir/openbox.log")"
-    sleep 0.1
-  done
+  session_start_wm "$session_dir/openbox.xml"
   # Links to the template's files, which wine only reads; the registry, which
   # it rewrites, is copied.
   session_prefix=$session_dir/prefix
@@ -104,17 +82,25 @@ session_run() {
 # wine may make a window's X window again while the window starts (its
 # style or menu changing): the id counts once two looks agree.
 session_window() {
-  local title="$1" id="" seen=""
+  local title="$1"
   session_window_title=$title
-  for _ in $(seq 300); do
-    id="$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1)" || id=""
-    [ -n "$id" ] && [ "$id" = "$seen" ] && break
-    seen=$id
-    kill -0 "$session_pid" 2>/dev/null || session_fail "the program ended before showing \"$title\""
-    sleep 0.1
-  done
-  [ -n "$id" ] && [ "$id" = "$seen" ] || session_fail "no window \"$title\""
-  session_window_id="$id"
+  session_window_seen=""
+  session_ended=0
+  if ! session_wait 30 session_window_steady "$title"; then
+    [ "$session_ended" -eq 0 ] || session_fail "the program ended before showing \"$title\""
+    session_fail "no window \"$title\""
+  fi
+}
+session_window_steady() {
+  local id
+  id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)" || id=""
+  if [ -n "$id" ] && [ "$id" = "$session_window_seen" ]; then
+    session_window_id=$id
+    return 0
+  fi
+  session_window_seen=$id
+  kill -0 "$session_pid" 2>/dev/null || session_ended=1
+  return 1
 }
 
 session_keys() {
@@ -130,12 +116,9 @@ session_shot() {
   import -window root "$1" || session_fail "no screenshot $1"
 }
 
+session_ended_now() { ! kill -0 "$session_pid" 2>/dev/null; }
 session_wait_exit() {
-  for _ in $(seq 100); do
-    kill -0 "$session_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$session_pid" 2>/dev/null && session_fail "the program is still running"
+  session_wait 10 session_ended_now || session_fail "the program is still running"
   session_status=0
   wait "$session_pid" || session_status=$?
   session_pid=""

@@ -294,7 +294,8 @@ void DialogWindow::syncIcons() {
     // averaged.
     const bool sharp = size >= image->size && size % image->size == 0;
     wxIcon icon;
-    icon.CopyFromBitmap(wxBitmap(source.Scale(size, size, sharp ? wxIMAGE_QUALITY_NEAREST : wxIMAGE_QUALITY_HIGH)));
+    icon.CopyFromBitmap(
+        wxBitmap(source.Scale(size, size, sharp ? wxIMAGE_QUALITY_NEAREST : wxIMAGE_QUALITY_HIGH)));
     bundle.AddIcon(icon);
   }
   top_->SetIcons(bundle);
