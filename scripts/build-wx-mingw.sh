@@ -22,11 +22,13 @@ fi
 # or that are empty: a PREFIX that names a folder of other files is refused,
 # never emptied.
 mark=.made-by-build-wx-mingw
-own_folder() {
+refuse_foreign() {
   if [ -e "$1" ] && [ ! -e "$1/$mark" ] && [ -n "$(ls -A "$1" 2>/dev/null)" ]; then
     echo "build-wx-mingw: $1 holds files this script did not make; choose another PREFIX" >&2
     exit 1
   fi
+}
+own_folder() {
   mkdir -p "$1"
   touch "$1/$mark"
 }
@@ -79,6 +81,8 @@ add_deb_src() {
 }
 
 src_root=$prefix.src
+refuse_foreign "$src_root"
+refuse_foreign "$prefix"
 own_folder "$src_root"
 own_folder "$prefix"
 source_dir=$(find "$src_root" -maxdepth 1 -type d -name 'wxwidgets3.2-*' | head -n 1)
