@@ -3,25 +3,35 @@
 
   help_test.py SOURCE_DIR HELP_CHM
 
+- The help is two books, Russian (ru/) first, then English (en/), with the
+  same pages; it opens on the Russian one.
 - Every text a window shows (a caption, a label, a button, a menu item, an
-  entry, a message) is in the help, so an operator who sees it can look it up.
-- Every page of help/ is compiled in, is in the contents, and every link and
-  contents entry names a page that is there.
-- The built Help.chm is a compiled help file holding every page.
+  entry, a message) is in each book, so an operator who sees it can look it
+  up in either language.
+- Every length of a text field the help gives is the registry's 50
+  characters.
+- Every page is compiled in, is in the contents, and every link and
+  contents entry names a file that is there.
+- The built Help.chm is a compiled help file holding every page, marked as
+  Russian.
 """
 import html
 import pathlib
 import re
+import struct
 import sys
 
 source = pathlib.Path(sys.argv[1])
 chm = pathlib.Path(sys.argv[2])
 help_dir = source / "help"
+books = ["ru", "en"]
 failures = []
 
 # Texts that need no explaining: fonts, the boxes' captions, pieces of the
 # status lines (the help gives the whole lines).
 UNEXPLAINED = {"Arial", "MS Sans Serif", "Attention", "Attention!"}
+# Every text field of the four tables holds this many characters.
+FIELD_WIDTH = 50
 
 
 def normal(text):
@@ -44,30 +54,53 @@ def shown_texts():
     return texts
 
 
-pages = sorted(p.name for p in help_dir.glob("*.html"))
-help_text = " ".join(normal(re.sub(r"<[^>]+>", " ", (help_dir / p).read_text(encoding="utf-8"))) for p in pages)
-for text in sorted(shown_texts()):
-    if normal(text) not in help_text:
-        failures.append(f"the help does not mention {text!r}")
+def page_text(path):
+    return normal(re.sub(r"<[^>]+>", " ", path.read_text(encoding="utf-8")))
+
+
+pages = {book: sorted(p.name for p in (help_dir / book).glob("*.html")) for book in books}
+if pages["ru"] != pages["en"]:
+    failures.append(f"the books have different pages: ru {pages['ru']}, en {pages['en']}")
+all_pages = [f"{book}/{page}" for book in books for page in pages[book]]
+
+texts = sorted(shown_texts())
+for book in books:
+    text = " ".join(page_text(help_dir / book / p) for p in pages[book])
+    for shown in texts:
+        if normal(shown) not in text:
+            failures.append(f"the {book} book does not mention {shown!r}")
+    for width in re.findall(r"(\d[\d,  ]*) (?:characters|символ)", text):
+        if int(re.sub(r"\D", "", width)) != FIELD_WIDTH:
+            failures.append(f"the {book} book gives a text field {width.strip()} characters, not {FIELD_WIDTH}")
 
 project = (help_dir / "carbook.hhp").read_text(encoding="utf-8")
 compiled = set(project.split("[FILES]", 1)[1].split())
+if "Default topic=ru/index.html" not in project:
+    failures.append("the help does not open on the Russian book (Default topic)")
+if "Language=0x419" not in project:
+    failures.append("the help is not marked Russian (Language=0x419)")
 contents = (help_dir / "toc.hhc").read_text(encoding="utf-8")
-for page in pages:
+locals_in_order = re.findall(r'name="Local" value="([^"]+)"', contents)
+if not locals_in_order or locals_in_order[0] != "ru/index.html" or "en/index.html" not in locals_in_order:
+    failures.append("the contents do not begin with the Russian book and hold the English one")
+for page in all_pages:
     if page not in compiled:
         failures.append(f"{page} is not among the files carbook.hhp compiles")
-    if f'value="{page}"' not in contents:
+    if page not in locals_in_order:
         failures.append(f"{page} is not in the contents (toc.hhc)")
-for name in [*pages, "toc.hhc", "index.hhk"]:
-    text = (help_dir / name).read_text(encoding="utf-8")
-    for target in re.findall(r'(?:href|value)="([^"#:]+\.(?:html|css))', text):
-        if not (help_dir / target).is_file():
+for name in [*all_pages, "toc.hhc", "index.hhk"]:
+    path = help_dir / name
+    for target in re.findall(r'(?:href|value)="([^"#:]+\.(?:html|css))', path.read_text(encoding="utf-8")):
+        base = help_dir if name.endswith((".hhc", ".hhk")) else path.parent
+        if not (base / target).resolve().is_file():
             failures.append(f"{name} links to {target}, which is not there")
 
 data = chm.read_bytes()
 if not data.startswith(b"ITSF"):
     failures.append(f"{chm} is not a compiled help file")
-for page in pages:
+elif struct.unpack("<I", data[0x14:0x18])[0] != 0x419:
+    failures.append(f"{chm} is not marked Russian")
+for page in all_pages:
     if f"/{page}".encode() not in data:
         failures.append(f"{chm} does not hold {page}")
 
@@ -75,4 +108,4 @@ for failure in failures:
     print("help:", failure, file=sys.stderr)
 if failures:
     sys.exit(1)
-print(f"help: {len(pages)} pages, every text of the windows explained, every link whole")
+print(f"help: {len(pages['ru'])} pages in Russian and in English, every text of the windows explained in both, every link whole")
