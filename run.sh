@@ -11,7 +11,19 @@ source "$top/scripts/common.sh"
 build="$top/build"
 log="$(mktemp)"
 demo=""
-trap 'rm -f "$log"; if [ -n "$demo" ]; then rm -rf "$demo"; fi' EXIT
+# The sample registry goes when the program ends, however it ends (a
+# signal to this script too); the user is told either way.
+cleanup() {
+  rm -f "$log"
+  [ -n "$demo" ] || return 0
+  cd /
+  if rm -rf -- "$demo"; then
+    echo "Carbook: the sample registry in $demo is removed"
+  else
+    echo "Carbook: the sample registry stays in $demo: it could not be removed" >&2
+  fi
+}
+trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
@@ -75,11 +87,7 @@ if [ -z "$demo" ]; then
   rm -f "$log"
   exec "$build/bin/carbook" "$@"
 fi
-# The sample registry is removed when the program ends, however it ends.
+# Not exec: this script removes the sample registry after the program.
 status=0
 "$build/bin/carbook" "$@" || status=$?
-cd /
-rm -rf "$demo"
-echo "Carbook: the sample registry in $demo is removed"
-demo=""
 exit "$status"

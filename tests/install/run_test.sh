@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ./run.sh as a user starts it, on the build it makes (SOURCE_DIR/build):
 # --demo starts the program on a sample registry in a fresh temporary folder
-# and removes the folder when the program ends; without a datas folder here
+# and removes the folder when the program ends, also when run.sh itself is
+# sent a signal, and says so; without a datas folder here
 # it starts in the user's data folder, where an XDG_DATA_HOME that is not an
 # absolute path counts for nothing.
 #   run_test.sh SOURCE_DIR BUILD_DIR
@@ -36,6 +37,20 @@ session_wait_exit
 [ "$session_status" -eq 0 ] || session_fail "run.sh --demo ended with status $session_status"
 [ ! -e "$demo" ] || session_fail "run.sh --demo left $demo behind"
 grep -q "the sample registry in $demo is removed" "$session_log" || session_fail "run.sh --demo did not say it removed $demo"
+
+# A signal to run.sh: the program carries on with its sample registry,
+# which goes when the program ends, and run.sh says so.
+TMPDIR="$tmp" HOME="$home" session_run "$session_dir" "$source_dir/run.sh" --demo
+session_window "Carbook v 1.0"
+demo="$(ls -d "$tmp"/carbook-demo.*)" || session_fail "run.sh --demo made no folder in $tmp"
+kill -TERM "$session_pid"
+session_settled
+[ -f "$demo/datas/cars.bas" ] || session_fail "run.sh removed $demo while the program was running on it"
+session_keys "$session_window_id" Escape
+session_wait_exit
+[ "$session_status" -eq 143 ] || session_fail "run.sh --demo ended with status $session_status after TERM"
+[ ! -e "$demo" ] || session_fail "run.sh --demo left $demo behind after TERM"
+grep -q "the sample registry in $demo is removed" "$session_log" || session_fail "run.sh --demo did not say it removed $demo after TERM"
 
 # No datas here: the user's data folder, with an XDG_DATA_HOME that reads as
 # an option ignored.
