@@ -22,21 +22,24 @@ session_window "Carbook v 1.0"
 
 # The district combo has the focus; district 0 and its stations 0 (10,000
 # cars) and 1 (56 cars) come first in their sorted lists. Each run goes to
-# station 1 and then, measured, back to station 0.
-session_keys "$session_window_id" alt+Down
-sleep 1
-session_keys "$session_window_id" Return Tab
-sleep 0.5
+# station 1 and then, measured, back to station 0. The program handles keys
+# in order, so a list that opens has seen every key before it.
+opened() {
+  session_keys "$session_window_id" alt+Down
+  session_until "alt+Down opened no list" session_menu_open
+}
+chose() {
+  session_keys "$session_window_id" "$@"
+  session_until "the list stayed open after $*" session_menu_closed
+}
+opened
+chose Return Tab
 times=()
 for _ in $(seq "$runs"); do
-  session_keys "$session_window_id" alt+Down
-  sleep 1
-  session_keys "$session_window_id" Down Return
-  sleep 0.5
-  session_keys "$session_window_id" alt+Down
-  sleep 1
+  opened
+  chose Down Return
+  opened
   session_keys "$session_window_id" Up
-  sleep 0.3
   # 50,000 pixels: the car list's rows, not the combo's focus animation.
   times+=("$("$bin/carbook_paint_probe" "$session_window_id" Return 500 50000)")
 done

@@ -24,7 +24,7 @@
 #   session_wait SECONDS CMD... whether CMD succeeds within SECONDS
 #   session_settled          waits for the program to answer the screen
 #                            readers' bus (or to end): it has handled what
-#                            came before
+#                            came before; at once when its bridge is off
 #   session_gone TITLE       waits until no window titled TITLE shows
 #   session_atspi QUESTION...   asks the windows through AT-SPI (atspi.py)
 #   session_pointer X Y      moves the pointer to X,Y on the screen
@@ -150,9 +150,15 @@ session_window() {
   session_settled
 }
 
-# A program that has ended has handled everything too.
+# A program that has ended has handled everything too. One started with
+# the screen readers' bridge off (NO_AT_BRIDGE=1, as the benchmarks start
+# it, to leave its cost out) cannot be asked: only its windows are waited for.
 session_settled() {
+  session_bridge_off && return 0
   session_until "the program does not answer on the screen readers' bus" session_answers
+}
+session_bridge_off() {
+  tr '\0' '\n' <"/proc/$session_pid/environ" 2>/dev/null | grep -q '^NO_AT_BRIDGE=[^0]'
 }
 session_answers() {
   session_ended_now || ATSPI_WINDOW="" /usr/bin/python3 "$session_here/atspi.py" focused
