@@ -27,6 +27,7 @@ libexec/carbook/carbook-launch
 share/applications/org.carbook.Carbook.desktop
 share/carbook/Help.chm
 share/icons/hicolor/128x128/apps/org.carbook.Carbook.png
+share/icons/hicolor/16x16/apps/org.carbook.Carbook.png
 share/icons/hicolor/256x256/apps/org.carbook.Carbook.png
 share/icons/hicolor/32x32/apps/org.carbook.Carbook.png
 share/icons/hicolor/48x48/apps/org.carbook.Carbook.png
@@ -42,7 +43,7 @@ $tree
 expected:
 $expected"
 
-for size in 32 48 128 256; do
+for size in 16 32 48 128 256; do
   file "$prefix/share/icons/hicolor/${size}x${size}/apps/org.carbook.Carbook.png" |
     grep -q "PNG image data, $size x $size," || session_fail "the ${size}px icon is not a $size x $size PNG"
 done
