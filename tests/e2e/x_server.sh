@@ -1,6 +1,7 @@
-# An X server and a window manager of the test's own, and waiting for a
-# condition with a time limit. Sourced by xvfb_session.sh and
-# wine_session.sh, which give session_fail and session_cleanup.
+# An X server and a window manager of the test's own, waiting for a
+# condition with a time limit, and what else both kinds of session do alike.
+# Sourced by xvfb_session.sh and wine_session.sh, which give session_fail and
+# session_cleanup, and start the program as session_pid.
 #
 #   session_wait SECONDS CMD...   runs CMD until it succeeds, for at most
 #                                 SECONDS; its status is whether it did
@@ -10,8 +11,11 @@
 #   session_start_wm [CONFIG]     openbox on that display (with the
 #                                 configuration file CONFIG), once it has
 #                                 taken the screen
+#   session_shot FILE             a screenshot of the whole screen
+#   session_wait_exit             waits for the program to end; sets
+#                                 session_status
 #
-# Both kept their processes in session_xvfb and session_wm.
+# The servers' processes are kept in session_xvfb and session_wm.
 
 session_wait() {
   local limit="$1" end
@@ -68,4 +72,16 @@ session_start_wm() {
     [ "$SECONDS" -lt "$end" ] || session_fail "openbox did not take the screen"
     sleep 0.05
   done
+}
+
+session_shot() {
+  import -window root "$1" || session_fail "no screenshot $1"
+}
+
+session_ended_now() { ! kill -0 "$session_pid" 2>/dev/null; }
+session_wait_exit() {
+  session_wait 10 session_ended_now || session_fail "the program is still running"
+  session_status=0
+  wait "$session_pid" || session_status=$?
+  session_pid=""
 }

@@ -169,23 +169,11 @@ session_gone() {
 }
 session_not_shown() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 
-session_shot() {
-  import -window root "$1" || session_fail "no screenshot $1"
-}
-
 session_keys() {
   local window="$1"
   shift
   xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
   xdotool key --clearmodifiers "$@"
-}
-
-session_ended_now() { ! kill -0 "$session_pid" 2>/dev/null; }
-session_wait_exit() {
-  session_wait 10 session_ended_now || session_fail "the program is still running"
-  session_status=0
-  wait "$session_pid" || session_status=$?
-  session_pid=""
 }
 
 session_until() {

@@ -25,32 +25,29 @@ export XDG_CONFIG_HOME="$desktop/config" XDG_DATA_DIRS="$desktop/dirs" XDG_CONFI
 home="$session_dir/home"
 mkdir -p "$home"
 
-# --demo: the sample registry lives while the program runs, and goes after.
+# --demo: the sample registry lives while the program runs and goes after,
+# whether the program simply ends or run.sh is sent a signal meanwhile (it
+# carries on until the program ends, then ends with the signal's status).
 tmp="$session_dir/tmp"
 mkdir -p "$tmp"
-TMPDIR="$tmp" HOME="$home" session_run "$session_dir" "$source_dir/run.sh" --demo
-session_window "Carbook v 1.0"
-demo="$(ls -d "$tmp"/carbook-demo.*)" || session_fail "run.sh --demo made no folder in $tmp"
-[ -f "$demo/datas/cars.bas" ] || session_fail "the sample registry is not in $demo/datas"
-session_keys "$session_window_id" Escape
-session_wait_exit
-[ "$session_status" -eq 0 ] || session_fail "run.sh --demo ended with status $session_status"
-[ ! -e "$demo" ] || session_fail "run.sh --demo left $demo behind"
-grep -q "the sample registry in $demo is removed" "$session_log" || session_fail "run.sh --demo did not say it removed $demo"
-
-# A signal to run.sh: the program carries on with its sample registry,
-# which goes when the program ends, and run.sh says so.
-TMPDIR="$tmp" HOME="$home" session_run "$session_dir" "$source_dir/run.sh" --demo
-session_window "Carbook v 1.0"
-demo="$(ls -d "$tmp"/carbook-demo.*)" || session_fail "run.sh --demo made no folder in $tmp"
-kill -TERM "$session_pid"
-session_settled
-[ -f "$demo/datas/cars.bas" ] || session_fail "run.sh removed $demo while the program was running on it"
-session_keys "$session_window_id" Escape
-session_wait_exit
-[ "$session_status" -eq 143 ] || session_fail "run.sh --demo ended with status $session_status after TERM"
-[ ! -e "$demo" ] || session_fail "run.sh --demo left $demo behind after TERM"
-grep -q "the sample registry in $demo is removed" "$session_log" || session_fail "run.sh --demo did not say it removed $demo after TERM"
+for signal in none TERM; do
+  TMPDIR="$tmp" HOME="$home" session_run "$session_dir" "$source_dir/run.sh" --demo
+  session_window "Carbook v 1.0"
+  demo="$(ls -d "$tmp"/carbook-demo.*)" || session_fail "run.sh --demo made no folder in $tmp"
+  expected=0
+  if [ "$signal" != none ]; then
+    kill -"$signal" "$session_pid"
+    session_settled
+    expected=$((128 + $(kill -l "$signal")))
+  fi
+  [ -f "$demo/datas/cars.bas" ] || session_fail "the sample registry is not in $demo/datas while the program runs (signal: $signal)"
+  session_keys "$session_window_id" Escape
+  session_wait_exit
+  [ "$session_status" -eq "$expected" ] || session_fail "run.sh --demo ended with status $session_status (signal: $signal)"
+  [ ! -e "$demo" ] || session_fail "run.sh --demo left $demo behind (signal: $signal)"
+  grep -q "the sample registry in $demo is removed" "$session_log" ||
+    session_fail "run.sh --demo did not say it removed $demo (signal: $signal)"
+done
 
 # No datas here: the user's data folder, with an XDG_DATA_HOME that reads as
 # an option ignored.

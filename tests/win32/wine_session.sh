@@ -112,14 +112,3 @@ session_keys() {
   xdotool key --clearmodifiers "$@"
 }
 
-session_shot() {
-  import -window root "$1" || session_fail "no screenshot $1"
-}
-
-session_ended_now() { ! kill -0 "$session_pid" 2>/dev/null; }
-session_wait_exit() {
-  session_wait 10 session_ended_now || session_fail "the program is still running"
-  session_status=0
-  wait "$session_pid" || session_status=$?
-  session_pid=""
-}
