@@ -4,8 +4,8 @@
 # tests; every function fails the test (exit 1) when what it waits for does
 # not come.
 #
-#   session_start            a fresh Xvfb on a free display, openbox on it;
-#                            a work folder
+#   session_start [WxHxD]    a fresh Xvfb on a free display (1024x768x24
+#                            unless given), openbox on it; a work folder
 #   session_registry TOOL    $work/datas with the four tables empty, made
 #                            by TOOL (carbook-tool); sets work
 #   session_add TABLE FIELD=VALUE...  adds a record to $work/datas/TABLE.bas
@@ -86,7 +86,7 @@ session_start() {
   trap session_cleanup EXIT
   # Xvfb picks a free display and writes its number once it accepts clients;
   # -noreset keeps it from restarting whenever its last client leaves.
-  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$session_dir/display" \
+  Xvfb -displayfd 3 -noreset -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$session_dir/display" \
     >"$session_dir/xvfb.log" 2>&1 &
   session_xvfb=$!
   for _ in $(seq 100); do
