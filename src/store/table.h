@@ -42,6 +42,9 @@ class Table {
   // is damaged. A file that could not be read (in use, no permission, a
   // read error) is not known to be damaged.
   bool damaged() const { return damaged_; }
+  // When the handle was made, no file was in the table's place. A file that
+  // could not be read is not known to be missing.
+  bool missing() const { return missing_; }
   // Sum of the field widths; 0 without fields.
   int recordWidth() const;
   // Whole records in the file now; 0 when it cannot be read or the handle
@@ -121,6 +124,7 @@ class Table {
   int64_t dataOffset_ = 0;
   int32_t idCounter_ = 0;
   bool damaged_ = false;
+  bool missing_ = false;
 };
 
 }  // namespace store
