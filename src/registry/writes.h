@@ -1,10 +1,14 @@
 #pragma once
 // The writes the windows make, each with its rules: which table it may
 // create, what it refuses, and the cascades. A cascade removes the records
-// that refer to a record before the record itself, cars before stations
-// before districts, under one hold of the tables' locks, and stops at the
-// first step that fails: so a record never goes while records that refer
-// to it stay, and a car is never stored at a station that is gone.
+// that name a record before the record itself (cars before stations before
+// districts) under one hold of the tables' locks, and stops at the first
+// step that fails: one cut short leaves a parent without its children, never
+// a car or station naming a record these writes removed. A car is stored
+// only at a station of its district that is there, checked under the cars
+// table's lock, which a station's delete holds too. Records written one by
+// one by other means (carbook-tool's append, update and remove) keep none of
+// these rules.
 
 #include <string>
 #include <vector>

@@ -229,7 +229,11 @@ void CCarManagerDlg::stationGone() {
   if (!require(m_districtCombo->GetCurSel() >= 0, "Вы не указали район") ||
       !require(m_stationCombo->GetCurSel() >= 0, "Вы не указали стоянку"))
     return;
-  require(false, "Такой стоянки в этом районе уже нет");
+  // A district gone too is told in the words of the districts' list.
+  const bool districtThere = registry::districtNames().count(selectedDistrictId()) != 0;
+  MessageBox(text::cp1251(districtThere ? "Произошла ошибка: такой стоянки нету"
+                                        : "Произошла ошибка: такого района нету"),
+             text::cp1251("Attention!"));
   reloadPlaces(selectedText(*m_districtCombo), selectedText(*m_stationCombo));
 }
 

@@ -77,9 +77,10 @@ class CCarManagerDlg : public ui::CDialog {
   // hold, keeping what the user typed.
   void writeFailed();
   // The store refused a car whose station is not there in its district:
-  // none was chosen, or another program deleted the station or moved it to
-  // another district since the combos were filled. Says so, and shows the
-  // districts and stations as the files hold them, keeping what was typed.
+  // none was chosen, or another program deleted the station (or its
+  // district) or moved it to another district since the combos were
+  // filled. Says which is gone, and shows the districts and stations as the
+  // files hold them, keeping what was typed.
   void stationGone();
 
   ui::ComboBox* m_modelCombo = nullptr;

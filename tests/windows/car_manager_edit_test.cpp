@@ -136,50 +136,56 @@ TEST_F(Editing, ChangeRefusesAMissingDistrictOrStationJustBeforeWriting) {
   }
 }
 
-// Another program deleted the chosen station, or moved it to another
-// district, after the combos were filled: Add and Change store nothing, say
-// so, and show the districts and stations as the files have them, keeping
-// what was typed.
-TEST_F(Editing, AStationGoneMeanwhileIsToldAndTheCombosAreReadAgain) {
+// Another program deleted the chosen station or its district, or moved the
+// station to another district, after the combos were filled: Add and Change
+// store nothing, say which is gone, and show the districts and stations as
+// the files have them, keeping what was typed.
+TEST_F(Editing, AStationOrDistrictGoneMeanwhileIsToldAndTheCombosAreReadAgain) {
+  const std::string stationGone = "Attention!: Произошла ошибка: такой стоянки нету";
+  const std::string districtGone = "Attention!: Произошла ошибка: такого района нету";
+  const std::vector<std::string> stationsLeft{"Вокзал"};
   struct Case {
     const char* name;
-    int button;
     void (*meanwhile)();
+    std::string box;
+    std::string district;  // selected after the reload; "" for none
+    std::vector<std::string> stations;
   };
   const Case cases[] = {
-      {"Add, the station deleted", m::Add, [] { ASSERT_TRUE(registry::deleteStation(0)); }},
-      {"Change, the station deleted", m::Change, [] { ASSERT_TRUE(registry::deleteStation(0)); }},
-      {"Add, the station moved", m::Add,
+      {"the station deleted", [] { ASSERT_TRUE(registry::deleteStation(0)); }, stationGone, "Центр",
+       stationsLeft},
+      {"the station moved",
        [] {
          ASSERT_EQ(registry::changeStation({0, fixture::cp("Депо"), 1}), registry::Outcome::Done);
-       }},
-      {"Change, the station moved", m::Change,
-       [] {
-         ASSERT_EQ(registry::changeStation({0, fixture::cp("Депо"), 1}), registry::Outcome::Done);
-       }},
+       },
+       stationGone, "Центр", stationsLeft},
+      {"the district deleted", [] { ASSERT_TRUE(registry::deleteDistrict({0, fixture::cp("Центр")})); },
+       districtGone, "", {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fixture::WorkDir scratch;
-    writeRegistry();
-    open();
-    chooseStation("Центр", "Депо");
-    ASSERT_TRUE(user->selectRows(m::CarList, {0}));
-    ASSERT_TRUE(user->choose(m::Model, "Audi"));
-    ASSERT_TRUE(user->type(m::Number, "X9"));
-    ASSERT_TRUE(user->type(m::Owner, "Орлов"));
-    c.meanwhile();
-    const std::string cars = fixture::bytes(registry::carsTable());
-    ASSERT_TRUE(user->click(c.button));
-    EXPECT_EQ(boxes(), (std::vector<std::string>{"Attention: Такой стоянки в этом районе уже нет"}));
-    EXPECT_EQ(fixture::bytes(registry::carsTable()), cars);
-    EXPECT_EQ(user->selected(m::District), "Центр");
-    EXPECT_EQ(user->entries(m::Station), (std::vector<std::string>{"Вокзал"}));
-    EXPECT_EQ(user->selection(m::Station), -1);
-    EXPECT_TRUE(user->rows(m::CarList).empty());
-    EXPECT_EQ(user->text(m::Number), "X9");
-    EXPECT_EQ(user->text(m::Owner), "Орлов");
-    EXPECT_EQ(user->selected(m::Model), "Audi");
+    for (int button : {m::Add, m::Change}) {
+      SCOPED_TRACE(std::string(c.name) + (button == m::Add ? ", Add" : ", Change"));
+      fixture::WorkDir scratch;
+      writeRegistry();
+      open();
+      chooseStation("Центр", "Депо");
+      ASSERT_TRUE(user->selectRows(m::CarList, {0}));
+      ASSERT_TRUE(user->choose(m::Model, "Audi"));
+      ASSERT_TRUE(user->type(m::Number, "X9"));
+      ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+      c.meanwhile();
+      const std::string cars = fixture::bytes(registry::carsTable());
+      ASSERT_TRUE(user->click(button));
+      EXPECT_EQ(boxes(), (std::vector<std::string>{c.box}));
+      EXPECT_EQ(fixture::bytes(registry::carsTable()), cars);
+      EXPECT_EQ(user->selected(m::District), c.district);
+      EXPECT_EQ(user->entries(m::Station), c.stations);
+      EXPECT_EQ(user->selection(m::Station), -1);
+      EXPECT_TRUE(user->rows(m::CarList).empty());
+      EXPECT_EQ(user->text(m::Number), "X9");
+      EXPECT_EQ(user->text(m::Owner), "Орлов");
+      EXPECT_EQ(user->selected(m::Model), "Audi");
+    }
   }
 }
 
