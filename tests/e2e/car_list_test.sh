@@ -49,14 +49,7 @@ right_edges_meet() {
 }
 
 
-session_run "$work" "$carbook"
-session_window "Carbook v 1.0"
-main="$session_window_id"
-xdotool windowfocus --sync "$main"
-session_until "the district combo has no focus" bash -c "[ \"\$(/usr/bin/python3 '$session_here/atspi.py' focused)\" = 'text District' ]"
-session_choose districts
-xdotool key Tab
-session_choose stations
+session_open_station "$carbook"
 session_until "the station's cars are not listed" first_row_is $'X1\t'"$long_owner"$'\tVolvo'
 right_edges_meet "Carbook v 1.0" "Car manager"
 

@@ -46,14 +46,7 @@ selected_is() {
   session_until "the selection is not \"$1\": Ctrl+C copied \"$("$clipboard" 2>/dev/null)\"" clipboard_is "$1"
 }
 
-session_run "$work" "$carbook"
-session_window "Carbook v 1.0"
-main="$session_window_id"
-xdotool windowfocus --sync "$main"
-session_until "the district combo has no focus" bash -c "[ \"\$(/usr/bin/python3 '$session_here/atspi.py' focused)\" = 'text District' ]"
-session_choose districts
-xdotool key Tab
-session_choose stations
+session_open_station "$carbook"
 session_until "the station's cars are not listed newest first" first_row_is $'C060\tOwner 60\tVolvo'
 session_click "table column header" "Номер"
 sorted_with 60 $'C001\tOwner 01\tVolvo' $'C060\tOwner 60\tVolvo'

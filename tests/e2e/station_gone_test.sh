@@ -23,7 +23,6 @@ session_add cars model=Volvo number=A001 owner=Иванов cid=1 did=0
 box="Attention!"
 cars() { "$tool" dump "$work/datas/cars.bas" --format csv | tr -d '\r' | tail -n +2; }
 reads() { [ "$(session_atspi text text "$1")" = "$2" ]; }
-focused_is() { [ "$(session_atspi focused)" = "$1" ]; }
 rows_are() { [ "$(session_atspi rows)" = "$1" ]; }
 box_gone() { ! xdotool search --onlyvisible --name "^$box\$" >/dev/null 2>&1; }
 
@@ -48,14 +47,7 @@ told() {
   rows_are "" || session_fail "cars are listed with no station chosen"
 }
 
-session_run "$work" "$carbook"
-session_window "Carbook v 1.0"
-main="$session_window_id"
-xdotool windowfocus --sync "$main"
-session_until "the district combo has no focus" focused_is "text District"
-session_choose districts 1  # Центр, after Север
-xdotool key Tab
-session_choose "stations" 1  # Депо, after Вокзал
+session_open_station "$carbook" 1 1  # Центр after Север, Депо after Вокзал
 reads Station Депо || session_fail "the station's field reads \"$(session_atspi text text Station)\""
 session_click text Model
 session_choose models
