@@ -75,8 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Change looks at the district and station last, just before it writes.
         CheckCase{"ChangeNoDistrict", m::Change, "", "", "Volvo", "X9", "Орлов", "Вы ничего не выбрали"},
         CheckCase{"ChangeNoStation", m::Change, "Центр", "", "Volvo", "X9", "Орлов", "Вы ничего не выбрали"},
-        CheckCase{"ChangeNoNumber", m::Change, "Центр", "Депо", "Volvo", "", "Орлов", "Вы не указали номер"},
-        CheckCase{"ChangeNoOwner", m::Change, "Центр", "Депо", "Volvo", "X9", "", "Вы не указали владельца"},
+        CheckCase{"ChangeNoNumberBeforeTheDistrict", m::Change, "", "", "Volvo", "", "Орлов",
+                  "Вы не указали номер"},
+        CheckCase{"ChangeNoOwnerBeforeTheStation", m::Change, "Центр", "", "Volvo", "X9", "",
+                  "Вы не указали владельца"},
         CheckCase{"ChangeNoCarChosen", m::Change, "Центр", "Депо", "Volvo", "X9", "Орлов",
                   "Вы ничего не выбрали"},
         CheckCase{"DeleteNoCarChosen", m::Delete, "Центр", "Депо", "", "", "", "Вы ничего не выбрали"}),
