@@ -28,6 +28,13 @@
 #                            goes to entry INDEX when given, takes it (Enter)
 #                            and waits for the list to close
 #   session_popup_shown TYPES   whether a popup of these window types shows
+#   session_focused_is ROLE_NAME  whether the focused control is that one
+#                            ("text District")
+#   session_open_station PROGRAM [DISTRICT [STATION]]  runs PROGRAM in $work,
+#                            waits for the main window (sets main) and its
+#                            focused district combo, and chooses the
+#                            district and then the station at these entries
+#                            (the first when not given)
 #
 # They keep their state in the calling shell: call them directly, not in $(...).
 #
@@ -260,4 +267,18 @@ session_type() {
     done
   done
   session_fail "the field reads \"$got\" after typing \"$1\""
+}
+
+session_focused_is() { [ "$(session_atspi focused)" = "$1" ]; }
+
+session_open_station() {
+  session_run "$work" "$1"
+  session_window "Carbook v 1.0"
+  main="$session_window_id"
+  xdotool windowfocus --sync "$main"
+  session_until "the district combo has no focus" session_focused_is "text District"
+  # Unquoted: without an index, no word at all.
+  session_choose districts ${2:-}
+  xdotool key Tab
+  session_choose stations ${3:-}
 }

@@ -480,6 +480,7 @@ class ListViewView : public View {
     tooltipCutCells(ctrl_, &cellText_);
     cursorKeysSelect(ctrl_);
     shownResets_ = list_.resets();
+    shownVisibleRequests_ = list_.visibleRequests();
     if (old != nullptr) {
       ctrl_->MoveAfterInTabOrder(old);
       old->Destroy();
@@ -526,6 +527,12 @@ class ListViewView : public View {
       ctrl_->UnselectAll();
     else
       ctrl_->SetSelections(selected);
+    // After the reload's own scroll to the top, which it overrides.
+    if (list_.visibleRequests() != shownVisibleRequests_) {
+      shownVisibleRequests_ = list_.visibleRequests();
+      int row = list_.rowOf(list_.visibleItem());
+      if (row >= 0) ctrl_->EnsureVisible(model_->GetItem(static_cast<unsigned>(row)));
+    }
 #ifdef __WXGTK__
     // The view leaves for its next idle time a request to draw all of it
     // again, and that comes after the toolkit has drawn the new rows: the
@@ -557,6 +564,7 @@ class ListViewView : public View {
   Rect rect_;
   std::vector<std::pair<std::string, int>> shownColumns_;
   unsigned shownResets_ = 0;
+  unsigned shownVisibleRequests_ = 0;
   std::function<wxString(int, int)> cellText_;
   bool echo_ = false;
 };
