@@ -1,5 +1,7 @@
 #include "registry/writes.h"
 
+#include <initializer_list>
+
 #include "store/error.h"
 #include "store/table.h"
 #include "store/write_scope.h"
@@ -57,20 +59,76 @@ Outcome update(const TableSchema& schema, const store::Row& row, const char* fie
   return named(schema, table.update(row, fieldName, value)) ? Outcome::Done : Outcome::Failed;
 }
 
-// Removes from the table what matches; a damaged table is left as it is.
-bool removeFrom(const TableSchema& schema, const char* fieldName, const std::string& value) {
-  store::Table table(schema.path());
+// The handle holds the registry's table. Otherwise false, and the reason
+// says why: the file is damaged, or its header could not be read (a handle
+// without fields would find no records, and remove none).
+bool readable(const TableSchema& schema, const store::Table& table) {
   if (schema.isDamaged(table)) return refuseDamaged(schema);
-  return named(schema, table.remove(fieldName, value));
+  return named(schema, schema.laysOut(table));
 }
 
-// Holds the cars table's lock for a check and the write that depends on it.
-store::WriteScope holdCars() {
-  return store::WriteScope(std::vector<std::string>{carsTable().path()});
+// Removes from the table every record whose field holds one of the values;
+// a damaged table is left as it is.
+bool removeFrom(const TableSchema& schema, const char* fieldName, const std::vector<std::string>& values) {
+  store::Table table(schema.path());
+  return readable(schema, table) && named(schema, table.removeAny(fieldName, values));
 }
+
+// The locks of these tables, held for the checks and the writes that depend
+// on them. When one is not had, the reason names the tables.
+class Hold {
+ public:
+  explicit Hold(std::initializer_list<const TableSchema*> tables) : scope_(paths(tables)) {
+    if (scope_) return;
+    std::string names;
+    for (const TableSchema* table : tables) names += (names.empty() ? "" : ", ") + table->path();
+    store::setLastError(names + ": " + store::lastError());
+  }
+  explicit operator bool() const { return static_cast<bool>(scope_); }
+
+ private:
+  static std::vector<std::string> paths(std::initializer_list<const TableSchema*> tables) {
+    std::vector<std::string> out;
+    for (const TableSchema* table : tables) out.push_back(table->path());
+    return out;
+  }
+  store::WriteScope scope_;
+};
 
 bool numberTaken(const store::Table& cars, const std::string& number) {
   return cars.contains(field::kNumber, number);
+}
+
+// Whether the car's station is there and in the car's district: Done, or
+// StationGone, or Failed when the stations table cannot be read.
+Outcome placeOf(const Car& car) {
+  if (car.stationId < 0 || car.districtId < 0) return Outcome::StationGone;
+  const store::Table stations(stationsTable().path());
+  if (stations.missing()) return Outcome::StationGone;
+  if (!readable(stationsTable(), stations)) return Outcome::Failed;
+  int districtId = -1;
+  constexpr std::size_t kSid = 2;  // the stations table's fields: id, station, sid
+  const bool read = stations.selectValues(field::kId, std::to_string(car.stationId),
+                                          [&districtId](const store::Table::Values& values) {
+                                            districtId = values.number(kSid);
+                                            return false;  // ids are unique: the first is the station
+                                          });
+  if (!named(stationsTable(), read)) return Outcome::Failed;
+  return districtId == car.districtId ? Outcome::Done : Outcome::StationGone;
+}
+
+// The ids of every district named as `district`, its own among them.
+bool districtIdsNamed(const District& district, std::vector<std::string>& ids) {
+  ids = {std::to_string(district.id)};
+  const store::Table districts(districtsTable().path());
+  if (!readable(districtsTable(), districts)) return false;
+  const bool read =
+      districts.selectValues(field::kDistrict, district.name, [&ids](const store::Table::Values& values) {
+        const std::string id = std::to_string(values.number(0));
+        if (id != ids.front()) ids.push_back(id);
+        return true;
+      });
+  return named(districtsTable(), read);
 }
 
 }  // namespace
@@ -109,41 +167,52 @@ Outcome changeStation(const Station& station) {
 }
 
 bool deleteDistrict(const District& district) {
-  const std::string id = std::to_string(district.id);
-  if (!removeFrom(stationsTable(), field::kStationDistrict, id)) return false;
-  if (!removeFrom(districtsTable(), field::kDistrict, district.name)) return false;
-  return !store::Table(carsTable().path()).exists() || removeFrom(carsTable(), field::kCarDistrict, id);
+  const Hold hold{&carsTable(), &stationsTable(), &districtsTable()};
+  if (!hold) return false;
+  std::vector<std::string> ids;
+  if (!districtIdsNamed(district, ids)) return false;
+  // A missing cars table is not made; one that cannot be read stops the delete.
+  if (!store::Table(carsTable().path()).missing() && !removeFrom(carsTable(), field::kCarDistrict, ids))
+    return false;
+  return removeFrom(stationsTable(), field::kStationDistrict, ids) &&
+         removeFrom(districtsTable(), field::kDistrict, {district.name});
 }
 
 Outcome deleteModel(const std::string& name) {
   const Outcome there = found(modelsTable(), store::Table(modelsTable().path()));
   if (there != Outcome::Done) return there;
-  return removeFrom(modelsTable(), field::kModel, name) ? Outcome::Done : Outcome::Failed;
+  return removeFrom(modelsTable(), field::kModel, {name}) ? Outcome::Done : Outcome::Failed;
 }
 
 bool deleteStation(int stationId) {
+  const Hold hold{&carsTable(), &stationsTable()};
+  if (!hold) return false;
   const std::string id = std::to_string(stationId);
-  return removeFrom(stationsTable(), field::kId, id) && removeFrom(carsTable(), field::kCarStation, id);
+  return removeFrom(carsTable(), field::kCarStation, {id}) && removeFrom(stationsTable(), field::kId, {id});
 }
 
-// From the number's check to the write under one hold of the lock: of two
-// programs adding one number at once, one adds it and the other is told.
+// From the checks to the write under one hold of the lock: of two programs
+// adding one number at once, one adds it and the other is told.
 Outcome addCar(const Car& car) {
-  const store::WriteScope scope = holdCars();
-  if (!scope) return named(carsTable(), false), Outcome::Failed;
+  const Hold hold{&carsTable()};
+  if (!hold) return Outcome::Failed;
   store::Table cars(carsTable().path());
   if (!ensure(cars, carsTable())) return Outcome::Failed;
   if (numberTaken(cars, car.number)) return Outcome::NumberTaken;
+  const Outcome place = placeOf(car);
+  if (place != Outcome::Done) return place;
   return named(carsTable(), cars.append(toRow(car))) ? Outcome::Done : Outcome::Failed;
 }
 
 Outcome changeCar(const std::string& oldNumber, const Car& car) {
-  const store::WriteScope scope = holdCars();
-  if (!scope) return named(carsTable(), false), Outcome::Failed;
+  const Hold hold{&carsTable()};
+  if (!hold) return Outcome::Failed;
   store::Table cars(carsTable().path());
   const Outcome there = found(carsTable(), cars);
   if (there != Outcome::Done) return there;
   if (car.number != oldNumber && numberTaken(cars, car.number)) return Outcome::NumberTaken;
+  const Outcome place = placeOf(car);
+  if (place != Outcome::Done) return place;
   return named(carsTable(), cars.update(toRow(car), field::kNumber, oldNumber)) ? Outcome::Done
                                                                                 : Outcome::Failed;
 }

@@ -1,8 +1,14 @@
 #pragma once
 // The writes the windows make, each with its rules: which table it may
-// create, what it refuses, and the cascades, whose steps run in a fixed
-// order and stop at the first that fails, so a record never goes while the
-// records that refer to it stay behind.
+// create, what it refuses, and the cascades. A cascade removes the records
+// that name a record before the record itself (cars before stations before
+// districts) under one hold of the tables' locks, and stops at the first
+// step that fails: one cut short leaves a parent without its children, never
+// a car or station naming a record these writes removed. A car is stored
+// only at a station of its district that is there, checked under the cars
+// table's lock, which a station's delete holds too. Records written one by
+// one by other means (carbook-tool's append, update and remove) keep none of
+// these rules.
 
 #include <string>
 #include <vector>
@@ -16,6 +22,7 @@ enum class Outcome {
   Done,
   MissingTable,  // a change or a delete found no table to edit; none is made
   NumberTaken,   // another car has the number already; nothing was written
+  StationGone,   // the car's station is not there, or not in the car's district; nothing was written
   Failed,        // the store could not write; the files hold what they held
 };
 
@@ -39,19 +46,25 @@ Outcome renameModel(const std::string& oldName, const std::string& newName);
 // The station found by its id takes the name and district of `station`.
 Outcome changeStation(const Station& station);
 
-// The district's stations, then every district of its name, then (when the
-// cars table exists) its cars.
+// Every district of the district's name goes, and first whatever refers to
+// one of them: their cars (when the cars table exists), then their stations.
 bool deleteDistrict(const District& district);
 // Every model of that name; cars keep the model text they were stored with.
 Outcome deleteModel(const std::string& name);
-// The station, then the cars parked at it. The cars table must exist.
+// The cars parked at the station, then the station. The cars table must
+// exist.
 bool deleteStation(int stationId);
 
-// Numbers are unique over the whole cars table, whatever the station. Adding
-// creates the cars table when it is missing.
+// Numbers are unique over the whole cars table, whatever the station. A car
+// is stored only at a station that is there and belongs to the car's
+// district, checked under the cars table's lock, which a station's delete
+// holds from its cars' removal to its own: so a car stored at a station
+// being deleted goes with it. Adding creates the cars table when it is
+// missing.
 Outcome addCar(const Car& car);
 // The car numbered `oldNumber` takes every value of `car`; it may keep its
-// own number, but not take another car's.
+// own number, but not take another car's. The number is checked before the
+// station.
 Outcome changeCar(const std::string& oldNumber, const Car& car);
 // Removes the cars of these numbers, all of them or none.
 Outcome removeCars(const std::vector<std::string>& numbers);

@@ -471,9 +471,11 @@ bool scanRecords(const std::string& path, const std::vector<FieldDef>& fields, s
 Table::Table(std::string path) : path_(std::move(path)) {
   TableLock lock;
   if (!readLock(path_, lock)) return;
-  File file(path_, OpenMode::read);
+  OpenError error = OpenError::none;
+  File file(path_, OpenMode::read, &error);
   if (!file.isOpen()) {
     damaged_ = lastError() == reason::kNotRegular;
+    missing_ = error == OpenError::notFound;
     return;
   }
   Header header;

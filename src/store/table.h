@@ -1,7 +1,10 @@
 #pragma once
 // A short-lived handle on one table file. Every operation opens the file by
-// path, works and closes it; results are reported only through the return
-// value, never by an exception.
+// path, works and closes it, and throws nothing. Rows come through the
+// caller's list or visitor; a failure is a false return with its reason in
+// lastError(), but for the operations that say otherwise: the void selects
+// and contains() cannot tell a file they could not read from one without a
+// match.
 
 #include <cstdint>
 #include <functional>
@@ -42,17 +45,21 @@ class Table {
   // is damaged. A file that could not be read (in use, no permission, a
   // read error) is not known to be damaged.
   bool damaged() const { return damaged_; }
+  // When the handle was made, no file was in the table's place. A file that
+  // could not be read is not known to be missing.
+  bool missing() const { return missing_; }
   // Sum of the field widths; 0 without fields.
   int recordWidth() const;
   // Whole records in the file now; 0 when it cannot be read or the handle
   // has no fields.
   long recordCount() const;
 
-  // Append the matching rows to `rows`, in file order.
+  // Append the matching rows to `rows`, in file order; none when the file
+  // cannot be read.
   void select(RowList& rows, const std::string& field, const std::string& value) const;
   void selectContaining(RowList& rows, const std::string& field, const std::string& text) const;
   // Whether select would find a record: reads up to the first one, and makes
-  // no row.
+  // no row. False also when the file cannot be read.
   bool contains(const std::string& field, const std::string& value) const;
 
   // The matching rows one at a time, in file order, each gone when `visit`
@@ -121,6 +128,7 @@ class Table {
   int64_t dataOffset_ = 0;
   int32_t idCounter_ = 0;
   bool damaged_ = false;
+  bool missing_ = false;
 };
 
 }  // namespace store

@@ -6,6 +6,20 @@
 
 namespace ui {
 
+// A change the user made to an edit's text (Windows-1251, one byte a
+// character), brought within the edit's limit.
+struct FittedChange {
+  std::string text;  // what the edit then holds
+  size_t caret = 0;  // where what the user put in ends in it
+  bool cut = false;  // whether some of what the user put in was left out
+};
+
+// What the change from `before` to `after` leaves within `limit`
+// characters (0: no limit): of what the user put in, the part between what
+// the two texts begin and end with alike, as much as fits, from its start.
+// A change that does not make the text longer is kept whole.
+FittedChange fitChange(const std::string& before, const std::string& after, int limit);
+
 class Edit : public Control {
  public:
   using Control::Control;

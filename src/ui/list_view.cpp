@@ -53,6 +53,7 @@ std::string ListView::GetItemText(int item, int column) const {
 void ListView::DeleteAllItems() {
   items_.clear();
   unsort();
+  visibleItem_ = -1;  // a request for an item gone is void
   ++resets_;
   changed();
 }
@@ -77,9 +78,35 @@ void ListView::userSetSelection(const std::vector<int>& items) {
   changed();
 }
 
+bool ListView::SetItemState(int item, bool selected) {
+  if (item < 0 || item >= GetItemCount()) return false;
+  items_[item].selected = selected;
+  changed();
+  return true;
+}
+
+bool ListView::EnsureVisible(int item) {
+  if (item < 0 || item >= GetItemCount()) return false;
+  visibleItem_ = item;
+  ++visibleRequests_;
+  changed();
+  return true;
+}
+
 void ListView::userSortBy(int column) {
   if (column < 0 || column >= static_cast<int>(columns_.size())) return;
-  ascending_ = column == sortColumn_ ? !ascending_ : true;
+  SortItems(column, column == sortColumn_ ? !ascending_ : true);
+  for (int row = 0; row < GetItemCount(); ++row) {
+    if (items_[itemAt(row)].selected) {
+      EnsureVisible(itemAt(row));
+      break;
+    }
+  }
+}
+
+void ListView::SortItems(int column, bool ascending) {
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+  ascending_ = ascending;
   sortColumn_ = column;
   order_.resize(items_.size());
   std::iota(order_.begin(), order_.end(), 0);
@@ -94,6 +121,12 @@ void ListView::userSortBy(int column) {
 int ListView::itemAt(int row) const {
   if (row < 0 || row >= GetItemCount()) return -1;
   return order_.empty() ? row : order_[static_cast<size_t>(row)];
+}
+
+int ListView::rowOf(int item) const {
+  if (item < 0 || item >= GetItemCount()) return -1;
+  if (order_.empty()) return item;
+  return static_cast<int>(std::find(order_.begin(), order_.end(), item) - order_.begin());
 }
 
 std::string ListView::selectionAsText() const {

@@ -47,19 +47,32 @@ class ListView : public Control {
   // The user selects exactly these items (one at most without multiple
   // selection).
   void userSetSelection(const std::vector<int>& items);
+  // The program selects or deselects one item; no notification.
+  bool SetItemState(int item, bool selected);
+  // The program asks the backend to scroll the item's row into view.
+  bool EnsureVisible(int item);
+  // The item last asked to be in view, and how many times that was asked: a
+  // backend scrolls on each new request.
+  int visibleItem() const { return visibleItem_; }
+  unsigned visibleRequests() const { return visibleRequests_; }
 
   // The user clicks a column's heading: the view shows the items sorted by
   // that column in the collation order of sorted controls, a second click
-  // on it reverses the order. Only the view changes: item indices, texts
-  // and the selection stay as they are. Deleting all items or inserting
-  // one returns the view to the items' own order.
+  // on it reverses the order, and the topmost selected row is scrolled into
+  // view. Only the view changes: item indices, texts and the selection stay
+  // as they are. Deleting all items or inserting one returns the view to the
+  // items' own order.
   void userSortBy(int column);
+  // The program sorts the view as heading clicks leave it: by `column`,
+  // ascending or not. A later click on that column reverses it.
+  void SortItems(int column, bool ascending);
   // -1 while the items show in their own order.
   int sortColumn() const { return sortColumn_; }
   bool sortAscending() const { return ascending_; }
   // The item shown at `row` of the view (row and item are the same number
-  // while nothing is sorted).
+  // while nothing is sorted), and the row that shows `item`; -1 for none.
   int itemAt(int row) const;
+  int rowOf(int item) const;
 
   // The selected rows as the user sees them, for the clipboard: one line a
   // row in the view's order, cells separated by tabs (a tab or line break
@@ -86,6 +99,8 @@ class ListView : public Control {
   int sortColumn_ = -1;
   bool ascending_ = true;
   unsigned resets_ = 0;
+  int visibleItem_ = -1;
+  unsigned visibleRequests_ = 0;
 };
 
 }  // namespace ui

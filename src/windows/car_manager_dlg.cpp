@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr int kMaxChars = 50;
+// The status line's own limit; the edits take their fields' widths.
+constexpr int kStatusChars = 50;
 
 std::string selectedText(const ui::ComboBox& combo) {
   int selection = combo.GetCurSel();
@@ -53,11 +54,11 @@ void CCarManagerDlg::DoDataExchange(ui::CDataExchange& dx) {
   ui::DDX_Control(dx, ids::main::Station, m_stationCombo);
   ui::DDX_Control(dx, ids::main::District, m_districtCombo);
   ui::DDX_Text(dx, ids::main::Number, m_number);
-  ui::DDV_MaxChars(dx, m_number, kMaxChars);
+  ui::DDV_MaxChars(dx, m_number, registry::carsTable().width(registry::field::kNumber));
   ui::DDX_Text(dx, ids::main::Owner, m_owner);
-  ui::DDV_MaxChars(dx, m_owner, kMaxChars);
+  ui::DDV_MaxChars(dx, m_owner, registry::carsTable().width(registry::field::kOwner));
   ui::DDX_Text(dx, ids::main::Status, m_status);
-  ui::DDV_MaxChars(dx, m_status, kMaxChars);
+  ui::DDV_MaxChars(dx, m_status, kStatusChars);
 }
 
 bool CCarManagerDlg::OnInitDialog() {
@@ -116,7 +117,7 @@ void CCarManagerDlg::setStatus(long carCount) {
 }
 
 void CCarManagerDlg::OnSelchangeDistrict() {
-  m_carList->DeleteAllItems();
+  clearCarList();
   m_stations = registry::stationsOf(selectedDistrictId());
   fillNames(*m_stationCombo, m_stations);
 }
@@ -135,9 +136,20 @@ int CCarManagerDlg::selectedStationId() const {
   return selection < 0 ? -1 : registry::firstIdNamed(m_stations, m_stationCombo->GetLBText(selection));
 }
 
+void CCarManagerDlg::keepingSort(const std::function<void()>& change) {
+  const int column = m_carList->sortColumn();
+  const bool ascending = m_carList->sortAscending();
+  change();
+  if (column >= 0) m_carList->SortItems(column, ascending);
+}
+
+void CCarManagerDlg::clearCarList() {
+  keepingSort([this] { m_carList->DeleteAllItems(); });
+}
+
 bool CCarManagerDlg::restartCarList() {
   if (!registry::exists(registry::carsTable())) return false;
-  m_carList->DeleteAllItems();
+  clearCarList();
   setStatus(registry::carCount());
   return true;
 }
@@ -145,11 +157,19 @@ bool CCarManagerDlg::restartCarList() {
 void CCarManagerDlg::showCars(std::vector<registry::Car> cars) {
   // Newest first: each car goes on top of the ones before it. The list keeps
   // the texts; the records are not needed after.
-  for (registry::Car& car : cars) {
-    m_carList->InsertItem(0, std::move(car.number));
-    m_carList->SetItemText(0, 1, std::move(car.owner));
-    m_carList->SetItemText(0, 2, std::move(car.model));
-  }
+  keepingSort([this, &cars] {
+    for (registry::Car& car : cars) {
+      m_carList->InsertItem(0, std::move(car.number));
+      m_carList->SetItemText(0, 1, std::move(car.owner));
+      m_carList->SetItemText(0, 2, std::move(car.model));
+    }
+  });
+}
+
+int CCarManagerDlg::topmostSelectedCar() const {
+  for (int row = 0; row < m_carList->GetItemCount(); ++row)
+    if (m_carList->isSelected(m_carList->itemAt(row))) return m_carList->itemAt(row);
+  return -1;
 }
 
 void CCarManagerDlg::listStationCars() {
@@ -181,8 +201,18 @@ registry::Car CCarManagerDlg::typedCar() const {
   return car;
 }
 
-void CCarManagerDlg::carStored() {
+void CCarManagerDlg::carStored(const std::string& number) {
   listStationCars();
+  // Unsorted, the list shows its top, where a new car is and a changed one
+  // stays in its place; sorted, the car may be anywhere.
+  if (m_carList->sortColumn() >= 0) {
+    for (int item = 0; item < m_carList->GetItemCount(); ++item) {
+      if (m_carList->GetItemText(item, 0) != number) continue;
+      m_carList->SetItemState(item, true);
+      m_carList->EnsureVisible(item);
+      break;
+    }
+  }
   m_number.clear();
   m_owner.clear();
   UpdateData(false);
@@ -195,6 +225,18 @@ void CCarManagerDlg::writeFailed() {
   listStationCars();
 }
 
+void CCarManagerDlg::stationGone() {
+  if (!require(m_districtCombo->GetCurSel() >= 0, "Вы не указали район") ||
+      !require(m_stationCombo->GetCurSel() >= 0, "Вы не указали стоянку"))
+    return;
+  // A district gone too is told in the words of the districts' list.
+  const bool districtThere = registry::districtNames().count(selectedDistrictId()) != 0;
+  MessageBox(text::cp1251(districtThere ? "Произошла ошибка: такой стоянки нету"
+                                        : "Произошла ошибка: такого района нету"),
+             text::cp1251("Attention!"));
+  reloadPlaces(selectedText(*m_districtCombo), selectedText(*m_stationCombo));
+}
+
 void CCarManagerDlg::OnAdd() {
   if (!require(m_districtCombo->GetCurSel() >= 0, "Вы не указали район") ||
       !require(m_stationCombo->GetCurSel() >= 0, "Вы не указали стоянку") ||
@@ -205,36 +247,39 @@ void CCarManagerDlg::OnAdd() {
 
   switch (registry::addCar(typedCar())) {
     case registry::Outcome::Done:
-      return carStored();
+      return carStored(m_number);
     case registry::Outcome::NumberTaken:
       MessageBox(text::cp1251("Машина  таким номером уже есть"));
       return;
+    case registry::Outcome::StationGone:
+      return stationGone();
     default:
       return writeFailed();
   }
 }
 
 void CCarManagerDlg::OnChange() {
-  // The district and station are checked too: the changed car takes their ids.
-  if (!require(m_modelCombo->GetCurSel() >= 0, "Вы не указали модель") ||
-      !require(m_districtCombo->GetCurSel() >= 0, "Вы не указали район") ||
-      !require(m_stationCombo->GetCurSel() >= 0, "Вы не указали стоянку") || !UpdateData(true) ||
+  if (!require(m_modelCombo->GetCurSel() >= 0, "Вы не указали модель") || !UpdateData(true) ||
       !require(!m_number.empty(), "Вы не указали номер") ||
-      !require(!m_owner.empty(), "Вы не указали владельца"))
+      !require(!m_owner.empty(), "Вы не указали владельца") ||
+      !require(registry::exists(registry::carsTable()), "База не существует"))
     return;
-
-  if (!require(registry::exists(registry::carsTable()), "База не существует")) return;
-  int item = m_carList->GetNextSelected(-1);
+  int item = topmostSelectedCar();
   if (!require(item >= 0, "Вы ничего не выбрали")) return;
 
+  // The changed car takes the ids of the district and station chosen now:
+  // without them, or with a station gone, it is refused after the number's
+  // check, just before the write.
   switch (registry::changeCar(m_carList->GetItemText(item, 0), typedCar())) {
     case registry::Outcome::Done:
-      return carStored();
+      return carStored(m_number);
     case registry::Outcome::NumberTaken:
       MessageBox(text::cp1251("Машина c таким номером уже есть"));
       m_number.clear();
       UpdateData(false);
       return;
+    case registry::Outcome::StationGone:
+      return stationGone();
     default:
       return writeFailed();
   }
@@ -255,6 +300,27 @@ void CCarManagerDlg::OnModels() {
   fillModelCombo();
 }
 
+void CCarManagerDlg::reselectStation(const std::string& station) {
+  for (int j = 0; j < static_cast<int>(m_stations.size()); ++j) {
+    if (m_stationCombo->GetLBText(j) != station) continue;
+    m_stationCombo->SetCurSel(j);
+    OnSelchangeStation();
+  }
+}
+
+void CCarManagerDlg::reloadPlaces(const std::string& district, const std::string& station) {
+  clearCarList();
+  fillDistrictCombo();
+  m_stationCombo->ResetContent();
+  for (int i = 0; i < static_cast<int>(m_districts.size()); ++i) {
+    if (m_districtCombo->GetLBText(i) != district) continue;
+    m_districtCombo->SetCurSel(i);
+    OnSelchangeDistrict();
+    reselectStation(station);
+  }
+  if (m_districts.empty()) showCarCountOnly();
+}
+
 void CCarManagerDlg::OnDistricts() {
   std::string district, station;
   if (m_districtCombo->GetCurSel() >= 0) {
@@ -262,36 +328,17 @@ void CCarManagerDlg::OnDistricts() {
     station = selectedText(*m_stationCombo);
   }
   CDistrictsDlg().DoModal();
-
-  m_carList->DeleteAllItems();
-  fillDistrictCombo();
-  m_stationCombo->ResetContent();
-  // Every match is selected in turn; the scans go on past a match.
-  for (int i = 0; i < static_cast<int>(m_districts.size()); ++i) {
-    if (m_districtCombo->GetLBText(i) != district) continue;
-    m_districtCombo->SetCurSel(i);
-    OnSelchangeDistrict();
-    for (int j = 0; j < static_cast<int>(m_stations.size()); ++j) {
-      if (m_stationCombo->GetLBText(j) != station) continue;
-      m_stationCombo->SetCurSel(j);
-      OnSelchangeStation();
-    }
-  }
-  if (m_districts.empty()) showCarCountOnly();
+  reloadPlaces(district, station);
 }
 
 void CCarManagerDlg::OnStations() {
   std::string station = selectedText(*m_stationCombo);
   CStationsDlg().DoModal();
 
-  m_carList->DeleteAllItems();
+  clearCarList();
   m_stationCombo->ResetContent();
   OnSelchangeDistrict();
-  for (int j = 0; j < static_cast<int>(m_stations.size()); ++j) {
-    if (m_stationCombo->GetLBText(j) != station) continue;
-    m_stationCombo->SetCurSel(j);
-    OnSelchangeStation();
-  }
+  reselectStation(station);
   if (m_stations.empty()) showCarCountOnly();
 }
 

@@ -48,20 +48,40 @@ class CCarManagerDlg : public ui::CDialog {
   void OnSysCommand(unsigned command);
   void showAbout();
   void setStatus(long carCount);
+  // Runs `change` on the car list, then sorts the list again as the user
+  // last chose by a heading: the sort and its arrow outlive every reload.
+  void keepingSort(const std::function<void()>& change);
+  void clearCarList();
   // Empties the list and sets the status line; false when the cars table
   // cannot be read, which leaves the screen as it was.
   bool restartCarList();
   void showCars(std::vector<registry::Car> cars);
+  // The selected car nearest the top of the list as the user sees it,
+  // sorted or not; -1 for none.
+  int topmostSelectedCar() const;
+  // Selects the station combo's entries of that text in turn, listing each
+  // one's cars: the scan goes on past a match.
+  void reselectStation(const std::string& station);
+  // The districts and their stations read again, and the district and
+  // station of these texts selected again as the user's choices would: every
+  // district entry of the text, and in each the station entries of theirs.
+  void reloadPlaces(const std::string& district, const std::string& station);
   // Shows `message` (caption "Attention") unless `ok`; returns `ok`.
   bool require(bool ok, const char* message);
   // The car as the controls give it.
   registry::Car typedCar() const;
-  // After a car was stored: the list shows it, the edits empty and the list
-  // takes the focus.
-  void carStored();
+  // After the car of that number was stored: the list shows it, the edits
+  // empty and the list takes the focus.
+  void carStored(const std::string& number);
   // After a store write returned false: say so, then show what the files
   // hold, keeping what the user typed.
   void writeFailed();
+  // The store refused a car whose station is not there in its district:
+  // none was chosen, or another program deleted the station (or its
+  // district) or moved it to another district since the combos were
+  // filled. Says which is gone, and shows the districts and stations as the
+  // files hold them, keeping what was typed.
+  void stationGone();
 
   ui::ComboBox* m_modelCombo = nullptr;
   ui::ComboBox* m_stationCombo = nullptr;

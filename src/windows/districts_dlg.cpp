@@ -26,18 +26,8 @@ void CDistrictsDlg::OnAdd() {
   listStoredName();
 }
 
-void CDistrictsDlg::OnChange() {
-  int selection = m_list->GetCurSel();
-  if (selection < 0 || !UpdateData(true) || m_name.empty() || refuseListed()) return;
-  switch (registry::renameDistrict(m_list->GetText(selection), m_name)) {
-    case registry::Outcome::Done:
-      m_list->DeleteString(selection);
-      return listStoredName();
-    case registry::Outcome::MissingTable:
-      return rl::reportMissingTable(*this);
-    default:
-      return writeFailed();
-  }
+registry::Outcome CDistrictsDlg::rename(const std::string& oldName) {
+  return registry::renameDistrict(oldName, m_name);
 }
 
 void CDistrictsDlg::OnDelete() {

@@ -2,6 +2,8 @@
 // The districts list: adds, renames and deletes districts; a deleted
 // district takes its stations and cars with it.
 
+#include <string>
+
 #include "windows/reference_list_dlg.h"
 
 class CDistrictsDlg : public CReferenceListDlg {
@@ -10,7 +12,7 @@ class CDistrictsDlg : public CReferenceListDlg {
 
  protected:
   void OnAdd() override;
-  void OnChange() override;
+  registry::Outcome rename(const std::string& oldName) override;
   void OnDelete() override;
   void reloadList() override;
 };

@@ -28,19 +28,9 @@ void CModelsDlg::OnAdd() {
   listStoredName();
 }
 
-void CModelsDlg::OnChange() {
-  int selection = m_list->GetCurSel();
-  if (selection < 0 || !UpdateData(true) || m_name.empty() || refuseListed()) return;
-  m_selected = m_list->GetText(selection);
-  switch (registry::renameModel(m_selected, m_name)) {
-    case registry::Outcome::Done:
-      m_list->DeleteString(selection);
-      return listStoredName();
-    case registry::Outcome::MissingTable:
-      return rl::reportMissingTable(*this);
-    default:
-      return writeFailed();
-  }
+registry::Outcome CModelsDlg::rename(const std::string& oldName) {
+  m_selected = oldName;
+  return registry::renameModel(m_selected, m_name);
 }
 
 void CModelsDlg::OnDelete() {

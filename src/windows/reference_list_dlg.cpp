@@ -63,6 +63,20 @@ bool CReferenceListDlg::refuseListed() {
   return true;
 }
 
+void CReferenceListDlg::OnChange() {
+  int selection = m_list->GetCurSel();
+  if (selection < 0 || !canChange() || !UpdateData(true) || m_name.empty() || refuseListed()) return;
+  switch (rename(m_list->GetText(selection))) {
+    case registry::Outcome::Done:
+      m_list->DeleteString(selection);
+      return listStoredName();
+    case registry::Outcome::MissingTable:
+      return rl::reportMissingTable(*this);
+    default:
+      return writeFailed();
+  }
+}
+
 void CReferenceListDlg::listStoredName() {
   rl::addAndSelect(*m_list, m_name);
   showName("");

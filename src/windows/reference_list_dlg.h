@@ -6,6 +6,7 @@
 #include <string>
 
 #include "registry/schema.h"
+#include "registry/writes.h"
 #include "ui/dialog.h"
 
 class CReferenceListDlg : public ui::CDialog {
@@ -21,8 +22,15 @@ class CReferenceListDlg : public ui::CDialog {
   bool OnInitDialog() override;
   void OnSelchangeList();
   virtual void OnAdd() = 0;
-  virtual void OnChange() = 0;
+  // Renames the selected entry's record to the name typed; the entry then
+  // takes the new name.
+  void OnChange();
   virtual void OnDelete() = 0;
+  // Whether Change has a record to rename besides a selected entry.
+  virtual bool canChange() const { return true; }
+  // Stores the typed name for the record of the selected entry, listed as
+  // `oldName`.
+  virtual registry::Outcome rename(const std::string& oldName) = 0;
   // Lists the entries as the file has them.
   virtual void reloadList() = 0;
 
@@ -31,7 +39,7 @@ class CReferenceListDlg : public ui::CDialog {
   bool refuseListed();
   // The name was stored: it joins the list selected, the edit empties and
   // the list takes the focus.
-  void listStoredName();
+  virtual void listStoredName();
   // A store write returned false: say so and show the list as the file has it.
   void writeFailed();
 

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Longest text a field of the cars table holds.
-constexpr std::size_t kMaxInput = 50;
-
 enum Kind { ByNumber = 0, ByOwner = 1, ByModel = 2 };
 enum Place { ThisDistrict = 0, ThisStation = 1, AnyPlace = 2 };
 
@@ -109,7 +106,9 @@ void CSearchDlg::OnSearch() {
   } else {
     field = kind == ByNumber ? registry::field::kNumber : registry::field::kOwner;
     value = kind == ByNumber ? &registry::Car::number : &registry::Car::owner;
-    wanted = (kind == ByNumber ? m_numberEdit : m_ownerEdit)->GetWindowText().substr(0, kMaxInput);
+    // Cut to what the field holds, as the stored value was.
+    const auto width = static_cast<std::size_t>(registry::carsTable().width(field));
+    wanted = (kind == ByNumber ? m_numberEdit : m_ownerEdit)->GetWindowText().substr(0, width);
     if (wanted.empty()) {
       MessageBox(text::cp1251("Вы ничего не ввели"), caption);
       return;

@@ -69,25 +69,20 @@ void CStationsDlg::OnAdd() {
   if (!UpdateData(true) || m_name.empty() || selectedDistrictId() < 0 || refuseListed()) return;
   if (!registry::addStation(typedStation(-1))) return writeFailed();
   listStoredName();
+}
+
+void CStationsDlg::listStoredName() {
+  CReferenceListDlg::listStoredName();
   reloadStations();
 }
 
-void CStationsDlg::OnChange() {
-  int selection = m_list->GetCurSel();
-  int stationId = selectedStationId();
-  if (selection < 0 || selectedDistrictId() < 0 || stationId < 0) return;
-  if (!UpdateData(true) || m_name.empty() || refuseListed()) return;
-  // Cars refer to the station by id, which the change keeps.
-  switch (registry::changeStation(typedStation(stationId))) {
-    case registry::Outcome::Done:
-      m_list->DeleteString(selection);
-      listStoredName();
-      return reloadStations();
-    case registry::Outcome::MissingTable:
-      return rl::reportMissingTable(*this);
-    default:
-      return writeFailed();
-  }
+bool CStationsDlg::canChange() const {
+  return selectedDistrictId() >= 0 && selectedStationId() >= 0;
+}
+
+// Cars refer to the station by id, which the change keeps.
+registry::Outcome CStationsDlg::rename(const std::string&) {
+  return registry::changeStation(typedStation(selectedStationId()));
 }
 
 void CStationsDlg::OnDelete() {

@@ -2,6 +2,7 @@
 // The stations list: the stations of the district chosen in the combo, added,
 // renamed and deleted; a deleted station takes its cars with it.
 
+#include <string>
 #include <vector>
 
 #include "registry/records.h"
@@ -16,8 +17,12 @@ class CStationsDlg : public CReferenceListDlg {
   bool OnInitDialog() override;
   void OnSelchangeDistrict();
   void OnAdd() override;
-  void OnChange() override;
+  // A station is renamed by its id, in the chosen district.
+  bool canChange() const override;
+  registry::Outcome rename(const std::string& oldName) override;
   void OnDelete() override;
+  // The station list's rows are read again after a name is stored.
+  void listStoredName() override;
   // The chosen district's stations, as the file has them.
   void reloadList() override;
   // Ids by the chosen entries' texts, since the controls sort; -1 for none.

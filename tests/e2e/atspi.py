@@ -20,6 +20,9 @@ there is nothing to answer.
   atspi.py cell ROW COLUMN       x y width height of a cell of the list view
   atspi.py shown-rows            the first and the last row of the list
                                  view that show on screen, or "none"
+  atspi.py outside TITLE         role, name and x y width height of each
+                                 object of window TITLE that reaches past
+                                 the window's edges, a line each
 
 With ATSPI_WINDOW set, only the window of that title is asked.
 """
@@ -158,6 +161,21 @@ def main(args):
                         rows.append(r)
                 print("%d %d" % (rows[0], rows[-1]) if rows else "none")
                 return 0
+        return 1
+    if args[0] == "outside":
+        for i in range(app.childCount):
+            window = app.getChildAtIndex(i)
+            if window is None or window.name != args[1] or not showing(window):
+                continue
+            w = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            for node in walk(window):
+                if node is window or not showing(node):
+                    continue
+                e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                inside = w.x <= e.x and w.y <= e.y and e.x + e.width <= w.x + w.width and e.y + e.height <= w.y + w.height
+                if not inside:
+                    print(node.getRoleName(), repr(node.name), e.x, e.y, e.width, e.height)
+            return 0
         return 1
     print(__doc__, file=sys.stderr)
     return 2

@@ -28,14 +28,7 @@ busy_came_and_went() {
        END { exit !back }' "$session_dir/cursors"
 }
 
-session_run "$work" "$carbook"
-session_window "Carbook v 1.0"
-main="$session_window_id"
-xdotool windowfocus --sync "$main"
-session_until "the district combo has no focus" bash -c "[ \"\$(/usr/bin/python3 '$session_here/atspi.py' focused)\" = 'text District' ]"
-session_choose districts
-xdotool key Tab
-session_choose stations
+session_open_station "$carbook"
 session_until "the station's cars are not listed" first_row_is $'N3000\tOwner 3000\tVolvo'
 session_click_cell 0 0
 xdotool key ctrl+a

@@ -4,10 +4,11 @@
 # whole when hovered; a reload shows the top of the list, wherever it was
 # scrolled; a heading click sorts the view and a second one reverses it;
 # Ctrl+C copies the selected rows as tab-separated lines in the view's
-# order, in the car list and in the search results; the next reload brings
-# back newest first; with the view sorted, Delete and Change act on the
-# car of the row clicked; after Change and Delete the list shows its top
-# again.
+# order, in the car list and in the search results; the sort stays through
+# a reload, Delete and Change; a heading click scrolls the selected row into
+# view; with the view sorted, Delete and Change act on the car of the row
+# clicked, and the changed car is shown selected where the sort puts it;
+# after Delete the list shows its top again.
 #   car_list_test.sh CARBOOK CARBOOK_TOOL CLIPBOARD SCREENSHOT_DIR
 set -euo pipefail
 carbook="$1"
@@ -45,14 +46,7 @@ right_edges_meet() {
 }
 
 
-session_run "$work" "$carbook"
-session_window "Carbook v 1.0"
-main="$session_window_id"
-xdotool windowfocus --sync "$main"
-session_until "the district combo has no focus" bash -c "[ \"\$(/usr/bin/python3 '$session_here/atspi.py' focused)\" = 'text District' ]"
-session_choose districts
-xdotool key Tab
-session_choose stations
+session_open_station "$carbook"
 session_until "the station's cars are not listed" first_row_is $'X1\t'"$long_owner"$'\tVolvo'
 right_edges_meet "Carbook v 1.0" "Car manager"
 
@@ -104,13 +98,15 @@ session_until "Ctrl+C copied \"$("$clipboard" 2>/dev/null)\"" clipboard_is "X1	$
 N999	Kim	Volvo
 C200	Owner 200	Volvo"
 
-# A reload (the station chosen again) brings back newest first.
+# A reload (the station chosen again) keeps the sort, and its arrow (in the
+# picture).
 session_click text Station
 session_choose "stations, again"
-session_until "the reload kept the sorted order" first_row_is $'N999\tKim\tVolvo'
+session_until "the reload did not keep the sort" first_row_is $'X1\t'"$long_owner"$'\tVolvo'
+session_shot "$shots/car_list_sorted_reloaded.png"
 
 # Sorting changes only the view: with the list sorted by number, the row
-# clicked is the car Delete removes; the reload shows the top, newest first.
+# clicked is the car Delete removes; the reload shows the top, still sorted.
 cars_hold() { [ "$("$tool" dump "$work/datas/cars.bas" --format csv | tr -d '\r' | cut -d, -f3 | sort | tr '\n' ' ')" = "$1" ]; }
 all_numbers() { { echo number; seq -f 'C%03g' 1 200; printf '%s\n' "$@"; } | sort | tr '\n' ' '; }
 session_click "table column header" "Номер"
@@ -119,35 +115,44 @@ session_click_cell 1 0
 session_click "push button" "Delete from base"
 session_until "Delete in the sorted view did not remove C002 alone" \
   cars_hold "$(all_numbers N999 X1 | sed 's/C002 //')"
-session_until "after the delete the list is not newest first" first_row_is $'N999\tKim\tVolvo'
+session_until "after the delete the list is not sorted by number" first_row_is $'C001\tOwner 001\tVolvo'
 session_until "the list after the delete does not show its top: rows $(session_atspi shown-rows)" top_shown 0
 
-# Sorted by number the other way round, the first row's car (X1, the
-# model's third) changed: Change takes the car of the row clicked, and the
-# reload is newest first again.
-session_click "table column header" "Номер"
-session_until "a click on Номер did not sort by number" first_row_is $'C001\tOwner 001\tVolvo'
+# The first row selected, a click on the heading sorts the other way round:
+# the selected car, now the last row, is scrolled into view.
+last=$(($(session_atspi rows | wc -l) - 1))
+session_click_cell 0 0
 session_click "table column header" "Номер"
 session_until "a second click did not reverse the order" first_row_is $'X1\t'"$long_owner"$'\tVolvo'
+session_until "the selected C001 was not scrolled into view: rows $(session_atspi shown-rows)" end_shown
+[ "$(session_atspi rows | tail -n1)" = $'C001\tOwner 001\tVolvo' ] || session_fail "the last row is not C001"
+
+# Back at the top, the first row's car (X1, the model's third) changed to
+# A0: Change takes the car of the row clicked, the list stays sorted, and
+# the changed car, now the last row, is selected and scrolled into view.
+xdotool key Home
+session_until "Home did not scroll to the top: rows $(session_atspi shown-rows)" top_shown 0
 session_click_cell 0 0
 session_click text Number
-session_type X0
+session_type A0
 session_click text Owner
 session_type "Owner X"
 session_click "push button" "Change information about car "
-session_until "Change in the sorted view did not rename X1 to X0" cars_hold "$(all_numbers N999 X0 | sed 's/C002 //')"
-session_until "after the change the list is not newest first" first_row_is $'N999\tKim\tVolvo'
+session_until "Change in the sorted view did not rename X1 to A0" cars_hold "$(all_numbers N999 A0 | sed 's/C002 //')"
+session_until "after the change the list is not sorted the other way round" first_row_is $'N999\tKim\tVolvo'
+session_until "the changed car was not scrolled into view: rows $(session_atspi shown-rows)" end_shown
+[ "$(session_atspi rows | tail -n1)" = $'A0\tOwner X\tVolvo' ] || session_fail "the last row is not A0"
+xdotool key ctrl+c
+session_until "the changed car is not the one selected: Ctrl+C copied \"$("$clipboard" 2>/dev/null)\"" \
+  clipboard_is $'A0\tOwner X\tVolvo'
+session_shot "$shots/car_list_changed_sorted.png"
 
-# Scrolled to the end, the oldest car deleted: the reload shows the top.
-last=$(($(session_atspi rows | wc -l) - 1))
-session_click_cell 0 0
-xdotool key End
-session_until "End did not scroll to the last row: rows $(session_atspi shown-rows)" end_shown
-[ "$(session_atspi rows | tail -n1)" = $'C001\tOwner 001\tVolvo' ] || session_fail "the last row is not C001"
+# Scrolled to the end, the last row's car deleted: the reload shows the top.
 session_click_cell "$last" 0
 session_click "push button" "Delete from base"
-session_until "Delete did not remove C001" cars_hold "$(all_numbers N999 X0 | sed 's/C001 //; s/C002 //')"
+session_until "Delete did not remove A0" cars_hold "$(all_numbers N999 | sed 's/C002 //')"
 session_until "the list after the delete does not show its top: rows $(session_atspi shown-rows)" top_shown 0
+session_until "after the delete the list is not sorted the other way round" first_row_is $'N999\tKim\tVolvo'
 
 # The search results line up with their group box too.
 session_click "push button" "Find car"
@@ -170,4 +175,4 @@ session_until "Escape did not close the search" bash -c '! xdotool search --only
 session_keys "$main" Escape
 session_wait_exit
 [ "$session_status" -eq 0 ] || session_fail "the program ended with status $session_status"
-echo "the car list lined up, showed cut cells, its top after a reload, sorted and copied its rows"
+echo "the car list lined up, showed cut cells, its top after a reload, sorted, kept its sort and copied its rows"

@@ -13,18 +13,10 @@ source "$(dirname "$0")/xvfb_session.sh"
 session_start
 session_registry "$tool" Центр Вокзал Volvo
 
-focused_is() { [ "$(session_atspi focused)" = "$1" ]; }
 box_shown() { xdotool search --onlyvisible --name '^Attention$' >/dev/null 2>&1; }
 box_gone() { ! box_shown; }
 
-session_run "$work" "$carbook"
-session_window "Carbook v 1.0"
-main="$session_window_id"
-xdotool windowfocus --sync "$main"
-session_until "the district combo has no focus" focused_is "text District"
-session_choose districts
-xdotool key Tab
-session_choose stations
+session_open_station "$carbook"
 session_click text Model
 session_choose models
 session_click text Number

@@ -5,7 +5,8 @@
 #
 #   session_wait SECONDS CMD...   runs CMD until it succeeds, for at most
 #                                 SECONDS; its status is whether it did
-#   session_start_display         a fresh Xvfb on a free display, DISPLAY set
+#   session_start_display [WxHxD] a fresh Xvfb on a free display (a screen
+#                                 of 1024x768x24 unless given), DISPLAY set
 #                                 to it; a work folder (session_dir); the
 #                                 shell's EXIT runs session_cleanup
 #   session_start_wm [CONFIG]     openbox on that display (with the
@@ -40,7 +41,7 @@ session_start_display() {
   trap session_cleanup EXIT
   # Xvfb picks a free display and writes its number once it accepts clients;
   # -noreset keeps it from restarting whenever its last client leaves.
-  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$session_dir/display" \
+  Xvfb -displayfd 3 -noreset -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$session_dir/display" \
     >"$session_dir/xvfb.log" 2>&1 &
   session_xvfb=$!
   # session_display_ready fails the test itself when Xvfb ends; it runs in

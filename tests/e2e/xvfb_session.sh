@@ -4,8 +4,8 @@
 # tests; every function fails the test (exit 1) when what it waits for does
 # not come.
 #
-#   session_start            a fresh Xvfb on a free display, openbox on it;
-#                            a work folder
+#   session_start [WxHxD]    a fresh Xvfb on a free display (1024x768x24
+#                            unless given), openbox on it; a work folder
 #   session_registry TOOL [DISTRICT [STATION [MODEL]]]
 #                            $work/datas with the four tables made by TOOL
 #                            (carbook-tool); sets work. Empty, or with the
@@ -38,6 +38,13 @@
 #                            goes to entry INDEX when given, takes it (Enter)
 #                            and waits for the list to close
 #   session_popup_shown TYPES   whether a popup of these window types shows
+#   session_focused_is ROLE_NAME  whether the focused control is that one
+#                            ("text District")
+#   session_open_station PROGRAM [DISTRICT [STATION]]  runs PROGRAM in $work,
+#                            waits for the main window (sets main) and its
+#                            focused district combo, and chooses the
+#                            district and then the station at these entries
+#                            (the first when not given)
 #
 # They keep their state in the calling shell: call them directly, not in $(...).
 #
@@ -90,7 +97,7 @@ session_start() {
   for needed in Xvfb xdotool import openbox xprop; do
     command -v "$needed" >/dev/null || session_fail "$needed is not installed (scripts/install-deps.sh installs it)"
   done
-  session_start_display
+  session_start_display "$@"
   session_start_wm
 }
 
@@ -256,4 +263,18 @@ session_type() {
     session_wait 3 session_field_reads "$1" && return 0
   done
   session_fail "the field reads \"$(session_atspi focused-text 2>/dev/null)\" after typing \"$1\""
+}
+
+session_focused_is() { [ "$(session_atspi focused)" = "$1" ]; }
+
+session_open_station() {
+  session_run "$work" "$1"
+  session_window "Carbook v 1.0"
+  main="$session_window_id"
+  xdotool windowfocus --sync "$main"
+  session_until "the district combo has no focus" session_focused_is "text District"
+  # Unquoted: without an index, no word at all.
+  session_choose districts ${2:-}
+  xdotool key Tab
+  session_choose stations ${3:-}
 }

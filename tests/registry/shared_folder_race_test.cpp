@@ -27,6 +27,7 @@ class SharedFolder : public ::testing::Test {
 // Each round, two processes add (or change a car to) one new number at the
 // same moment: exactly one of them gets it, the other is told it is taken.
 TEST_F(SharedFolder, OfTwoProgramsWritingOneNumberAtOnceExactlyOneWins) {
+  fixture::write(registry::stationsTable(), {{{"station", "Depot"}, {"sid", "0"}}});
   fixture::write(registry::carsTable(), {{{"number", "OLD"}}});
   // Empty records after it make the number's check a scan long enough for
   // the two programs to overlap.

@@ -1,16 +1,23 @@
-// The registry's writes: the cascades run their steps in order and stop at
-// the first that fails; the car writes keep numbers unique over the whole
-// table, and an outcome says what happened.
+// The registry's writes: the cascades remove children before parents and
+// stop at the first step that fails, so no car or station is ever left
+// naming a record that is gone; the car writes keep numbers unique over the
+// whole table, store a car only at a station of its district, and an
+// outcome says what happened.
 
 #include "registry/writes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "registry/reads.h"
+#include "store/file_layer.h"
+#include "store/fixture.h"
 #include "support/registry_fixture.h"
 
 namespace {
@@ -18,17 +25,20 @@ namespace {
 using registry::Outcome;
 
 // Districts "Центр" (0), "Север" (1) and a second "Центр" (2); stations
-// "Депо" (0) and "Вокзал" (1) of district 0, "Порт" (2) of district 1; cars
-// A1 at station 0, B2 at station 1, C3 at station 2.
+// "Депо" (0) and "Вокзал" (1) of district 0, "Порт" (2) of district 1, "Док"
+// (3) of district 2; cars A1 at station 0, B2 at station 1, C3 at station 2,
+// D4 at station 3.
 void writeRegistry() {
   fixture::write(registry::districtsTable(),
                  {{{"district", "Центр"}}, {{"district", "Север"}}, {{"district", "Центр"}}});
   fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}},
                                              {{"station", "Вокзал"}, {"sid", "0"}},
-                                             {{"station", "Порт"}, {"sid", "1"}}});
+                                             {{"station", "Порт"}, {"sid", "1"}},
+                                             {{"station", "Док"}, {"sid", "2"}}});
   fixture::write(registry::carsTable(), {{{"number", "A1"}, {"cid", "0"}, {"did", "0"}},
                                          {{"number", "B2"}, {"cid", "1"}, {"did", "0"}},
-                                         {{"number", "C3"}, {"cid", "2"}, {"did", "1"}}});
+                                         {{"number", "C3"}, {"cid", "2"}, {"did", "1"}},
+                                         {{"number", "D4"}, {"cid", "3"}, {"did", "2"}}});
 }
 
 std::vector<std::string> column(const registry::TableSchema& table, const char* field) {
@@ -47,12 +57,29 @@ std::vector<std::string> cars() {
   return column(registry::carsTable(), "number");
 }
 
+// What no write may leave: a station whose district is gone, a car whose
+// station or district is gone. One line per such record.
+std::vector<std::string> orphans() {
+  std::set<std::string> districtIds, stationIds;
+  for (const fixture::Record& r : fixture::read(registry::districtsTable())) districtIds.insert(r.at("id"));
+  for (const fixture::Record& r : fixture::read(registry::stationsTable())) stationIds.insert(r.at("id"));
+  std::vector<std::string> out;
+  for (const fixture::Record& r : fixture::read(registry::stationsTable()))
+    if (!districtIds.count(r.at("sid"))) out.push_back("station " + r.at("station") + " names no district");
+  for (const fixture::Record& r : fixture::read(registry::carsTable())) {
+    if (!stationIds.count(r.at("cid"))) out.push_back("car " + r.at("number") + " names no station");
+    if (!districtIds.count(r.at("did"))) out.push_back("car " + r.at("number") + " names no district");
+  }
+  return out;
+}
+
 class Writes : public ::testing::Test {
  protected:
   fixture::WorkDir dir;
 };
 
-TEST_F(Writes, DeletingADistrictTakesItsStationsEveryDistrictOfItsNameAndItsCars) {
+// Every district of the name goes, so the stations and cars of each go too.
+TEST_F(Writes, DeletingADistrictTakesEveryDistrictOfItsNameWithTheirStationsAndCars) {
   writeRegistry();
   const auto district = registry::firstDistrictNamed(fixture::cp("Центр"));
   ASSERT_TRUE(district);
@@ -61,65 +88,129 @@ TEST_F(Writes, DeletingADistrictTakesItsStationsEveryDistrictOfItsNameAndItsCars
   EXPECT_EQ(districts(), (std::vector<std::string>{"Север"}));
   EXPECT_EQ(stations(), (std::vector<std::string>{"Порт"}));
   EXPECT_EQ(cars(), (std::vector<std::string>{"C3"}));
+  EXPECT_EQ(orphans(), std::vector<std::string>{});
 }
 
 TEST_F(Writes, DeletingADistrictMakesNoCarsTable) {
   writeRegistry();
   std::filesystem::remove(registry::carsTable().path());
   ASSERT_TRUE(registry::deleteDistrict(registry::District{1, fixture::cp("Север")}));
-  EXPECT_EQ(stations(), (std::vector<std::string>{"Депо", "Вокзал"}));
+  EXPECT_EQ(stations(), (std::vector<std::string>{"Депо", "Вокзал", "Док"}));
   EXPECT_FALSE(fixture::fileExists(registry::carsTable()));
 }
 
-TEST_F(Writes, ACascadeStopsAtTheFirstStepThatFails) {
+bool deleteCentre() {
+  return registry::deleteDistrict({0, fixture::cp("Центр")});
+}
+bool deleteDepot() {
+  return registry::deleteStation(0);
+}
+
+// A step that cannot write (its table's file turned into a folder) stops the
+// cascade there: what the steps before it removed stays removed, and they
+// are the children, so only parents without children are left.
+TEST_F(Writes, ACascadeStopsAtTheFirstStepThatFailsLeavingOnlyParents) {
   struct Case {
     const char* name;
     const registry::TableSchema& blocked;
     bool (*run)();
     std::vector<std::string> districts, stations, cars;
   };
+  const std::vector<std::string> allDistricts{"Центр", "Север", "Центр"};
+  const std::vector<std::string> allStations{"Депо", "Вокзал", "Порт", "Док"};
   const Case cases[] = {
+      {"district: its cars cannot go", registry::carsTable(), deleteCentre, allDistricts, allStations, {}},
       {"district: its stations cannot go",
        registry::stationsTable(),
-       [] {
-         return registry::deleteDistrict({0, fixture::cp("Центр")});
-       },
-       {"Центр", "Север", "Центр"},
-       {},
-       {"A1", "B2", "C3"}},
-      {"district: the district cannot go",
+       deleteCentre,
+       allDistricts,
+       allStations,
+       {"C3"}},
+      // Its ids are read from it first: nothing goes.
+      {"district: the districts cannot be read",
        registry::districtsTable(),
-       [] {
-         return registry::deleteDistrict({0, fixture::cp("Центр")});
-       },
+       deleteCentre,
        {},
-       {"Порт"},
-       {"A1", "B2", "C3"}},
+       allStations,
+       {"A1", "B2", "C3", "D4"}},
+      {"station: its cars cannot go", registry::carsTable(), deleteDepot, allDistricts, allStations, {}},
       {"station: the station cannot go",
        registry::stationsTable(),
-       [] { return registry::deleteStation(0); },
-       {"Центр", "Север", "Центр"},
+       deleteDepot,
+       allDistricts,
        {},
-       {"A1", "B2", "C3"}},
-      {"station: its cars cannot go",
-       registry::carsTable(),
-       [] { return registry::deleteStation(0); },
-       {"Центр", "Север", "Центр"},
-       {"Вокзал", "Порт"},
-       {}},
+       {"B2", "C3", "D4"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     fixture::WorkDir scratch;
     writeRegistry();
+    // The blocked table reads as empty; the others are read as they are.
     fixture::block(c.blocked);
-    EXPECT_FALSE(c.run()) << c.name;
-    EXPECT_EQ(districts(), c.districts) << c.name;
-    EXPECT_EQ(stations(), c.stations) << c.name;
-    EXPECT_EQ(cars(), c.cars) << c.name;
+    EXPECT_FALSE(c.run());
+    if (&c.blocked != &registry::districtsTable()) {
+      EXPECT_EQ(districts(), c.districts);
+    }
+    if (&c.blocked != &registry::stationsTable()) {
+      EXPECT_EQ(stations(), c.stations);
+    }
+    if (&c.blocked != &registry::carsTable()) {
+      EXPECT_EQ(cars(), c.cars);
+    }
+  }
+}
+
+// The cascades failed at each of their file-layer calls in turn (an open, a
+// read, a write, a sync, a rename, a lock): whatever a failed call stops,
+// no car or station is left naming a record that is gone, and a cascade
+// that returns true has removed everything it was to remove.
+TEST_F(Writes, ACascadeFailedAtAnyCallLeavesNoChildWithoutItsParent) {
+  struct Case {
+    const char* name;
+    bool (*run)();
+    std::vector<std::string> districts, stations, cars;  // after a whole run
+  };
+  const Case cases[] = {
+      {"district", deleteCentre, {"Север"}, {"Порт"}, {"C3"}},
+      {"station", deleteDepot, {"Центр", "Север", "Центр"}, {"Вокзал", "Порт", "Док"}, {"B2", "C3", "D4"}},
+  };
+  for (const Case& c : cases) {
+    int calls = 0;
+    {
+      fixture::WorkDir scratch;
+      writeRegistry();
+      storetest::FaultFiles counter(store::systemFileLayer());
+      store::ScopedFileLayer layer(counter);
+      ASSERT_TRUE(c.run()) << c.name;
+      calls = counter.calls();
+    }
+    int partway = 0;  // failures after some children went and before their parent
+    for (int k = 1; k <= calls; ++k) {
+      SCOPED_TRACE(std::string(c.name) + ", call " + std::to_string(k) + " of " + std::to_string(calls));
+      fixture::WorkDir scratch;
+      writeRegistry();
+      storetest::FaultFiles faults(store::systemFileLayer());
+      faults.failCall(k);
+      bool done = false;
+      {
+        store::ScopedFileLayer layer(faults);
+        done = c.run();
+      }
+      EXPECT_EQ(orphans(), std::vector<std::string>{}) << "failed: " << faults.failed();
+      if (done) {
+        EXPECT_EQ(districts(), c.districts);
+        EXPECT_EQ(stations(), c.stations);
+        EXPECT_EQ(cars(), c.cars);
+      } else if (cars() == c.cars && stations() != c.stations) {
+        ++partway;
+      }
+    }
+    EXPECT_GT(partway, 0) << c.name << ": no failure fell between the cars and their parents";
   }
 }
 
 TEST_F(Writes, AddingACarKeepsNumbersUniqueOverTheWholeTable) {
+  fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
   EXPECT_EQ(registry::addCar({-1, "Volvo", "A1", fixture::cp("Иванов"), 0, 0}), Outcome::Done);
   // Another station and district: the number is still taken.
   EXPECT_EQ(registry::addCar({-1, "Audi", "A1", "Other", 5, 6}), Outcome::NumberTaken);
@@ -141,7 +232,7 @@ TEST_F(Writes, ChangingACarMayKeepItsNumberButNotTakeAnother) {
 
   writeRegistry();
   EXPECT_EQ(registry::changeCar("A1", {-1, "Audi", "B2", "x", 2, 1}), Outcome::NumberTaken);
-  EXPECT_EQ(cars(), (std::vector<std::string>{"A1", "B2", "C3"}));
+  EXPECT_EQ(cars(), (std::vector<std::string>{"A1", "B2", "C3", "D4"}));
 
   ASSERT_EQ(registry::changeCar("A1", {-1, "Audi", "A1", fixture::cp("Новый"), 2, 1}), Outcome::Done);
   const std::vector<registry::Car> moved = registry::carsAt(2);
@@ -152,11 +243,55 @@ TEST_F(Writes, ChangingACarMayKeepItsNumberButNotTakeAnother) {
   EXPECT_EQ(moved[0].districtId, 1);
 }
 
+// A car is stored only at a station that is there in the car's district
+// (another program may have deleted it, or moved it to another district,
+// since the window read the stations); the number is checked first.
+TEST_F(Writes, ACarIsStoredOnlyAtAStationOfItsDistrict) {
+  struct Case {
+    const char* name;
+    int station, district;
+    Outcome outcome;
+    std::function<void()> meanwhile = [] {};
+  };
+  const Case cases[] = {
+      {"a station of the district", 1, 0, Outcome::Done},
+      {"a station of another district", 2, 0, Outcome::StationGone},
+      {"no such station", 9, 0, Outcome::StationGone},
+      {"no station chosen", -1, 0, Outcome::StationGone},
+      {"no district chosen", 0, -1, Outcome::StationGone},
+      {"the station deleted", 1, 0, Outcome::StationGone, [] { ASSERT_TRUE(registry::deleteStation(1)); }},
+      {"the station moved", 1, 0, Outcome::StationGone,
+       [] {
+         ASSERT_EQ(registry::changeStation({1, "x", 1}), Outcome::Done);
+       }},
+      {"no stations table", 1, 0, Outcome::StationGone,
+       [] { std::filesystem::remove(registry::stationsTable().path()); }},
+      {"a damaged stations table", 1, 0, Outcome::Failed, [] { fixture::block(registry::stationsTable()); }},
+  };
+  for (const Case& c : cases) {
+    for (bool change : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (change ? ", change" : ", add"));
+      fixture::WorkDir scratch;
+      writeRegistry();
+      c.meanwhile();
+      const std::string before = fixture::bytes(registry::carsTable());
+      const registry::Car car{-1, "Audi", "N1", "x", c.station, c.district};
+      EXPECT_EQ(change ? registry::changeCar("A1", car) : registry::addCar(car), c.outcome);
+      if (c.outcome != Outcome::Done) {
+        EXPECT_EQ(fixture::bytes(registry::carsTable()), before);
+      }
+      // Another car's number is refused before the station is looked at.
+      const registry::Car taken{-1, "Audi", "C3", "x", c.station, c.district};
+      EXPECT_EQ(change ? registry::changeCar("B2", taken) : registry::addCar(taken), Outcome::NumberTaken);
+    }
+  }
+}
+
 TEST_F(Writes, RemovingCarsRemovesAllOfThemOrNone) {
   EXPECT_EQ(registry::removeCars({"A1"}), Outcome::MissingTable);
   writeRegistry();
   EXPECT_EQ(registry::removeCars({"C3", "A1", "Z9"}), Outcome::Done);
-  EXPECT_EQ(cars(), (std::vector<std::string>{"B2"}));
+  EXPECT_EQ(cars(), (std::vector<std::string>{"B2", "D4"}));
 }
 
 TEST_F(Writes, RenamesAndDeletesOfNamesReportAMissingTableAndMakeNone) {

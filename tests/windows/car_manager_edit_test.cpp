@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "car_manager_fixture.h"
+#include "registry/writes.h"
 
 namespace car_manager_test {
 namespace {
@@ -71,10 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"AddNoNumber", m::Add, "Центр", "Депо", "Volvo", "", "Орлов", "Вы не указали номер"},
         CheckCase{"AddNoOwner", m::Add, "Центр", "Депо", "Volvo", "X9", "", "Вы не указали владельца"},
         CheckCase{"ChangeNoModelFirst", m::Change, "", "", "", "", "", "Вы не указали модель"},
-        CheckCase{"ChangeNoDistrict", m::Change, "", "", "Volvo", "X9", "Орлов", "Вы не указали район"},
-        CheckCase{"ChangeNoStation", m::Change, "Центр", "", "Volvo", "X9", "Орлов", "Вы не указали стоянку"},
-        CheckCase{"ChangeNoNumber", m::Change, "Центр", "Депо", "Volvo", "", "Орлов", "Вы не указали номер"},
-        CheckCase{"ChangeNoOwner", m::Change, "Центр", "Депо", "Volvo", "X9", "", "Вы не указали владельца"},
+        // Change looks at the district and station last, just before it writes.
+        CheckCase{"ChangeNoDistrict", m::Change, "", "", "Volvo", "X9", "Орлов", "Вы ничего не выбрали"},
+        CheckCase{"ChangeNoStation", m::Change, "Центр", "", "Volvo", "X9", "Орлов", "Вы ничего не выбрали"},
+        CheckCase{"ChangeNoNumberBeforeTheDistrict", m::Change, "", "", "Volvo", "", "Орлов",
+                  "Вы не указали номер"},
+        CheckCase{"ChangeNoOwnerBeforeTheStation", m::Change, "Центр", "", "Volvo", "X9", "",
+                  "Вы не указали владельца"},
         CheckCase{"ChangeNoCarChosen", m::Change, "Центр", "Депо", "Volvo", "X9", "Орлов",
                   "Вы ничего не выбрали"},
         CheckCase{"DeleteNoCarChosen", m::Delete, "Центр", "Депо", "", "", "", "Вы ничего не выбрали"}),
@@ -85,8 +89,13 @@ TEST_F(Editing, ChangeAndDeleteWithoutACarsTableSayItIsMissing) {
   fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
   fixture::write(registry::modelsTable(), {{{"model", "Volvo"}}});
   open();
-  chooseStation("Центр", "Депо");
   ASSERT_TRUE(user->choose(m::Model, "Volvo"));
+  ASSERT_TRUE(user->type(m::Number, "X9"));
+  ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+  // Before the district and station are looked at.
+  ASSERT_TRUE(user->click(m::Change));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Attention: База не существует"}));
+  chooseStation("Центр", "Депо");
   ASSERT_TRUE(user->type(m::Number, "X9"));
   ASSERT_TRUE(user->type(m::Owner, "Орлов"));
   ASSERT_TRUE(user->click(m::Change));
@@ -94,6 +103,92 @@ TEST_F(Editing, ChangeAndDeleteWithoutACarsTableSayItIsMissing) {
   EXPECT_EQ(boxes(),
             (std::vector<std::string>{"Attention: База не существует", "Attention: База не существует"}));
   EXPECT_FALSE(fixture::fileExists(registry::carsTable()));
+}
+
+// A car listed while no district or station is chosen: Change checks the
+// number first, and refuses the missing district or station only then,
+// just before it would write.
+TEST_F(Editing, ChangeRefusesAMissingDistrictOrStationJustBeforeWriting) {
+  writeRegistry();
+  const std::string before = fixture::bytes(registry::carsTable());
+  open();
+  struct Case {
+    const char* district;
+    const char* number;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"", "C3", untitled("Машина c таким номером уже есть")},
+      {"", "X9", "Attention: Вы не указали район"},
+      {"Центр", "X9", "Attention: Вы не указали стоянку"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.district) + " " + c.number);
+    if (*c.district != 0) {
+      ASSERT_TRUE(user->choose(m::District, c.district));
+    }
+    window->listAllCars();
+    ASSERT_TRUE(user->selectRows(m::CarList, {0}));
+    ASSERT_TRUE(user->choose(m::Model, "Audi"));
+    ASSERT_TRUE(user->type(m::Number, c.number));
+    ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+    ASSERT_TRUE(user->click(m::Change));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{c.box}));
+    EXPECT_EQ(fixture::bytes(registry::carsTable()), before);
+  }
+}
+
+// Another program deleted the chosen station or its district, or moved the
+// station to another district, after the combos were filled: Add and Change
+// store nothing, say which is gone, and show the districts and stations as
+// the files have them, keeping what was typed.
+TEST_F(Editing, AStationOrDistrictGoneMeanwhileIsToldAndTheCombosAreReadAgain) {
+  const std::string stationGone = "Attention!: Произошла ошибка: такой стоянки нету";
+  const std::string districtGone = "Attention!: Произошла ошибка: такого района нету";
+  const std::vector<std::string> stationsLeft{"Вокзал"};
+  struct Case {
+    const char* name;
+    void (*meanwhile)();
+    std::string box;
+    std::string district;  // selected after the reload; "" for none
+    std::vector<std::string> stations;
+  };
+  const Case cases[] = {
+      {"the station deleted", [] { ASSERT_TRUE(registry::deleteStation(0)); }, stationGone, "Центр",
+       stationsLeft},
+      {"the station moved",
+       [] {
+         ASSERT_EQ(registry::changeStation({0, fixture::cp("Депо"), 1}), registry::Outcome::Done);
+       },
+       stationGone, "Центр", stationsLeft},
+      {"the district deleted", [] { ASSERT_TRUE(registry::deleteDistrict({0, fixture::cp("Центр")})); },
+       districtGone, "", {}},
+  };
+  for (const Case& c : cases) {
+    for (int button : {m::Add, m::Change}) {
+      SCOPED_TRACE(std::string(c.name) + (button == m::Add ? ", Add" : ", Change"));
+      fixture::WorkDir scratch;
+      writeRegistry();
+      open();
+      chooseStation("Центр", "Депо");
+      ASSERT_TRUE(user->selectRows(m::CarList, {0}));
+      ASSERT_TRUE(user->choose(m::Model, "Audi"));
+      ASSERT_TRUE(user->type(m::Number, "X9"));
+      ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+      c.meanwhile();
+      const std::string cars = fixture::bytes(registry::carsTable());
+      ASSERT_TRUE(user->click(button));
+      EXPECT_EQ(boxes(), (std::vector<std::string>{c.box}));
+      EXPECT_EQ(fixture::bytes(registry::carsTable()), cars);
+      EXPECT_EQ(user->selected(m::District), c.district);
+      EXPECT_EQ(user->entries(m::Station), c.stations);
+      EXPECT_EQ(user->selection(m::Station), -1);
+      EXPECT_TRUE(user->rows(m::CarList).empty());
+      EXPECT_EQ(user->text(m::Number), "X9");
+      EXPECT_EQ(user->text(m::Owner), "Орлов");
+      EXPECT_EQ(user->selected(m::Model), "Audi");
+    }
+  }
 }
 
 TEST_F(Editing, AddOnFirstUseCreatesTheTableAndStoresTheCar) {

@@ -12,6 +12,7 @@
 #include "support/registry_fixture.h"
 #include "ui/backend.h"
 #include "ui/headless/headless.h"
+#include "ui/list_view.h"
 #include "windows/car_manager_dlg.h"
 
 namespace car_manager_test {
@@ -76,6 +77,29 @@ class MainWindowTest : public ::testing::Test {
     std::vector<std::string> out;
     for (const auto& row : user->rows(m::CarList)) out.push_back(row.at(0));
     return out;
+  }
+
+  // The car list as the user sees it: a heading clicked, the numbers in the
+  // rows' order, rows selected by their place on screen.
+  ui::ListView& carList() const { return static_cast<ui::ListView&>(*window->GetDlgItem(m::CarList)); }
+  void clickHeading(int column) const { carList().userSortBy(column); }
+  std::vector<std::string> shownNumbers() const {
+    std::vector<std::string> out;
+    for (int row = 0; row < carList().GetItemCount(); ++row)
+      out.push_back(carList().GetItemText(carList().itemAt(row), 0));
+    return out;
+  }
+  std::vector<std::string> selectedNumbers() const {
+    std::vector<std::string> out;
+    for (int row = 0; row < carList().GetItemCount(); ++row)
+      if (carList().isSelected(carList().itemAt(row)))
+        out.push_back(carList().GetItemText(carList().itemAt(row), 0));
+    return out;
+  }
+  void selectShown(const std::vector<int>& rows) const {
+    std::vector<int> items;
+    for (int row : rows) items.push_back(carList().itemAt(row));
+    ASSERT_TRUE(user->selectRows(m::CarList, items));
   }
 
   fixture::WorkDir dir;

@@ -150,8 +150,8 @@ TEST_F(DistrictsDeleteTest, ReportsATableOrRecordThatIsGone) {
 }
 
 // The stations cannot be removed (their file turned into a folder while the
-// question was up): the district and its cars stay, and the list shows the
-// district again.
+// question was up): the district's cars, removed first, are gone; the
+// district stays, and the list shows it again.
 TEST_F(DistrictsDeleteTest, StationsThatCannotBeRemovedKeepTheDistrict) {
   writeRegistry();
   open();
@@ -159,7 +159,7 @@ TEST_F(DistrictsDeleteTest, StationsThatCannotBeRemovedKeepTheDistrict) {
   remove("Центр");
   EXPECT_EQ(boxes(), (Names{kAsk, writeFailed(registry::stationsTable().path() + kDamaged)}));
   EXPECT_EQ(column(registry::districtsTable(), "district"), (Names{"Центр", "Север", "Юг"}));
-  EXPECT_EQ(column(registry::carsTable(), "number"), (Names{"A1", "B2", "C3", "D4"}));
+  EXPECT_EQ(column(registry::carsTable(), "number"), (Names{"C3", "D4"}));
   EXPECT_EQ(list(), (Names{"Север", "Центр", "Юг"}));
 }
 

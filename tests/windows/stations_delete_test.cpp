@@ -96,14 +96,15 @@ TEST_F(StationsDeleteTest, NothingSelectedDoesNothing) {
 }
 
 // The station cannot be removed (its file turned into a folder while the
-// question was up): its cars stay, and the list shows what the files hold.
-TEST_F(StationsDeleteTest, StationThatCannotBeRemovedKeepsItsCars) {
+// question was up): its cars, removed first, are gone, and the list shows
+// what the files hold.
+TEST_F(StationsDeleteTest, StationThatCannotBeRemovedLosesOnlyItsCars) {
   writeRegistry();
   open();
   session.whileNextBox([] { block(registry::stationsTable()); });
   remove("Центр", "Депо");
   EXPECT_EQ(boxes(), (Names{kAsk, writeFailed(registry::stationsTable().path() + kDamaged)}));
-  EXPECT_EQ(fixture::bytes(registry::carsTable()), cars);
+  EXPECT_EQ(column(registry::carsTable(), "number"), Names{"C3"});
   EXPECT_TRUE(list().empty());
 }
 

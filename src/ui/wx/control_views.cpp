@@ -78,18 +78,16 @@ wxImage toImage(const IconImage& icon) {
 
 namespace {
 
-// The tip that names a refused character: one at a time, below its field,
-// until the next key in that field or a few seconds pass.
+// The tip that tells why the field refused what was typed or pasted: one
+// at a time, below its field, until the next key in that field or a few
+// seconds pass.
 class RefusalTip {
  public:
-  static void show(wxWindow* field, wxUniChar refused) {
+  static void show(wxWindow* field, const wxString& why) {
     hide();
     auto* tip = new wxPopupWindow(field, wxBORDER_SIMPLE);
     tip->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
-    auto* label = new wxStaticText(tip, wxID_ANY,
-                                   wxString::FromUTF8("Символ «") + wxString(refused) +
-                                       wxString::FromUTF8("» не входит в кодировку Windows-1251"),
-                                   wxPoint(4, 3));
+    auto* label = new wxStaticText(tip, wxID_ANY, why, wxPoint(4, 3));
     label->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
     label->SetFont(field->GetFont());
     wxSize size = label->GetBestSize();
@@ -125,10 +123,21 @@ void refuse(wxWindow* field, const wxString& text) {
   wxBell();
   for (wxUniChar c : text) {
     if (!text::representable(static_cast<char32_t>(c.GetValue()))) {
-      RefusalTip::show(field, c);
+      RefusalTip::show(field, wxString::FromUTF8("Символ «") + wxString(c) +
+                                  wxString::FromUTF8("» не входит в кодировку Windows-1251"));
       return;
     }
   }
+}
+
+// Sounds the bell and tells how many characters the field holds.
+void refuseLength(wxWindow* field, int limit) {
+  wxBell();
+  // Genitive after "не больше": 1, 21, 101 символа; every other number
+  // символов.
+  const char* noun = limit % 10 == 1 && limit % 100 != 11 ? " символа" : " символов";
+  RefusalTip::show(field, wxString::FromUTF8("Поле вмещает не больше ") + wxString::Format("%d", limit) +
+                              wxString::FromUTF8(noun));
 }
 
 // Refuses a typed character that Windows-1251 cannot hold; any other key
@@ -233,7 +242,6 @@ class EditView : public View {
     View::apply();
     wxString want = toWx(edit_.GetWindowText());
     if (ctrl_->GetValue() != want) ctrl_->ChangeValue(want);
-    ctrl_->SetMaxLength(static_cast<unsigned long>(edit_.limitText()));
   }
 
   void onText() {
@@ -249,7 +257,13 @@ class EditView : public View {
       refuse(ctrl_, pasted);
       return;
     }
-    owner_.user([&] { edit_.userSetText(typed); });
+    // The limit is kept here, not by the toolkit, which drops a paste that
+    // does not fit whole without a word.
+    FittedChange fitted = fitChange(edit_.GetWindowText(), typed, edit_.limitText());
+    owner_.user([&] { edit_.userSetText(fitted.text); });
+    if (!fitted.cut) return;
+    ctrl_->SetInsertionPoint(static_cast<long>(fitted.caret));
+    refuseLength(ctrl_, edit_.limitText());
   }
 
   Edit& edit_;
@@ -466,6 +480,7 @@ class ListViewView : public View {
     tooltipCutCells(ctrl_, &cellText_);
     cursorKeysSelect(ctrl_);
     shownResets_ = list_.resets();
+    shownVisibleRequests_ = list_.visibleRequests();
     if (old != nullptr) {
       ctrl_->MoveAfterInTabOrder(old);
       old->Destroy();
@@ -512,6 +527,12 @@ class ListViewView : public View {
       ctrl_->UnselectAll();
     else
       ctrl_->SetSelections(selected);
+    // After the reload's own scroll to the top, which it overrides.
+    if (list_.visibleRequests() != shownVisibleRequests_) {
+      shownVisibleRequests_ = list_.visibleRequests();
+      int row = list_.rowOf(list_.visibleItem());
+      if (row >= 0) ctrl_->EnsureVisible(model_->GetItem(static_cast<unsigned>(row)));
+    }
 #ifdef __WXGTK__
     // The view leaves for its next idle time a request to draw all of it
     // again, and that comes after the toolkit has drawn the new rows: the
@@ -543,6 +564,7 @@ class ListViewView : public View {
   Rect rect_;
   std::vector<std::pair<std::string, int>> shownColumns_;
   unsigned shownResets_ = 0;
+  unsigned shownVisibleRequests_ = 0;
   std::function<wxString(int, int)> cellText_;
   bool echo_ = false;
 };

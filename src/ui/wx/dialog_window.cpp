@@ -1,6 +1,7 @@
 #include "ui/wx/dialog_window.h"
 
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/iconbndl.h>
@@ -9,6 +10,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -108,6 +110,11 @@ void DialogWindow::build(wxWindow* parent) {
     top_ = new wxDialog(parent, wxID_ANY, toWx(t.caption), wxDefaultPosition, wxDefaultSize,
                         wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
   }
+  buildPanel();
+}
+
+void DialogWindow::buildPanel() {
+  const DialogTemplate& t = dialog_.dialogTemplate();
   panel_ = new wxPanel(top_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
   panel_->SetFont(font_);
   grid_ = std::make_unique<Grid>(panel_->GetTextExtent(kAlphabet).x, panel_->GetCharHeight());
@@ -116,15 +123,49 @@ void DialogWindow::build(wxWindow* parent) {
     const ControlTemplate* fromTemplate = i < t.controls.size() ? &t.controls[i] : nullptr;
     views_.push_back(makeView(*this, *controls[i], fromTemplate, panel_, font_));
   }
-}
-
-void DialogWindow::layout() {
   for (const auto& view : views_)
     if (int units = view->rowUnits()) grid_->fit(units, view->window()->GetBestSize().y);
-  const Rect& size = dialog_.dialogTemplate().rect;
+  const Rect& size = t.rect;
   templateClient_ = wxSize(grid_->x(size.w), grid_->y(size.h));
   top_->SetClientSize(templateClient_);
   panel_->SetSize(templateClient_);
+}
+
+// How much of the work area's width and height the whole window takes at
+// the current font, in the toolkit's pixels (on a screen at scale 2, half
+// the screen's own).
+double DialogWindow::screenShare() const {
+  int n = wxDisplay::GetFromWindow(top_->GetParent() != nullptr ? top_->GetParent() : top_);
+  wxRect room = wxDisplay(n == wxNOT_FOUND ? 0U : static_cast<unsigned>(n)).GetClientArea();
+  // The frame the window manager adds is known only once a window showed:
+  // it is taken as at least two lines of the font for the title bar, and
+  // two more for a menu bar.
+  wxSize frame = top_->GetSize() - top_->GetClientSize();
+  int least = (isFrame_ ? 4 : 2) * panel_->GetCharHeight();
+  wxSize outer = templateClient_ + wxSize(std::max(frame.x, 0), std::max(frame.y, least));
+  return std::max(outer.x * 1.0 / std::max(room.width, 1), outer.y * 1.0 / std::max(room.height, 1));
+}
+
+// A window larger than its screen at the template's font is laid out again
+// with a smaller one, in the same units, so that every control shows whole
+// (GTK's controls keep their padding, hence a few tries).
+void DialogWindow::fitScreen() {
+  constexpr double kSmallestPoints = 6.0;
+  for (int tries = 0; tries < 4; ++tries) {
+    double share = screenShare();
+    double points = font_.GetFractionalPointSize();
+    if (share <= 1.0 || points <= kSmallestPoints) return;
+    applying_ = true;
+    delete panel_;
+    views_.clear();
+    applying_ = false;
+    font_.SetFractionalPointSize(std::max(kSmallestPoints, std::floor(points / share * 2.0) / 2.0));
+    buildPanel();
+  }
+}
+
+void DialogWindow::layout() {
+  fitScreen();
   placeAll();
   if (isFrame_) {
     top_->SetMinClientSize(templateClient_);

@@ -52,6 +52,10 @@ class DialogWindow {
 
  private:
   void build(wxWindow* parent);
+  // The panel with a view of each control, sized to the template at font_.
+  void buildPanel();
+  double screenShare() const;
+  void fitScreen();
   void layout();
   void placeAll();
   void nameFromLabels();
