@@ -119,10 +119,23 @@ CsvReader::Next CsvReader::readField(std::size_t recordStart, std::size_t record
                 "a line of more than " + std::to_string(maxRecord_) + " bytes: longer than any car's line");
   };
   if (peek() != '"') {
-    for (int c; (c = peek()) >= 0 && c != separator_ && !atLineEnd();) {
+    // Runs of plain bytes are taken from the buffer at once.
+    while (ensure(1)) {
+      const char* const begin = buffer_.data() + at_;
+      const char* const end = buffer_.data() + have_;
+      const char* p = begin;
+      while (p != end && *p != separator_ && *p != '\n' && *p != '\r') ++p;
+      const auto run = static_cast<std::size_t>(p - begin);
+      field.append(begin, run);
+      at_ += run;
+      taken_ += run;
+      if (field.size() > maxField_ || taken_ - recordStart > maxRecord_) return tooLong();
+      if (p == end) continue;
+      if (*p != '\r' || atLineEnd()) break;
+      // A CR without its LF is a byte of the field.
       ++at_;
       ++taken_;
-      if (!add(static_cast<char>(c))) return tooLong();
+      if (!add('\r')) return tooLong();
     }
     return readError_ ? readError() : Next::record;
   }

@@ -203,60 +203,53 @@ void readLines(CsvReader& reader, std::size_t freeIds, std::vector<Line>& lines,
   }
 }
 
-// A station's key in the lookups: its district's id or name, then its name.
-std::string stationKey(const std::string& district, const std::string& station) {
-  return district + '\n' + station;
+// A reference as the plan knows it: the id of a record the registry holds
+// (0 or more), or -1 - k for the k-th record the import adds.
+int newRef(std::size_t k) {
+  return -1 - static_cast<int>(k);
 }
-std::string stationKey(int districtId, const std::string& station) {
-  return stationKey(std::to_string(districtId), station);
+int resolved(int ref, const std::vector<int>& newIds) {
+  return ref >= 0 ? ref : newIds[static_cast<std::size_t>(-1 - ref)];
 }
 
-// The registry's references by name, each name mapped to the first record
-// in the file that has it, as the windows choose among records of one name.
-struct References {
-  std::unordered_map<std::string, int> districts;  // name -> id
-  std::unordered_map<std::string, int> stations;   // stationKey(district id, name) -> id
-  std::unordered_set<std::string> models;
-
-  explicit References(const RegistryFolder& folder) {
-    districts.reserve(folder.districts.size());
-    for (const registry::District& d : folder.districts) districts.emplace(d.name, d.id);
-    stations.reserve(folder.stations.size());
-    for (const registry::Station& s : folder.stations)
-      stations.emplace(stationKey(s.districtId, s.name), s.id);
-    models.reserve(folder.models.size());
-    for (const registry::Model& m : folder.models) models.insert(m.name);
-  }
-  int districtId(const std::string& name) const {
-    const auto found = districts.find(name);
-    return found == districts.end() ? -1 : found->second;
-  }
-  int stationId(int districtId, const std::string& name) const {
-    const auto found = stations.find(stationKey(districtId, name));
-    return found == stations.end() ? -1 : found->second;
-  }
-};
+// A station's key in the lookups: its district's reference, then its name.
+std::string stationKey(int districtRef, const std::string& name) {
+  std::string key(sizeof districtRef, '\0');
+  std::memcpy(&key[0], &districtRef, sizeof districtRef);
+  return key += name;
+}
 
 // What the import adds, in the order it writes: models, districts,
-// stations, then cars.
+// stations, then cars; and what each car refers to.
 struct Plan {
   std::vector<std::string> models;
   std::vector<std::string> districts;
-  std::vector<std::pair<std::string, std::string>> stations;  // district name, station name
+  std::vector<std::pair<int, std::string>> stations;  // district reference, station name
   // The line of the file that first names each of them.
   std::vector<std::size_t> modelLines, districtLines, stationLines;
+  std::vector<std::pair<int, int>> carRefs;  // each line's district and station references
 };
 
 // Checks the cars against the registry and each other, and works out which
-// reference records are new.
-void plan(const RegistryFolder& folder, References& known, const std::vector<Line>& lines, Plan& out,
-          Problems& problems) {
+// reference records are new. A name maps to the first record in the file
+// that has it, as the windows choose among records of one name; every
+// lookup is one hash.
+void plan(const RegistryFolder& folder, const std::vector<Line>& lines, Plan& out, Problems& problems) {
   std::unordered_set<std::string> registered;
   registered.reserve(folder.cars.size());
   for (const registry::Car& car : folder.cars) registered.insert(car.number);
+  std::unordered_map<std::string, int> districts;  // name -> reference
+  districts.reserve(folder.districts.size() + lines.size());
+  for (const registry::District& d : folder.districts) districts.emplace(d.name, d.id);
+  std::unordered_map<std::string, int> stations;  // stationKey -> reference
+  stations.reserve(folder.stations.size() + lines.size());
+  for (const registry::Station& s : folder.stations) stations.emplace(stationKey(s.districtId, s.name), s.id);
+  std::unordered_set<std::string> models;
+  models.reserve(folder.models.size() + lines.size());
+  for (const registry::Model& m : folder.models) models.insert(m.name);
   std::unordered_map<std::string, std::size_t> seen;  // number -> line
   seen.reserve(lines.size());
-  std::unordered_set<std::string> districts, stations;  // new ones, by name and stationKey(name, name)
+  out.carRefs.reserve(lines.size());
   for (const Line& line : lines) {
     if (registered.count(line.number())) {
       problems.add(line.line,
@@ -265,20 +258,23 @@ void plan(const RegistryFolder& folder, References& known, const std::vector<Lin
       problems.add(line.line, "the number " + quoted(text::toUtf8(line.number())) + " is on line " +
                                   std::to_string(at->second) + " too");
     }
-    if (known.models.insert(line.model()).second) {
+    if (models.insert(line.model()).second) {
       out.models.push_back(line.model());
       out.modelLines.push_back(line.line);
     }
-    const int districtId = known.districtId(line.district());
-    if (districtId < 0 && districts.insert(line.district()).second) {
+    const auto district = districts.emplace(line.district(), newRef(out.districts.size()));
+    if (district.second) {
       out.districts.push_back(line.district());
       out.districtLines.push_back(line.line);
     }
-    const bool stationExists = districtId >= 0 && known.stationId(districtId, line.station()) >= 0;
-    if (!stationExists && stations.insert(stationKey(line.district(), line.station())).second) {
-      out.stations.emplace_back(line.district(), line.station());
+    const int districtRef = district.first->second;
+    const auto station =
+        stations.emplace(stationKey(districtRef, line.station()), newRef(out.stations.size()));
+    if (station.second) {
+      out.stations.emplace_back(districtRef, line.station());
       out.stationLines.push_back(line.line);
     }
+    out.carRefs.emplace_back(districtRef, station.first->second);
   }
   // The line that would take a reference table past what its ids can
   // number: the one that adds its 65,537th record.
@@ -308,7 +304,7 @@ const registry::TableSchema* const kTables[] = {&registry::modelsTable(), &regis
 // table's new records go in one append, in the file's order; the ids are
 // chosen as single appends would, and the new districts' and stations' ids
 // are those the store reports.
-bool write(const std::string& dir, const Plan& plan, References& known, const std::vector<Line>& lines) {
+bool write(const std::string& dir, const Plan& plan, const std::vector<Line>& lines) {
   std::vector<registry::Model> models;
   models.reserve(plan.models.size());
   for (const std::string& name : plan.models) models.push_back(registry::Model{-1, name});
@@ -317,25 +313,24 @@ bool write(const std::string& dir, const Plan& plan, References& known, const st
   std::vector<registry::District> districts;
   districts.reserve(plan.districts.size());
   for (const std::string& name : plan.districts) districts.push_back(registry::District{-1, name});
-  std::vector<int> ids;
-  if (!registry::appendAll(dir, districts, &ids)) return false;
-  for (std::size_t i = 0; i < ids.size(); ++i) known.districts.emplace(plan.districts[i], ids[i]);
+  std::vector<int> districtIds;
+  if (!registry::appendAll(dir, districts, &districtIds)) return false;
 
   std::vector<registry::Station> stations;
   stations.reserve(plan.stations.size());
-  for (const auto& [district, station] : plan.stations)
-    stations.push_back(registry::Station{-1, station, known.districtId(district)});
-  if (!registry::appendAll(dir, stations, &ids)) return false;
-  for (std::size_t i = 0; i < ids.size(); ++i)
-    known.stations.emplace(stationKey(stations[i].districtId, stations[i].name), ids[i]);
+  for (const auto& [district, name] : plan.stations)
+    stations.push_back(registry::Station{-1, name, resolved(district, districtIds)});
+  std::vector<int> stationIds;
+  if (!registry::appendAll(dir, stations, &stationIds)) return false;
 
   std::vector<registry::Car> cars;
   cars.reserve(lines.size());
   Progress progress("importing cars", lines.size(), kProgressFrom);
-  for (const Line& line : lines) {
-    const int districtId = known.districtId(line.district());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
     cars.push_back(registry::Car{-1, line.model(), line.number(), line.owner(),
-                                 known.stationId(districtId, line.station()), districtId});
+                                 resolved(plan.carRefs[i].second, stationIds),
+                                 resolved(plan.carRefs[i].first, districtIds)});
     progress.step();
   }
   return registry::appendAll(dir, cars);
@@ -391,9 +386,8 @@ int import(const std::string& dir, const std::string& file) {
   Problems problems;
   CsvReader reader(input.file, kMaxCell, kMaxLine);
   readLines(reader, kMaxRecords - std::min(kMaxRecords, folder.cars.size()), lines, problems);
-  References known(folder);
   Plan planned;
-  if (problems.list.empty()) plan(folder, known, lines, planned, problems);
+  if (problems.list.empty()) plan(folder, lines, planned, problems);
   if (!problems.list.empty()) {
     std::stable_sort(problems.list.begin(), problems.list.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -413,7 +407,7 @@ int import(const std::string& dir, const std::string& file) {
     if (!registry::markTable(dir, *kTables[i], marks[i])) return failed(dir, store::lastError());
   std::string reason;
   try {
-    if (write(dir, planned, known, lines)) {
+    if (write(dir, planned, lines)) {
       std::cout << "imported " << lines.size() << " cars; added " << planned.districts.size()
                 << " districts, " << planned.stations.size() << " stations, " << planned.models.size()
                 << " models\n";
