@@ -99,7 +99,7 @@ void BM_Import(benchmark::State& state) {
     if (runTool(tool::runImport, {"import", "datas", "cars.csv"}) != 0) state.SkipWithError("import failed");
   }
 }
-BENCHMARK(BM_Import)->Arg(100)->Arg(5000)->Arg(65535)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Import)->Arg(100)->Arg(5000)->Arg(65535)->Unit(benchmark::kMillisecond);
 
 void BM_Export(benchmark::State& state) {
   const Folder folder;
@@ -221,7 +221,7 @@ void BM_SqliteImport(benchmark::State& state) {
     sqliteImport("cars.csv");
   }
 }
-BENCHMARK(BM_SqliteImport)->Arg(100)->Arg(5000)->Arg(65535)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteImport)->Arg(100)->Arg(5000)->Arg(65535)->Unit(benchmark::kMillisecond);
 
 // A csv field as export writes it: quoted when it holds a comma, quote or line end.
 std::string field(const char* value) {

@@ -171,6 +171,20 @@ TEST_F(Import, ABadFileIsReportedWholeAndChangesNothing) {
   }
 }
 
+// Sanitizers reserve far more address space than the limit below and hold
+// freed memory back: their build checks the refusals without the bounds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A file no registry could take is refused as soon as that shows, with
 // its line, in a bounded message and bounded memory; a file that is no
 // file is refused too, with exit status 1 and no abort.
@@ -204,6 +218,7 @@ TEST_F(Import, RefusesHugeAndUnreadableFilesEarlyWithinAMemoryLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Result r = run({"import", path(""), path(c.file)}, [] {
+      if (kSanitized) return;
       const rlimit l{rlim_t{256} << 20, rlim_t{256} << 20};
       setrlimit(RLIMIT_AS, &l);
     });
@@ -211,7 +226,9 @@ TEST_F(Import, RefusesHugeAndUnreadableFilesEarlyWithinAMemoryLimit) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.problem);
     EXPECT_LT(r.err.size(), 500u);
-    EXPECT_LT(r.maxResidentKb, 64 * 1024);
+    if (!kSanitized) {
+      EXPECT_LT(r.maxResidentKb, 64 * 1024);
+    }
     EXPECT_EQ(tables(), before);
   }
 }
