@@ -68,12 +68,13 @@ const std::vector<Verb>& verbs() {
        "A field not given is written as the store does: the text\n"
        "Empty, or 0.\n",
        runAppend},
-      {"update", "FILE --where FIELD=VALUE FIELD=VALUE ...", 2, kAny, "the first record where FIELD equals VALUE",
+      {"update", "FILE --where FIELD=VALUE FIELD=VALUE ...", 2, kAny,
+       "the first record where FIELD equals VALUE",
        "The fields not given keep their values; the key is never\n"
        "rewritten.\n",
        runUpdate},
-      {"remove", "FILE --where FIELD=VALUE", 1, 1, "every record where FIELD equals VALUE (none is no error)", "",
-       runRemove},
+      {"remove", "FILE --where FIELD=VALUE", 1, 1, "every record where FIELD equals VALUE (none is no error)",
+       "", runRemove},
       {"check", "DIR", 1, 1, "the four tables of DIR, one line per fault",
        "Reads districts.bas, models.bas, stations.bas and cars.bas\n"
        "and reports each fault on a line of its own: a missing table\n"
@@ -141,16 +142,17 @@ int runVerb(const Args& args) {
   for (const Verb& v : verbs())
     if (args.operands[0] == v.name) verb = &v;
   if (!verb) return usageError("unknown verb \"" + args.operands[0] + "\"");
-  const std::size_t operands = args.operands.size() - 1;
-  if (operands < verb->minOperands || operands > verb->maxOperands)
-    return usageError(std::string("usage: carbook-tool ") + verb->name + " " + verb->synopsis);
   const GivenOption options[] = {{"--format", args.format.has_value()},
                                  {"--containing", args.containing},
                                  {"--where", args.where.has_value()},
                                  {"--bom", args.bom},
                                  {"-o", args.output.has_value()}};
   for (const GivenOption& o : options)
-    if (o.given && !takesOption(*verb, o.name)) return usageError(verb->name + std::string(" takes no ") + o.name);
+    if (o.given && !takesOption(*verb, o.name))
+      return usageError(verb->name + std::string(" takes no ") + o.name);
+  const std::size_t operands = args.operands.size() - 1;
+  if (operands < verb->minOperands || operands > verb->maxOperands)
+    return usageError(std::string("usage: carbook-tool ") + verb->name + " " + verb->synopsis);
   return verb->run(args);
 }
 

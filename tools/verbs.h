@@ -40,7 +40,8 @@ bool toCp1251(const std::string& utf8, const std::string& what, std::string& out
 
 // The first field of that (UTF-8) name; a usage error when there is none,
 // since the store would read such a name as "Empty" in every row.
-const store::FieldDef* findField(const store::Table& table, const std::string& file, const std::string& nameUtf8);
+const store::FieldDef* findField(const store::Table& table, const std::string& file,
+                                 const std::string& nameUtf8);
 
 // Plain decimal digits, at most `max`; no sign, no spaces.
 bool parseDecimal(const std::string& s, long max, long& out);
@@ -52,8 +53,8 @@ struct Assignment {
 
 // FIELD=VALUE operands: known fields, each once, never the key (the store
 // hands it out and never rewrites it), values the fields can hold.
-bool parseAssignments(const store::Table& table, const std::string& file, const std::vector<std::string>& operands,
-                      std::vector<Assignment>& out);
+bool parseAssignments(const store::Table& table, const std::string& file,
+                      const std::vector<std::string>& operands, std::vector<Assignment>& out);
 
 // --where FIELD=VALUE: a known field and the value as Windows-1251. Matching
 // is the store's: exact bytes, numbers by their decimal text.
