@@ -5,18 +5,13 @@
 #include <cstring>
 #include <utility>
 
+#include "csv.h"
+
 namespace tool {
 namespace {
 
 std::string csvValue(const std::string& v) {
-  if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
-  std::string out = "\"";
-  for (char c : v) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
+  return csvField(v, ',');
 }
 
 std::string tsvValue(const std::string& v) {
