@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,39 @@ TEST_F(Reliability, ALockKeptByAnotherProgramEndsTheWaitWithTheReason) {
     EXPECT_EQ(results[i].status, 1);
     EXPECT_NE(results[i].err.find("in use by another program"), std::string::npos) << results[i].err;
   }
+}
+
+TEST_F(Reliability, AnUpdateWhoseReadFailsSaysWhyInsteadOfFindingNoRecord) {
+  makeRegistry();
+  const std::string cars = path("cars.bas");
+  ASSERT_EQ(run({"append", cars, "number=A1"}).status, 0);
+  struct Case {
+    const char* what;
+    std::function<void()> beforeExec;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a FIFO as the journal", [this] { mkfifo(path(".cars.bas.journal").c_str(), 0666); },
+       "not a regular file"},
+      {"five descriptors",
+       [] {
+         const rlimit limit{5, 5};
+         setrlimit(RLIMIT_NOFILE, &limit);
+       },
+       "Too many open files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result r = run({"update", cars, "--where", "id=0", "owner=B"}, [&c] {
+      deadline();
+      c.beforeExec();
+    });
+    std::filesystem::remove(path(".cars.bas.journal"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("no record"), std::string::npos) << r.err;
+  }
+  EXPECT_NE(run({"dump", cars}).out.find("Empty"), std::string::npos) << "the owner is as it was";
 }
 
 // Memory stays bounded whatever a table's header or size says.
