@@ -11,8 +11,7 @@
 #include "registry/bulk.h"
 #include "registry/records.h"
 #include "registry/schema.h"
-#include "store/error.h"
-#include "store/write_scope.h"
+#include "registry/writes.h"
 #include "text/cp1251.h"
 #include "verbs.h"
 
@@ -121,8 +120,6 @@ bool writeTable(const std::string& datas, const registry::TableSchema& schema,
 }  // namespace
 
 int runDemo(const Args& args) {
-  if (args.operands.size() != 2) return usageError("usage: carbook-tool demo DIR");
-  if (args.format || args.containing || args.where) return usageError("demo takes no options");
   const fs::path datas = fs::path(args.operands[1]) / "datas";
   const registry::TableSchema* schemas[] = {&registry::districtsTable(), &registry::stationsTable(),
                                             &registry::modelsTable(), &registry::carsTable()};
@@ -156,12 +153,11 @@ int runDemo(const Args& args) {
                                  text::cp1251(owner(random)), station, station / kStationsPerDistrict});
   }
   const std::string dir = datas.string();
-  const store::WriteScope scope(std::vector<std::string>{schemas[0]->pathIn(dir), schemas[1]->pathIn(dir),
-                                                         schemas[2]->pathIn(dir), schemas[3]->pathIn(dir)});
-  if (!scope) return failed(dir, store::lastError());
+  const registry::FolderHold hold(dir);
+  if (!hold) return failed(dir, registry::lastFailure());
   if (!writeTable(dir, *schemas[0], districts) || !writeTable(dir, *schemas[1], stations) ||
       !writeTable(dir, *schemas[2], models) || !writeTable(dir, *schemas[3], cars))
-    return failed(dir, "cannot be written: " + store::lastError());
+    return failed(dir, "cannot be written: " + registry::lastFailure());
   std::cout << "A sample registry in " << datas.string() << ": " << districts.size() << " districts, "
             << stations.size() << " stations, " << models.size() << " models, " << cars.size() << " cars\n";
   return kOk;

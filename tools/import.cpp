@@ -21,9 +21,8 @@
 #include "registry/bulk.h"
 #include "registry/records.h"
 #include "registry/schema.h"
+#include "registry/writes.h"
 #include "registry_folder.h"
-#include "store/error.h"
-#include "store/write_scope.h"
 #include "text/cp1251.h"
 #include "verbs.h"
 
@@ -296,9 +295,6 @@ void plan(const RegistryFolder& folder, const std::vector<Line>& lines, Plan& ou
   }
 }
 
-const registry::TableSchema* const kTables[] = {&registry::modelsTable(), &registry::districtsTable(),
-                                                &registry::stationsTable(), &registry::carsTable()};
-
 // Writes the plan and the cars: models, districts, stations, then cars, so
 // that at any moment every car written has its station and district. Each
 // table's new records go in one append, in the file's order; the ids are
@@ -336,15 +332,6 @@ bool write(const std::string& dir, const Plan& plan, const std::vector<Line>& li
   return registry::appendAll(dir, cars);
 }
 
-// Every table as it was at its mark, cars first, so no car is ever left
-// without its station, nor a station without its district.
-bool takeBack(const std::string& dir, const std::vector<registry::TableMark>& marks) {
-  bool ok = true;
-  for (std::size_t i = std::size(kTables); i-- > 0;)
-    ok = registry::restoreTable(dir, *kTables[i], marks[i]) && ok;
-  return ok;
-}
-
 std::FILE* openInput(const std::string& path) {
 #ifdef _WIN32
   return _wfopen(fs::u8path(path).c_str(), L"rb");
@@ -375,10 +362,8 @@ int import(const std::string& dir, const std::string& file) {
   // The four tables' locks for the whole import, taken before the registry
   // is read: no other program writes between the checks and the writes they
   // allow, and a reader sees none of the import or all of it.
-  std::vector<std::string> paths;
-  for (const registry::TableSchema* schema : kTables) paths.push_back(schema->pathIn(dir));
-  const store::WriteScope scope(paths);
-  if (!scope) return failed(dir, store::lastError());
+  const registry::FolderHold hold(dir);
+  if (!hold) return failed(dir, registry::lastFailure());
   RegistryFolder folder;
   if (!readRegistryFolder(dir, folder)) return kFailed;
 
@@ -398,13 +383,9 @@ int import(const std::string& dir, const std::string& file) {
     return kFailed;
   }
 
-  // The tables a registry lacks are made first, so that whatever moment
-  // stops the import, the folder holds four tables.
-  for (const registry::TableSchema* schema : kTables)
-    if (!registry::ensureTableIn(dir, *schema)) return failed(dir, store::lastError());
-  std::vector<registry::TableMark> marks(std::size(kTables));
-  for (std::size_t i = 0; i < std::size(kTables); ++i)
-    if (!registry::markTable(dir, *kTables[i], marks[i])) return failed(dir, store::lastError());
+  registry::FolderMark mark;
+  if (!registry::ensureFolder(dir) || !registry::markFolder(dir, mark))
+    return failed(dir, registry::lastFailure());
   std::string reason;
   try {
     if (write(dir, planned, lines)) {
@@ -413,11 +394,11 @@ int import(const std::string& dir, const std::string& file) {
                 << " models\n";
       return kOk;
     }
-    reason = store::lastError();
+    reason = registry::lastFailure();
   } catch (const std::bad_alloc&) {
     reason = "out of memory";
   }
-  const bool undone = takeBack(dir, marks);
+  const bool undone = registry::restoreFolder(dir, mark);
   std::cerr << "carbook-tool: " << dir << ": the store could not write the import (" << reason << "); "
             << (undone ? "nothing imported\n"
                        : "what was written could not all be taken back: carbook-tool check " + dir +
@@ -428,8 +409,6 @@ int import(const std::string& dir, const std::string& file) {
 }  // namespace
 
 int runImport(const Args& args) {
-  if (args.operands.size() != 3) return usageError("usage: carbook-tool import DIR FILE");
-  if (args.format || args.containing || args.where) return usageError("import takes no options");
   try {
     return import(args.operands[1], args.operands[2]);
   } catch (const std::bad_alloc&) {

@@ -1,11 +1,24 @@
 #include "registry/bulk.h"
 
+#include <iterator>
+
 #include "store/error.h"
 #include "store/table.h"
 
 namespace registry {
 
 namespace {
+
+// The four tables, in the order of a FolderMark.
+const TableSchema* const kTables[] = {&districtsTable(), &stationsTable(), &modelsTable(), &carsTable()};
+// Children before parents: cars, stations, districts, models.
+constexpr std::size_t kRestoreOrder[] = {3, 1, 0, 2};
+
+std::vector<std::string> pathsIn(const std::string& dir) {
+  std::vector<std::string> paths;
+  for (const TableSchema* table : kTables) paths.push_back(table->pathIn(dir));
+  return paths;
+}
 
 // A table's file that is there but is not the registry's table.
 bool refuseDamaged(const std::string& path) {
@@ -35,56 +48,6 @@ bool idsOf(const store::Table& table, std::vector<int>& ids) {
   });
 }
 
-template <class Record>
-bool append(const std::string& dir, const std::vector<Record>& records, std::vector<int>* ids) {
-  if (records.empty()) return true;
-  const TableSchema& schema = schemaOf(records.front());
-  store::Table table(schema.pathIn(dir));
-  if (!schema.laysOut(table)) return refuseDamaged(table.path());
-  std::vector<store::Row> rows;
-  rows.reserve(records.size());
-  for (const Record& record : records) rows.push_back(toRow(record));
-  if (!table.appendMany(rows)) return false;
-  if (!ids) return true;
-  // Under the caller's locks the new records are the table's last ones.
-  std::vector<int> all;
-  if (!idsOf(table, all) || all.size() < records.size()) return false;
-  ids->assign(all.end() - static_cast<std::ptrdiff_t>(records.size()), all.end());
-  return true;
-}
-
-}  // namespace
-
-bool ensureTableIn(const std::string& dir, const TableSchema& table) {
-  const std::string path = table.pathIn(dir);
-  store::Table handle(path);
-  if (table.laysOut(handle)) return true;
-  if (table.isDamaged(handle)) return refuseDamaged(path);
-  if (!handle.createNew(table.fields) && store::lastError() != store::reason::kAlreadyThere) return false;
-  return table.laysOut(store::Table(path)) || refuseDamaged(path);
-}
-
-bool createTableIn(const std::string& dir, const TableSchema& table) {
-  store::Table handle(table.pathIn(dir));
-  return handle.createNew(table.fields);
-}
-
-bool appendAll(const std::string& dir, const std::vector<District>& records, std::vector<int>* ids) {
-  return append(dir, records, ids);
-}
-
-bool appendAll(const std::string& dir, const std::vector<Model>& records, std::vector<int>* ids) {
-  return append(dir, records, ids);
-}
-
-bool appendAll(const std::string& dir, const std::vector<Station>& records, std::vector<int>* ids) {
-  return append(dir, records, ids);
-}
-
-bool appendAll(const std::string& dir, const std::vector<Car>& records, std::vector<int>* ids) {
-  return append(dir, records, ids);
-}
-
 bool markTable(const std::string& dir, const TableSchema& table, TableMark& out) {
   const store::Table handle(table.pathIn(dir));
   if (!table.laysOut(handle)) return refuseDamaged(handle.path());
@@ -109,6 +72,78 @@ bool restoreTable(const std::string& dir, const TableSchema& table, const TableM
   // raising it left this handle's copy behind.
   const store::Table now(table.pathIn(dir));
   return now.idCounter() == mark.counter || handle.restoreIdCounter(mark.counter);
+}
+
+// The table in `dir` has the registry's layout, or no file of its name was
+// there and it is made now.
+bool ensureTableIn(const std::string& dir, const TableSchema& table) {
+  const std::string path = table.pathIn(dir);
+  store::Table handle(path);
+  if (table.laysOut(handle)) return true;
+  if (table.isDamaged(handle)) return refuseDamaged(path);
+  if (!handle.createNew(table.fields) && store::lastError() != store::reason::kAlreadyThere) return false;
+  return table.laysOut(store::Table(path)) || refuseDamaged(path);
+}
+
+template <class Record>
+bool append(const std::string& dir, const std::vector<Record>& records, std::vector<int>* ids) {
+  if (records.empty()) return true;
+  const TableSchema& schema = schemaOf(records.front());
+  store::Table table(schema.pathIn(dir));
+  if (!schema.laysOut(table)) return refuseDamaged(table.path());
+  std::vector<store::Row> rows;
+  rows.reserve(records.size());
+  for (const Record& record : records) rows.push_back(toRow(record));
+  if (!table.appendMany(rows)) return false;
+  if (!ids) return true;
+  // Under the caller's locks the new records are the table's last ones.
+  std::vector<int> all;
+  if (!idsOf(table, all) || all.size() < records.size()) return false;
+  ids->assign(all.end() - static_cast<std::ptrdiff_t>(records.size()), all.end());
+  return true;
+}
+
+}  // namespace
+
+FolderHold::FolderHold(const std::string& dir) : scope_(pathsIn(dir)) {}
+
+bool ensureFolder(const std::string& dir) {
+  for (const TableSchema* table : kTables)
+    if (!ensureTableIn(dir, *table)) return false;
+  return true;
+}
+
+bool createTableIn(const std::string& dir, const TableSchema& table) {
+  store::Table handle(table.pathIn(dir));
+  return handle.createNew(table.fields);
+}
+
+bool appendAll(const std::string& dir, const std::vector<District>& records, std::vector<int>* ids) {
+  return append(dir, records, ids);
+}
+
+bool appendAll(const std::string& dir, const std::vector<Model>& records, std::vector<int>* ids) {
+  return append(dir, records, ids);
+}
+
+bool appendAll(const std::string& dir, const std::vector<Station>& records, std::vector<int>* ids) {
+  return append(dir, records, ids);
+}
+
+bool appendAll(const std::string& dir, const std::vector<Car>& records, std::vector<int>* ids) {
+  return append(dir, records, ids);
+}
+
+bool markFolder(const std::string& dir, FolderMark& out) {
+  for (std::size_t i = 0; i < std::size(kTables); ++i)
+    if (!markTable(dir, *kTables[i], out.tables[i])) return false;
+  return true;
+}
+
+bool restoreFolder(const std::string& dir, const FolderMark& mark) {
+  bool ok = true;
+  for (const std::size_t i : kRestoreOrder) ok = restoreTable(dir, *kTables[i], mark.tables[i]) && ok;
+  return ok;
 }
 
 }  // namespace registry

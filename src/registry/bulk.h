@@ -1,8 +1,9 @@
 #pragma once
 // Writes of many records at once into the registry of a folder named by
 // path: the command-line companion's import and sample. The caller holds
-// the locks of the tables it writes (a store::WriteScope) from its first
-// read to its last write, so what these read back is what they wrote.
+// the folder (a FolderHold) from its first read to its last write, so what
+// these read back is what they wrote. Failures give their reason in
+// lastFailure() (registry/writes.h).
 
 #include <cstdint>
 #include <string>
@@ -10,13 +11,27 @@
 
 #include "registry/records.h"
 #include "registry/schema.h"
+#include "store/write_scope.h"
 
 namespace registry {
 
-// The table in `dir` has the registry's layout, or no file of its name was
-// there and it is made now. A file that is there but not such a table is
-// refused and left as it is. False with the store's reason.
-bool ensureTableIn(const std::string& dir, const TableSchema& table);
+// The locks of the four tables of the registry in `dir`, for one writer:
+// no other program writes between its reads and its writes, and no reader
+// sees half of what it writes. False when a lock is not had.
+class FolderHold {
+ public:
+  explicit FolderHold(const std::string& dir);
+  explicit operator bool() const { return static_cast<bool>(scope_); }
+
+ private:
+  store::WriteScope scope_;
+};
+
+// The four tables in `dir` have the registry's layout, and those that were
+// missing are made now, so that whatever stops a write later, the folder
+// holds four tables. A file that is there but not such a table is refused
+// and left as it is.
+bool ensureFolder(const std::string& dir);
 // A new empty table in `dir`, where no file of its name may be yet.
 bool createTableIn(const std::string& dir, const TableSchema& table);
 
@@ -34,9 +49,16 @@ struct TableMark {
   std::vector<bool> held;  // one flag per id
   std::uint16_t counter = 0;
 };
-bool markTable(const std::string& dir, const TableSchema& table, TableMark& out);
-// Removes every record whose id the mark did not hold, then puts the
-// counter back: the table holds and hands out what it did at the mark.
-bool restoreTable(const std::string& dir, const TableSchema& table, const TableMark& mark);
+// The four tables' marks: districts, stations, models, cars.
+struct FolderMark {
+  TableMark tables[4];
+};
+bool markFolder(const std::string& dir, FolderMark& out);
+// Every table as it was at the mark: the records whose ids it did not hold
+// removed and the counter put back, so it holds and hands out what it did.
+// Cars go first, then stations, then districts and models, so no car is
+// ever left without its station, nor a station without its district. Every
+// table is tried even when one fails.
+bool restoreFolder(const std::string& dir, const FolderMark& mark);
 
 }  // namespace registry
