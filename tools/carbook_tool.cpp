@@ -4,7 +4,9 @@
 // the files.
 
 #include <csignal>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,22 @@ int run(const std::vector<std::string>& arguments) {
   return tool::runVerb(args);
 }
 
+// Whatever a verb lets escape (no memory left, a failure of the library) is
+// told, with status 1: the tool never ends in an abort.
+template <class Arguments>
+int guarded(const Arguments& make) {
+  try {
+    return run(make());
+  } catch (const std::bad_alloc&) {
+    std::cerr << "carbook-tool: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "carbook-tool: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "carbook-tool: an unexpected failure\n";
+  }
+  return tool::kFailed;
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -68,15 +86,17 @@ int run(const std::vector<std::string>& arguments) {
 // turns Cyrillic into question marks under a Western one; the wide arguments
 // are whole, and the tool reads them as UTF-8 like everywhere else.
 int wmain(int argc, wchar_t** argv) {
-  std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) arguments.push_back(utf8(argv[i]));
-  return run(arguments);
+  return guarded([&] {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(utf8(argv[i]));
+    return arguments;
+  });
 }
 #else
 int main(int argc, char** argv) {
   // Past a file-size limit a write then fails with EFBIG, and the verb says
   // so, instead of the process being killed halfway.
   std::signal(SIGXFSZ, SIG_IGN);
-  return run(std::vector<std::string>(argv + 1, argv + argc));
+  return guarded([&] { return std::vector<std::string>(argv + 1, argv + argc); });
 }
 #endif

@@ -171,20 +171,6 @@ TEST_F(Import, ABadFileIsReportedWholeAndChangesNothing) {
   }
 }
 
-// Sanitizers reserve far more address space than the limit below and hold
-// freed memory back: their build checks the refusals without the bounds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // A file no registry could take is refused as soon as that shows, with
 // its line, in a bounded message and bounded memory; a file that is no
 // file is refused too, with exit status 1 and no abort.

@@ -192,5 +192,33 @@ TEST_F(Reliability, DumpAndSelectStreamRowsInBoundedMemory) {
   }
 }
 
+// A verb that runs out of memory says so and exits with status 1; it is
+// never aborted. Export of a registry at the format's full scale, under
+// address-space limits from too small to enough.
+TEST_F(Reliability, RunningOutOfMemoryIsToldNotAnAbort) {
+  if (kSanitized) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  std::string csv = "number,owner,model,station,district\n";
+  for (int i = 0; i < 65535; ++i) {
+    const std::string n = std::to_string(i);
+    csv += "N" + n + ",Owner " + n + ",Model " + n + ",Station " + n + ",District " + n + "\n";
+  }
+  write("all.csv", csv);
+  ASSERT_EQ(run({"import", path(""), path("all.csv")}).status, 0);
+  int toldOutOfMemory = 0;
+  for (rlim_t megabytes = 16; megabytes <= 64; megabytes += 8) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MB");
+    const Result r = run({"export", path(""), "-o", path("out.csv")}, [megabytes] {
+      const rlimit limit{megabytes << 20, megabytes << 20};
+      setrlimit(RLIMIT_AS, &limit);
+    });
+    EXPECT_EQ(r.signal, 0) << r.err;
+    if (r.status == 0) continue;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "carbook-tool: out of memory\n");
+    ++toldOutOfMemory;
+  }
+  EXPECT_GT(toldOutOfMemory, 0) << "the smallest limit is too small for an export of this size";
+}
+
 }  // namespace
 }  // namespace tooltest
