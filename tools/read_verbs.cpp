@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -44,13 +45,14 @@ int printRows(const store::Table& table, Format format,
   return emit(spool);
 }
 
-bool chosenFormat(const Args& args, Format& format) {
+// The format the options ask for and the table FILE holds; otherwise the
+// exit status of the refusal, which has been printed.
+int openToPrint(const Args& args, std::optional<store::Table>& table, Format& format) {
   format = Format::kCsv;
-  if (args.format && !parseFormat(*args.format, format)) {
-    usageError("--format is csv, tsv or json, not \"" + *args.format + "\"");
-    return false;
-  }
-  return true;
+  if (args.format && !parseFormat(*args.format, format))
+    return usageError("--format is csv, tsv or json, not \"" + *args.format + "\"");
+  table = openTable(args.operands[1]);
+  return table ? kOk : kFailed;
 }
 
 std::string fieldSpec(const store::FieldDef& f) {
@@ -91,11 +93,9 @@ int runInfo(const Args& args) {
 }
 
 int runDump(const Args& args) {
+  std::optional<store::Table> opened;
   Format format;
-  if (!chosenFormat(args, format)) return kUsage;
-  const std::string& file = args.operands[1];
-  const auto opened = openTable(file);
-  if (!opened) return kFailed;
+  if (const int refused = openToPrint(args, opened, format)) return refused;
   const store::Table& table = *opened;
   // The empty text occurs in every value: every record, in file order.
   return printRows(table, format, [&](const store::Table::RowVisitor& visit) {
@@ -104,13 +104,11 @@ int runDump(const Args& args) {
 }
 
 int runSelect(const Args& args) {
+  std::optional<store::Table> opened;
   Format format;
-  if (!chosenFormat(args, format)) return kUsage;
-  const std::string& file = args.operands[1];
-  const auto opened = openTable(file);
-  if (!opened) return kFailed;
+  if (const int refused = openToPrint(args, opened, format)) return refused;
   const store::Table& table = *opened;
-  const store::FieldDef* field = findField(table, file, args.operands[2]);
+  const store::FieldDef* field = findField(table, args.operands[1], args.operands[2]);
   std::string value;
   if (!field || !toCp1251(args.operands[3], "the value", value)) return kUsage;
   return printRows(table, format, [&](const store::Table::RowVisitor& visit) {
