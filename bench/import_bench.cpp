@@ -2,7 +2,8 @@
 // doing the same: 65,535 cars read from one csv file into an empty registry
 // (new districts, stations and models found by name, in one transaction on
 // SQLite, in WAL mode with synchronous=FULL, with a unique index on each
-// name as a real schema has), and the registry's cars written out as csv.
+// name as a real schema has), and the registry's cars written out as csv
+// into a file, whole and synced.
 // Three mixes of references, by the number of districts: 100 (1,000
 // stations, 25 models), 5,000 (5,000 of each) and 65,535 (65,535 of each,
 // every car naming new ones).
@@ -23,6 +24,7 @@
 #include "args.h"
 #include "export.h"
 #include "import.h"
+#include "output_file.h"
 
 namespace {
 
@@ -250,8 +252,8 @@ void BM_SqliteExport(benchmark::State& state) {
       out += "\r\n";
     }
     sqlite3_reset(select.get());
-    writeFile("out.csv.export-tmp", out);
-    fs::rename("out.csv.export-tmp", "out.csv");
+    // Written as export -o writes: whole or not at all, synced.
+    if (tool::writeOutputFile("out.csv", out) != 0) state.SkipWithError("cannot write out.csv");
   }
 }
 BENCHMARK(BM_SqliteExport)->Arg(100)->Arg(5000)->Arg(65535)->Unit(benchmark::kMillisecond);
