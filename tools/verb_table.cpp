@@ -99,7 +99,9 @@ const std::vector<Verb>& verbs() {
        "UTF-8 with or without BOM). Models, districts and stations\n"
        "of that district not in the registry yet are added first, by\n"
        "exact name. The whole file is checked first; every problem\n"
-       "is listed as FILE:LINE, and then nothing is written.\n",
+       "is listed as FILE:LINE, and then nothing is written. A cell\n"
+       "or line longer than any car's, or more cars than the table\n"
+       "has room for, stops the reading at its line.\n",
        runImport},
       {"demo", "DIR", 1, 1, "a sample registry in a new DIR/datas",
        "8 districts, 40 stations, 25 models and 2,000 cars, the same\n"
