@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,16 +59,25 @@ TEST_F(Reliability, AFileSizeLimitFailsTheWriteWithItsReason) {
   EXPECT_NE(run({"info", cars}).out.find("records: 0\n"), std::string::npos);
 }
 
+// The descriptor limits are set just where the read runs out: an update
+// then says why, and never that no record matched.
 TEST_F(Reliability, TheSystemsReasonIsPrinted) {
   makeRegistry();
   const std::string cars = path("cars.bas");
   ASSERT_EQ(run({"append", cars, "number=A1"}).status, 0);  // the lock file is there now
-  const Result r = run({"info", cars}, [] {
-    const rlimit limit{4, 4};
-    setrlimit(RLIMIT_NOFILE, &limit);
-  });
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "carbook-tool: " + cars + ": Too many open files\n");
+  const auto descriptors = [](rlim_t n) {
+    return [n] {
+      const rlimit limit{n, n};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    };
+  };
+  const Result info = run({"info", cars}, descriptors(4));
+  EXPECT_EQ(info.status, 1);
+  EXPECT_EQ(info.err, "carbook-tool: " + cars + ": Too many open files\n");
+  const Result update = run({"update", cars, "--where", "id=0", "owner=B"}, descriptors(5));
+  EXPECT_EQ(update.status, 1);
+  EXPECT_EQ(update.err, "carbook-tool: " + cars + ": cannot read the record: Too many open files\n");
+  EXPECT_NE(run({"dump", cars}).out.find("Empty"), std::string::npos) << "the owner is as it was";
 }
 
 TEST_F(Reliability, AFifoInPlaceOfATableOrItsLockIsRefusedAtOnce) {
@@ -134,32 +142,12 @@ TEST_F(Reliability, AnUpdateWhoseReadFailsSaysWhyInsteadOfFindingNoRecord) {
   makeRegistry();
   const std::string cars = path("cars.bas");
   ASSERT_EQ(run({"append", cars, "number=A1"}).status, 0);
-  struct Case {
-    const char* what;
-    std::function<void()> beforeExec;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {"a FIFO as the journal", [this] { mkfifo(path(".cars.bas.journal").c_str(), 0666); },
-       "not a regular file"},
-      {"five descriptors",
-       [] {
-         const rlimit limit{5, 5};
-         setrlimit(RLIMIT_NOFILE, &limit);
-       },
-       "Too many open files"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const Result r = run({"update", cars, "--where", "id=0", "owner=B"}, [&c] {
-      deadline();
-      c.beforeExec();
-    });
-    std::filesystem::remove(path(".cars.bas.journal"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("no record"), std::string::npos) << r.err;
-  }
+  ASSERT_EQ(mkfifo(path(".cars.bas.journal").c_str(), 0666), 0);
+  const Result r = run({"update", cars, "--where", "id=0", "owner=B"}, deadline);
+  std::filesystem::remove(path(".cars.bas.journal"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("no record"), std::string::npos) << r.err;
   EXPECT_NE(run({"dump", cars}).out.find("Empty"), std::string::npos) << "the owner is as it was";
 }
 
