@@ -25,6 +25,11 @@ targets = [
     ("BM_LoadCarList / BM_SelectStation/10000", "BM_LoadCarList", "BM_SelectStation/10000", 2.0),
     ("BM_SearchAnyPlace / BM_SelectAll", "BM_SearchAnyPlace", "BM_SelectAll", 3.0),
 ]
+# carbook-tool import of 65,535 cars against SQLite, at each mix of references.
+targets += [
+    ("BM_Import/%d / BM_SqliteImport/%d" % (n, n), "BM_Import/%d" % n, "BM_SqliteImport/%d" % n, 1.0)
+    for n in (100, 5000, 65535)
+]
 print("\nTargets:")
 held = 0
 lines = 0

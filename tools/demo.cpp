@@ -8,9 +8,10 @@
 #include <system_error>
 #include <vector>
 
+#include "registry/bulk.h"
 #include "registry/records.h"
 #include "registry/schema.h"
-#include "store/table.h"
+#include "registry/writes.h"
 #include "text/cp1251.h"
 #include "verbs.h"
 
@@ -109,21 +110,16 @@ int failed(const std::string& path, const std::string& reason) {
   return kFailed;
 }
 
-// Appends the rows in order to a new table; false at the first refusal.
+// A new table holding the records in order, written in one append.
+template <class Record>
 bool writeTable(const std::string& datas, const registry::TableSchema& schema,
-                const std::vector<store::Row>& rows) {
-  store::Table table(schema.pathIn(datas));
-  if (!table.create(schema.fields)) return false;
-  for (const store::Row& row : rows)
-    if (!table.append(row)) return false;
-  return true;
+                const std::vector<Record>& records) {
+  return registry::createTableIn(datas, schema) && registry::appendAll(datas, records);
 }
 
 }  // namespace
 
 int runDemo(const Args& args) {
-  if (args.operands.size() != 2) return usageError("usage: carbook-tool demo DIR");
-  if (args.format || args.containing || args.where) return usageError("demo takes no options");
   const fs::path datas = fs::path(args.operands[1]) / "datas";
   const registry::TableSchema* schemas[] = {&registry::districtsTable(), &registry::stationsTable(),
                                             &registry::modelsTable(), &registry::carsTable()};
@@ -138,27 +134,30 @@ int runDemo(const Args& args) {
   // Ids follow the order of appending from 0: district d is id d, station s
   // of district d is id d * 5 + s.
   Random random;
-  std::vector<store::Row> districts, stations, models, cars;
-  for (const char* name : kDistricts)
-    districts.push_back(registry::toRow(registry::District{-1, text::cp1251(name)}));
+  std::vector<registry::District> districts;
+  std::vector<registry::Station> stations;
+  std::vector<registry::Model> models;
+  std::vector<registry::Car> cars;
+  for (const char* name : kDistricts) districts.push_back(registry::District{-1, text::cp1251(name)});
   for (int d = 0; d < static_cast<int>(std::size(kDistricts)); ++d)
     for (int s = 0; s < kStationsPerDistrict; ++s)
-      stations.push_back(registry::toRow(registry::Station{
-          -1, text::cp1251(std::string("ул. ") + kStreets[d * kStationsPerDistrict + s]), d}));
-  for (const char* name : kModels) models.push_back(registry::toRow(registry::Model{-1, text::cp1251(name)}));
+      stations.push_back(registry::Station{
+          -1, text::cp1251(std::string("ул. ") + kStreets[d * kStationsPerDistrict + s]), d});
+  for (const char* name : kModels) models.push_back(registry::Model{-1, text::cp1251(name)});
   std::set<std::string> numbers;
   while (static_cast<int>(cars.size()) < kCars) {
     std::string number = plate(random);
     if (!numbers.insert(number).second) continue;  // numbers are unique in a registry
     const int station = static_cast<int>(random.below(stations.size()));
-    cars.push_back(
-        registry::toRow(registry::Car{-1, text::cp1251(random.pick(kModels)), text::cp1251(number),
-                                      text::cp1251(owner(random)), station, station / kStationsPerDistrict}));
+    cars.push_back(registry::Car{-1, text::cp1251(random.pick(kModels)), text::cp1251(number),
+                                 text::cp1251(owner(random)), station, station / kStationsPerDistrict});
   }
-  const std::vector<store::Row>* rows[] = {&districts, &stations, &models, &cars};
-  for (std::size_t i = 0; i < std::size(schemas); ++i)
-    if (!writeTable(datas.string(), *schemas[i], *rows[i]))
-      return failed(schemas[i]->pathIn(datas.string()), "cannot be written");
+  const std::string dir = datas.string();
+  const registry::FolderHold hold(dir);
+  if (!hold) return failed(dir, registry::lastFailure());
+  if (!writeTable(dir, *schemas[0], districts) || !writeTable(dir, *schemas[1], stations) ||
+      !writeTable(dir, *schemas[2], models) || !writeTable(dir, *schemas[3], cars))
+    return failed(dir, "cannot be written: " + registry::lastFailure());
   std::cout << "A sample registry in " << datas.string() << ": " << districts.size() << " districts, "
             << stations.size() << " stations, " << models.size() << " models, " << cars.size() << " cars\n";
   return kOk;

@@ -1,33 +1,35 @@
 #include "import.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <map>
-#include <set>
-#include <sstream>
+#include <new>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "csv.h"
 #include "progress.h"
-#include "registry/reads.h"
+#include "registry/bulk.h"
 #include "registry/records.h"
 #include "registry/schema.h"
+#include "registry/writes.h"
 #include "registry_folder.h"
-#include "store/error.h"
-#include "store/table.h"
-#include "store/write_scope.h"
 #include "text/cp1251.h"
 #include "verbs.h"
 
 namespace tool {
 namespace {
+
+namespace fs = std::filesystem;
 
 using registry::field::kDistrict;
 using registry::field::kModel;
@@ -42,6 +44,13 @@ constexpr std::size_t kColumnCount = std::size(kColumns);
 constexpr std::size_t kMaxRecords = 65536;
 // Files of fewer cars than this are done before a bar would be read.
 constexpr std::size_t kProgressFrom = 2000;
+// A text field holds at most 50 Windows-1251 bytes, each at most 3 bytes of
+// UTF-8, and an export may add an apostrophe: no cell of an import is longer.
+constexpr std::size_t kMaxCell = 3 * 50 + 1;
+// Room for twenty such cells, quoted: more than the line of any car.
+constexpr std::size_t kMaxLine = 20 * (kMaxCell + 3);
+// A value quoted in a message is cut to this many characters.
+constexpr std::size_t kShownCharacters = 60;
 
 // One car of the file, its texts in Windows-1251.
 struct Line {
@@ -71,25 +80,36 @@ std::string trimmed(const std::string& s) {
   return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-// The separator the header row is written with: the one of comma and
-// semicolon that splits it into more fields outside quotes.
-char separatorOf(std::string_view text) {
-  std::size_t commas = 0, semicolons = 0;
-  bool quoted = false;
-  for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    if (quoted) continue;
-    if (c == '\n') break;
-    commas += c == ',';
-    semicolons += c == ';';
+// A UTF-8 value in quotes for a message: its first kShownCharacters
+// characters, and "..." when it has more.
+std::string quoted(const std::string& utf8) {
+  std::size_t characters = 0, end = 0;
+  for (; end < utf8.size(); ++end) {
+    const bool starts = (static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80;
+    if (starts && characters++ == kShownCharacters) break;
   }
-  return semicolons > commas ? ';' : ',';
+  return "\"" + utf8.substr(0, end) + (end < utf8.size() ? "...\"" : "\"");
 }
 
-// A cell as Windows-1251 for the field `name`; a problem when it is not
-// UTF-8, holds a character the code page lacks, or is longer than the field.
+// A character a registry's text never holds: one of the C0 controls (NUL,
+// tab, line ends...) or DEL.
+bool isControl(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x20 || u == 0x7F;
+}
+
+// A cell as Windows-1251 for the field `name`; a problem when it holds a
+// control character, is not UTF-8, holds a character the code page lacks,
+// or is longer than the field.
 bool convertCell(const std::string& utf8, const char* name, std::size_t width, std::size_t line,
                  std::string& out, Problems& problems) {
+  const auto control = std::find_if(utf8.begin(), utf8.end(), isControl);
+  if (control != utf8.end()) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(static_cast<unsigned char>(*control)));
+    problems.add(line, std::string("the ") + name + " holds a control character (" + code + ")");
+    return false;
+  }
   if (!text::fromUtf8(utf8, out)) {
     text::Unconvertible u;
     text::findUnconvertible(utf8, u);
@@ -98,36 +118,22 @@ bool convertCell(const std::string& utf8, const char* name, std::size_t width, s
     } else {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(u.codePoint));
-      problems.add(line, std::string("the ") + name + " \"" + utf8 +
-                             "\" has a character Windows-1251 cannot hold (" + code + ")");
+      problems.add(line, std::string("the ") + name + " " + quoted(utf8) +
+                             " has a character Windows-1251 cannot hold (" + code + ")");
     }
     return false;
   }
   if (out.size() > width) {
-    problems.add(line, std::string("the ") + name + " \"" + utf8 + "\" is " + std::to_string(out.size()) +
+    problems.add(line, std::string("the ") + name + " " + quoted(utf8) + " is " + std::to_string(out.size()) +
                            " bytes in Windows-1251; the field holds " + std::to_string(width));
     return false;
   }
   return true;
 }
 
-// Reads the file's cars and checks each on its own: columns, encoding,
-// lengths, empty texts.
-void readLines(std::string_view text, std::vector<Line>& lines, Problems& problems) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  const char separator = separatorOf(text);
-  std::vector<CsvRecord> records;
-  std::size_t badLine = 0;
-  if (!parseCsv(text, separator, records, badLine)) {
-    problems.add(badLine, "a quoted field is not closed, or text follows its closing quote");
-    return;
-  }
-  if (records.empty()) {
-    problems.add(1, "no header row (the columns number, owner, model, station, district)");
-    return;
-  }
-  const CsvRecord& header = records.front();
-  std::size_t index[kColumnCount];
+// Where each needed column stands in the header; false, with the problems,
+// when one is missing.
+bool findColumns(const CsvRecord& header, std::size_t (&index)[kColumnCount], Problems& problems) {
   bool complete = true;
   for (std::size_t c = 0; c < kColumnCount; ++c) {
     std::size_t found = header.fields.size();
@@ -143,7 +149,21 @@ void readLines(std::string_view text, std::vector<Line>& lines, Problems& proble
     }
     index[c] = found;
   }
-  if (!complete) return;
+  return complete;
+}
+
+// Reads the file's cars one record at a time and checks each on its own:
+// columns, encoding, lengths, empty texts. Stops at the first record that
+// cannot be read and at the car that would take the cars table past its
+// `freeIds`, so no file makes the import hold more than a registry can.
+void readLines(CsvReader& reader, std::size_t freeIds, std::vector<Line>& lines, Problems& problems) {
+  CsvRecord header;
+  const CsvReader::Next first = reader.next(header);
+  if (first == CsvReader::Next::failed) return problems.add(reader.problemLine(), reader.problem());
+  if (first == CsvReader::Next::end)
+    return problems.add(1, "no header row (the columns number, owner, model, station, district)");
+  std::size_t index[kColumnCount];
+  if (!findColumns(header, index, problems)) return;
 
   const registry::TableSchema& cars = registry::carsTable();
   const std::size_t widths[kColumnCount] = {
@@ -151,21 +171,30 @@ void readLines(std::string_view text, std::vector<Line>& lines, Problems& proble
       static_cast<std::size_t>(cars.width(kModel)),
       static_cast<std::size_t>(registry::stationsTable().width(kStation)),
       static_cast<std::size_t>(registry::districtsTable().width(kDistrict))};
-  for (auto r = records.begin() + 1; r != records.end(); ++r) {
-    if (r->fields.size() != header.fields.size()) {
-      problems.add(r->line, std::to_string(r->fields.size()) + " fields where the header has " +
-                                std::to_string(header.fields.size()));
+  std::size_t count = 0;
+  CsvRecord r;
+  for (;;) {
+    const CsvReader::Next got = reader.next(r);
+    if (got == CsvReader::Next::end) return;
+    if (got == CsvReader::Next::failed) return problems.add(reader.problemLine(), reader.problem());
+    if (++count > freeIds)
+      return problems.add(r.line, "the cars table has room for " + std::to_string(freeIds) +
+                                      " more cars, and this is car " + std::to_string(count) +
+                                      " of the file; nothing after it is read");
+    if (r.fields.size() != header.fields.size()) {
+      problems.add(r.line, std::to_string(r.fields.size()) + " fields where the header has " +
+                               std::to_string(header.fields.size()));
       continue;
     }
-    Line line{r->line, {}};
+    Line line{r.line, {}};
     bool good = true;
     for (std::size_t c = 0; c < kColumnCount; ++c) {
       // An export guards cells a spreadsheet would run; the guard comes off.
-      const std::string cell = unguardFormula(r->fields[index[c]]);
+      const std::string cell = unguardFormula(r.fields[index[c]]);
       if (cell.empty()) {
-        problems.add(r->line, std::string("the ") + kColumns[c] + " is empty");
+        problems.add(r.line, std::string("the ") + kColumns[c] + " is empty");
         good = false;
-      } else if (!convertCell(cell, kColumns[c], widths[c], r->line, line.values[c], problems)) {
+      } else if (!convertCell(cell, kColumns[c], widths[c], r.line, line.values[c], problems)) {
         good = false;
       }
     }
@@ -173,62 +202,81 @@ void readLines(std::string_view text, std::vector<Line>& lines, Problems& proble
   }
 }
 
+// A reference as the plan knows it: the id of a record the registry holds
+// (0 or more), or -1 - k for the k-th record the import adds.
+int newRef(std::size_t k) {
+  return -1 - static_cast<int>(k);
+}
+int resolved(int ref, const std::vector<int>& newIds) {
+  return ref >= 0 ? ref : newIds[static_cast<std::size_t>(-1 - ref)];
+}
+
+// A station's key in the lookups: its district's reference, then its name.
+std::string stationKey(int districtRef, const std::string& name) {
+  std::string key(sizeof districtRef, '\0');
+  std::memcpy(&key[0], &districtRef, sizeof districtRef);
+  return key += name;
+}
+
 // What the import adds, in the order it writes: models, districts,
-// stations, then cars.
+// stations, then cars; and what each car refers to.
 struct Plan {
   std::vector<std::string> models;
   std::vector<std::string> districts;
-  std::vector<std::pair<std::string, std::string>> stations;  // district name, station name
+  std::vector<std::pair<int, std::string>> stations;  // district reference, station name
   // The line of the file that first names each of them.
   std::vector<std::size_t> modelLines, districtLines, stationLines;
+  std::vector<std::pair<int, int>> carRefs;  // each line's district and station references
 };
 
-int firstDistrictNamed(const RegistryFolder& folder, const std::string& name) {
-  return registry::firstIdNamed(folder.districts, name);
-}
-
-int firstStationNamed(const RegistryFolder& folder, int districtId, const std::string& name) {
-  for (const registry::Station& s : folder.stations)
-    if (s.districtId == districtId && s.name == name) return s.id;
-  return -1;
-}
-
 // Checks the cars against the registry and each other, and works out which
-// reference records are new.
+// reference records are new. A name maps to the first record in the file
+// that has it, as the windows choose among records of one name; every
+// lookup is one hash.
 void plan(const RegistryFolder& folder, const std::vector<Line>& lines, Plan& out, Problems& problems) {
-  std::set<std::string> registered;
+  std::unordered_set<std::string> registered;
+  registered.reserve(folder.cars.size());
   for (const registry::Car& car : folder.cars) registered.insert(car.number);
-  std::map<std::string, std::size_t> seen;  // number -> line
-  std::set<std::string> models, districts;
-  std::set<std::pair<std::string, std::string>> stations;
+  std::unordered_map<std::string, int> districts;  // name -> reference
+  districts.reserve(folder.districts.size() + lines.size());
+  for (const registry::District& d : folder.districts) districts.emplace(d.name, d.id);
+  std::unordered_map<std::string, int> stations;  // stationKey -> reference
+  stations.reserve(folder.stations.size() + lines.size());
+  for (const registry::Station& s : folder.stations) stations.emplace(stationKey(s.districtId, s.name), s.id);
+  std::unordered_set<std::string> models;
+  models.reserve(folder.models.size() + lines.size());
   for (const registry::Model& m : folder.models) models.insert(m.name);
+  std::unordered_map<std::string, std::size_t> seen;  // number -> line
+  seen.reserve(lines.size());
+  out.carRefs.reserve(lines.size());
   for (const Line& line : lines) {
-    const std::string shown = text::toUtf8(line.number());
     if (registered.count(line.number())) {
-      problems.add(line.line, "the number \"" + shown + "\" is in the registry already");
-    } else if (const auto [at, fresh] = seen.emplace(line.number(), line.line); !fresh) {
       problems.add(line.line,
-                   "the number \"" + shown + "\" is on line " + std::to_string(at->second) + " too");
+                   "the number " + quoted(text::toUtf8(line.number())) + " is in the registry already");
+    } else if (const auto [at, fresh] = seen.emplace(line.number(), line.line); !fresh) {
+      problems.add(line.line, "the number " + quoted(text::toUtf8(line.number())) + " is on line " +
+                                  std::to_string(at->second) + " too");
     }
     if (models.insert(line.model()).second) {
       out.models.push_back(line.model());
       out.modelLines.push_back(line.line);
     }
-    const int districtId = firstDistrictNamed(folder, line.district());
-    if (districtId < 0 && districts.insert(line.district()).second) {
+    const auto district = districts.emplace(line.district(), newRef(out.districts.size()));
+    if (district.second) {
       out.districts.push_back(line.district());
       out.districtLines.push_back(line.line);
     }
-    const bool stationExists = districtId >= 0 && firstStationNamed(folder, districtId, line.station()) >= 0;
-    if (!stationExists && stations.insert({line.district(), line.station()}).second) {
-      out.stations.emplace_back(line.district(), line.station());
+    const int districtRef = district.first->second;
+    const auto station =
+        stations.emplace(stationKey(districtRef, line.station()), newRef(out.stations.size()));
+    if (station.second) {
+      out.stations.emplace_back(districtRef, line.station());
       out.stationLines.push_back(line.line);
     }
+    out.carRefs.emplace_back(districtRef, station.first->second);
   }
-  // The line that would take a table past what its ids can number: the one
-  // that adds its 65,537th record.
-  std::vector<std::size_t> carLines;
-  for (const Line& line : lines) carLines.push_back(line.line);
+  // The line that would take a reference table past what its ids can
+  // number: the one that adds its 65,537th record.
   const struct {
     const char* table;
     std::size_t existing;
@@ -237,7 +285,6 @@ void plan(const RegistryFolder& folder, const std::vector<Line>& lines, Plan& ou
       {"models", folder.models.size(), out.modelLines},
       {"districts", folder.districts.size(), out.districtLines},
       {"stations", folder.stations.size(), out.stationLines},
-      {"cars", folder.cars.size(), carLines},
   };
   for (const auto& g : grows) {
     const std::size_t total = g.existing + g.adding.size();
@@ -248,145 +295,82 @@ void plan(const RegistryFolder& folder, const std::vector<Line>& lines, Plan& ou
   }
 }
 
-bool readFile(const std::string& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// The registry's tables in DIR, opened for writing; a missing one is
-// created, as the window that adds to it would.
-bool openForWriting(const std::string& dir, const registry::TableSchema& schema, store::Table& out) {
-  out = store::Table(schema.pathIn(dir));
-  if (out.exists()) return true;
-  return out.create(schema.fields) && (out = store::Table(schema.pathIn(dir))).exists();
-}
-
-// The ids each table held before the import: whatever else a table holds
-// after a failed write is the import's, since it holds the locks throughout.
-struct Before {
-  std::set<int> models, districts, stations, cars;
-};
-
-template <class Record>
-std::set<int> idsOf(const std::vector<Record>& records) {
-  std::set<int> ids;
-  for (const Record& r : records) ids.insert(r.id);
-  return ids;
-}
-
-Before idsBefore(const RegistryFolder& folder) {
-  return {idsOf(folder.models), idsOf(folder.districts), idsOf(folder.stations), idsOf(folder.cars)};
-}
-
-template <class Record>
-std::vector<std::string> idsAdded(const std::vector<Record>& records, const std::set<int>& before) {
-  std::vector<std::string> added;
-  for (const Record& r : records)
-    if (!before.count(r.id)) added.push_back(std::to_string(r.id));
-  return added;
-}
-
-// Removes every record the import wrote, cars first, so no car is ever left
-// without its station, nor a station without its district. False when the
-// registry could not be read or the store refused.
-bool takeBack(const std::string& dir, const Before& before) {
-  RegistryFolder now;
-  if (!readRegistryFolder(dir, now)) return false;
-  const std::pair<const registry::TableSchema*, std::vector<std::string>> steps[] = {
-      {&registry::carsTable(), idsAdded(now.cars, before.cars)},
-      {&registry::stationsTable(), idsAdded(now.stations, before.stations)},
-      {&registry::districtsTable(), idsAdded(now.districts, before.districts)},
-      {&registry::modelsTable(), idsAdded(now.models, before.models)},
-  };
-  bool ok = true;
-  for (const auto& [schema, ids] : steps) {
-    if (ids.empty()) continue;
-    store::Table table(schema->pathIn(dir));
-    ok = table.removeAny(registry::field::kId, ids) && ok;
-  }
-  return ok;
-}
-
 // Writes the plan and the cars: models, districts, stations, then cars, so
-// that at any moment every car written has its station and district. The
-// tables a registry lacks are made first, so that whatever moment stops the
-// import, the folder holds four tables. Each table's new records go in one
-// append, in the file's order; the ids are chosen as single appends would.
+// that at any moment every car written has its station and district. Each
+// table's new records go in one append, in the file's order; the ids are
+// chosen as single appends would, and the new districts' and stations' ids
+// are those the store reports.
 bool write(const std::string& dir, const Plan& plan, const std::vector<Line>& lines) {
-  store::Table models(""), districts(""), stations(""), cars("");
-  if (!openForWriting(dir, registry::modelsTable(), models) ||
-      !openForWriting(dir, registry::districtsTable(), districts) ||
-      !openForWriting(dir, registry::stationsTable(), stations) ||
-      !openForWriting(dir, registry::carsTable(), cars))
-    return false;
-  std::vector<store::Row> rows;
-  for (const std::string& name : plan.models) rows.push_back(registry::toRow(registry::Model{-1, name}));
-  if (!models.appendMany(rows)) return false;
-  rows.clear();
-  for (const std::string& name : plan.districts) rows.push_back(registry::toRow(registry::District{-1, name}));
-  if (!districts.appendMany(rows)) return false;
-  // The ids the new districts were given, read back from the file.
-  RegistryFolder now;
-  if (!readRegistryFolder(dir, now)) return false;
-  rows.clear();
-  for (const auto& [district, station] : plan.stations)
-    rows.push_back(registry::toRow(registry::Station{-1, station, firstDistrictNamed(now, district)}));
-  if (!stations.appendMany(rows)) return false;
-  // And those of the new stations.
-  if (!readRegistryFolder(dir, now)) return false;
+  std::vector<registry::Model> models;
+  models.reserve(plan.models.size());
+  for (const std::string& name : plan.models) models.push_back(registry::Model{-1, name});
+  if (!registry::appendAll(dir, models)) return false;
 
-  rows.clear();
-  rows.reserve(lines.size());
+  std::vector<registry::District> districts;
+  districts.reserve(plan.districts.size());
+  for (const std::string& name : plan.districts) districts.push_back(registry::District{-1, name});
+  std::vector<int> districtIds;
+  if (!registry::appendAll(dir, districts, &districtIds)) return false;
+
+  std::vector<registry::Station> stations;
+  stations.reserve(plan.stations.size());
+  for (const auto& [district, name] : plan.stations)
+    stations.push_back(registry::Station{-1, name, resolved(district, districtIds)});
+  std::vector<int> stationIds;
+  if (!registry::appendAll(dir, stations, &stationIds)) return false;
+
+  std::vector<registry::Car> cars;
+  cars.reserve(lines.size());
   Progress progress("importing cars", lines.size(), kProgressFrom);
-  for (const Line& line : lines) {
-    const int districtId = firstDistrictNamed(now, line.district());
-    const int stationId = firstStationNamed(now, districtId, line.station());
-    rows.push_back(
-        registry::toRow(registry::Car{-1, line.model(), line.number(), line.owner(), stationId, districtId}));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    cars.push_back(registry::Car{-1, line.model(), line.number(), line.owner(),
+                                 resolved(plan.carRefs[i].second, stationIds),
+                                 resolved(plan.carRefs[i].first, districtIds)});
     progress.step();
   }
-  return cars.appendMany(rows);
+  return registry::appendAll(dir, cars);
 }
 
-}  // namespace
+std::FILE* openInput(const std::string& path) {
+#ifdef _WIN32
+  return _wfopen(fs::u8path(path).c_str(), L"rb");
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
+}
 
-int runImport(const Args& args) {
-  if (args.operands.size() != 3) return usageError("usage: carbook-tool import DIR FILE");
-  if (args.format || args.containing || args.where) return usageError("import takes no options");
-  const std::string& dir = args.operands[1];
-  const std::string& file = args.operands[2];
-
-  std::string csv;
-  if (!readFile(file, csv)) {
-    std::cerr << "carbook-tool: " << file << ": cannot be read\n";
-    return kFailed;
+struct InputFile {
+  std::FILE* file;
+  ~InputFile() {
+    if (file) std::fclose(file);
   }
+};
+
+int failed(const std::string& what, const std::string& why) {
+  std::cerr << "carbook-tool: " << what << ": " << why << "; nothing imported\n";
+  return kFailed;
+}
+
+int import(const std::string& dir, const std::string& file) {
   std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) {
-    std::cerr << "carbook-tool: " << dir << ": no such folder\n";
-    return kFailed;
-  }
+  if (fs::is_directory(fs::u8path(file), ec)) return failed(file, "is a folder, not a csv file");
+  const InputFile input{openInput(file)};
+  if (!input.file) return failed(file, std::string("cannot be read: ") + std::strerror(errno));
+  if (!fs::is_directory(fs::u8path(dir), ec)) return failed(dir, "no such folder");
   if (namesTheFolderAboveDatas(dir)) return kFailed;
   // The four tables' locks for the whole import, taken before the registry
   // is read: no other program writes between the checks and the writes they
   // allow, and a reader sees none of the import or all of it.
-  std::vector<std::string> paths;
-  for (const registry::TableSchema* schema : {&registry::modelsTable(), &registry::districtsTable(),
-                                              &registry::stationsTable(), &registry::carsTable()})
-    paths.push_back(schema->pathIn(dir));
-  const store::WriteScope scope(paths);
-  if (!scope) {
-    std::cerr << "carbook-tool: " << dir << ": " << store::lastError() << "; nothing imported\n";
-    return kFailed;
-  }
+  const registry::FolderHold hold(dir);
+  if (!hold) return failed(dir, registry::lastFailure());
   RegistryFolder folder;
   if (!readRegistryFolder(dir, folder)) return kFailed;
 
   std::vector<Line> lines;
   Problems problems;
-  readLines(csv, lines, problems);
+  CsvReader reader(input.file, kMaxCell, kMaxLine);
+  readLines(reader, kMaxRecords - std::min(kMaxRecords, folder.cars.size()), lines, problems);
   Plan planned;
   if (problems.list.empty()) plan(folder, lines, planned, problems);
   if (!problems.list.empty()) {
@@ -399,18 +383,39 @@ int runImport(const Args& args) {
     return kFailed;
   }
 
-  if (!write(dir, planned, lines)) {
-    const std::string reason = store::lastError();
-    const bool undone = takeBack(dir, idsBefore(folder));
-    std::cerr << "carbook-tool: " << dir << ": the store could not write the import (" << reason << "); "
-              << (undone ? "nothing imported\n"
-                         : "what was written could not all be taken back: carbook-tool check " + dir +
-                               " tells what is there\n");
-    return kFailed;
+  registry::FolderMark mark;
+  if (!registry::ensureFolder(dir) || !registry::markFolder(dir, mark))
+    return failed(dir, registry::lastFailure());
+  std::string reason;
+  try {
+    if (write(dir, planned, lines)) {
+      std::cout << "imported " << lines.size() << " cars; added " << planned.districts.size()
+                << " districts, " << planned.stations.size() << " stations, " << planned.models.size()
+                << " models\n";
+      return kOk;
+    }
+    reason = registry::lastFailure();
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory";
   }
-  std::cout << "imported " << lines.size() << " cars; added " << planned.districts.size() << " districts, "
-            << planned.stations.size() << " stations, " << planned.models.size() << " models\n";
-  return kOk;
+  const bool undone = registry::restoreFolder(dir, mark);
+  std::cerr << "carbook-tool: " << dir << ": the store could not write the import (" << reason << "); "
+            << (undone ? "nothing imported\n"
+                       : "what was written could not all be taken back: carbook-tool check " + dir +
+                             " tells what is there\n");
+  return kFailed;
+}
+
+}  // namespace
+
+int runImport(const Args& args) {
+  try {
+    return import(args.operands[1], args.operands[2]);
+  } catch (const std::bad_alloc&) {
+    return failed(args.operands[2], "out of memory");
+  } catch (const std::exception& e) {
+    return failed(args.operands[2], e.what());
+  }
 }
 
 }  // namespace tool

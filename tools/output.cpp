@@ -1,20 +1,17 @@
 #include "output.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
+
+#include "csv.h"
 
 namespace tool {
 namespace {
 
 std::string csvValue(const std::string& v) {
-  if (v.find_first_of(",\"\r\n") == std::string::npos) return v;
-  std::string out = "\"";
-  for (char c : v) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
+  return csvField(v, ',');
 }
 
 std::string tsvValue(const std::string& v) {
@@ -37,25 +34,6 @@ std::string tsvValue(const std::string& v) {
         out += c;
     }
   }
-  return out;
-}
-
-std::string jsonString(const std::string& v) {
-  std::string out = "\"";
-  for (char c : v) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (b < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", b);
-      out += buf;
-    } else {
-      out += c;  // UTF-8 passes through; JSON text is UTF-8
-    }
-  }
-  out += '"';
   return out;
 }
 
@@ -125,12 +103,57 @@ std::string RecordWriter::end() const {
   return count_ == 0 ? "]\n" : "\n]\n";
 }
 
-std::string formatRecords(Format format, const std::vector<Column>& columns,
-                          const std::vector<Record>& records) {
-  RecordWriter writer(format, columns);
-  std::string out = writer.begin();
-  for (const Record& r : records) out += writer.record(r);
-  return out + writer.end();
+std::string jsonString(const std::string& utf8) {
+  std::string out = "\"";
+  for (char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", b);
+      out += buf;
+    } else {
+      out += c;  // UTF-8 passes through; JSON text is UTF-8
+    }
+  }
+  out += '"';
+  return out;
+}
+
+Spool::~Spool() {
+  if (spill_) std::fclose(spill_);
+}
+
+bool Spool::add(const std::string& text) {
+  // A table of the registry's layout prints in a few tens of megabytes at
+  // most, and stays in memory whole.
+  constexpr std::size_t kInMemory = 32 * 1024 * 1024;
+  if (!error_.empty()) return false;
+  if (!spill_ && memory_.size() + text.size() <= kInMemory) {
+    memory_ += text;
+    return true;
+  }
+  if (!spill_) spill_ = std::tmpfile();
+  if (!spill_ || std::fwrite(text.data(), 1, text.size(), spill_) != text.size()) {
+    error_ = std::string("cannot keep the output in a temporary file: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool Spool::writeTo(std::FILE* out) {
+  if (std::fwrite(memory_.data(), 1, memory_.size(), out) != memory_.size()) return false;
+  if (spill_) {
+    if (std::fflush(spill_) != 0 || std::fseek(spill_, 0, SEEK_SET) != 0) return false;
+    char buffer[64 * 1024];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, spill_)) > 0)
+      if (std::fwrite(buffer, 1, n, out) != n) return false;
+    if (std::ferror(spill_)) return false;
+  }
+  return std::fflush(out) == 0;
 }
 
 }  // namespace tool

@@ -2,6 +2,7 @@
 // The formats in which dump and select print rows. Every text is UTF-8 here:
 // the verbs convert from Windows-1251 before they call these.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,34 @@ class RecordWriter {
   std::size_t count_ = 0;
 };
 
-// All records at once.
-std::string formatRecords(Format format, const std::vector<Column>& columns,
-                          const std::vector<Record>& records);
+// A JSON string of UTF-8 text: quotes and backslashes escaped, control
+// characters as \u00XX, everything else as it is.
+std::string jsonString(const std::string& utf8);
+
+// Output held back until it can be written at once: the verbs that read a
+// table gather their output while they hold its lock, and write it only
+// after letting the lock go, so a reader whose output waits (a full pipe, a
+// pager left open) never keeps a writer out. The first part is kept in
+// memory; past that, the rest goes to an anonymous temporary file, so that
+// any file can be printed in bounded memory.
+class Spool {
+ public:
+  Spool() = default;
+  ~Spool();
+  Spool(const Spool&) = delete;
+  Spool& operator=(const Spool&) = delete;
+
+  // False, with the system's reason in error(), when the temporary file
+  // cannot be made or written; nothing more is kept then.
+  bool add(const std::string& text);
+  // Everything added, in order, onto `out`; false when a read or a write fails.
+  bool writeTo(std::FILE* out);
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string memory_;
+  std::FILE* spill_ = nullptr;
+  std::string error_;
+};
 
 }  // namespace tool

@@ -1,20 +1,15 @@
 #pragma once
 // A registry folder as the companion's folder verbs (export, import) read
-// it: the four tables of DIR as typed records, in file order.
+// it: the four tables of DIR as typed records, in file order, read through
+// the registry.
 
 #include <string>
-#include <vector>
 
-#include "registry/records.h"
+#include "registry/folder.h"
 
 namespace tool {
 
-struct RegistryFolder {
-  std::vector<registry::District> districts;
-  std::vector<registry::Station> stations;
-  std::vector<registry::Model> models;
-  std::vector<registry::Car> cars;
-};
+using RegistryFolder = registry::Folder;
 
 // Reads the tables of `dir`. A missing table reads as empty, as the windows
 // treat it; a file that is there but holds no valid table stops the read, so

@@ -18,8 +18,10 @@
 //   twice, and the record goes right after the last whole record.
 // - appendMany leaves the bytes that appending its rows one at a time would
 //   (ids, counter, records), with one open, one read of the held ids, the
-//   counter synced first and the records in one write and one sync: a crash
-//   leaves the records as before, or before plus a prefix of the new ones.
+//   counter synced first and the records in one write and one sync, or, for
+//   records past one 4 KiB block, in a copy renamed over the table: a crash
+//   leaves the records as before, or before plus a prefix of the new ones,
+//   and a kill only whole records.
 // - append takes the counter from the file under the lock and never gives an
 //   id that a record holds: when the counter's id is taken (a damaged
 //   counter) the next free id above it, and at 65535, or with nothing free
@@ -276,6 +278,13 @@ bool beginWrite(const io::SidePaths& side, TableLock& lock) {
   if (!lock.acquire(side.lock, LockKind::exclusive)) return false;
   io::clearLeftovers(side);
   return true;
+}
+
+// Bytes [at, at + size) lie in one 4 KiB block of the file: no page of any
+// size the system uses begins inside them.
+bool withinOneBlock(std::int64_t at, std::size_t size) {
+  constexpr std::int64_t kBlock = 4096;
+  return size == 0 || at / kBlock == (at + static_cast<std::int64_t>(size) - 1) / kBlock;
 }
 
 std::int64_t wholeRecordsEnd(std::int64_t size, std::int64_t dataOffset, std::int64_t width) {
@@ -662,6 +671,25 @@ bool Table::appendMany(const std::vector<Row>& rows) {
     next = static_cast<std::uint16_t>(stepped);
   }
 
+  // Records that do not lie within one 4 KiB block of the file go in a copy
+  // renamed over the table: a kill can cut a long write short at any page
+  // boundary inside it, in the middle of a record, where a rename is whole
+  // or not at all. A single record is written in place, as always.
+  if (rows.size() > 1 && !withinOneBlock(at, records.size())) {
+    if (!t.journal->checkpoint(t.file.id())) return false;
+    unsigned char bytes[layout::kIdCounterSize];
+    encodeU16(next, bytes);
+    const auto counterEnd = static_cast<std::int64_t>(layout::kIdCounterOffset + layout::kIdCounterSize);
+    if (!io::replaceFile(path_, t.side, t.file, [&](io::Sink& sink) {
+          return io::copyRange(t.file.id(), 0, counterEnd - layout::kIdCounterSize, sink) &&
+                 sink.put(bytes, sizeof bytes) && io::copyRange(t.file.id(), counterEnd, at, sink) &&
+                 sink.put(records.data(), records.size());
+        }))
+      return false;
+    idCounter_ = next;
+    return true;
+  }
+
   // The counter the last row leaves is synced before any record is written,
   // so a crash can skip ids but never hand one out twice.
   if (next != counter) {
@@ -693,6 +721,18 @@ bool Table::appendMany(const std::vector<Row>& rows) {
     return false;
   }
   return true;
+}
+
+bool Table::restoreIdCounter(std::uint16_t counter) {
+  WriteTarget t;
+  if (openForWrite(path_, fields_, dataOffset_, t) != Setup::ready) return false;
+  unsigned char bytes[layout::kIdCounterSize];
+  encodeU16(counter, bytes);
+  FileLayer& fs = fileLayer();
+  if (!fs.writeAt(t.file.id(), layout::kIdCounterOffset, bytes, sizeof bytes) || !fs.sync(t.file.id()))
+    return false;
+  idCounter_ = counter;
+  return t.file.close();
 }
 
 // In place: the new record goes into the journal, synced, and then over the

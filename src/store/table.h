@@ -105,6 +105,11 @@ class Table {
   // (a number outside 0 to 65535, no free id) fails the call before any
   // byte is written. True for no rows.
   bool appendMany(const std::vector<Row>& rows);
+  // Writes `counter` as the id the next append hands out, synced: for putting
+  // back the counter of appends whose records were removed again. A counter
+  // at or below an id a record holds is a damaged one (append still hands
+  // out only free ids).
+  bool restoreIdCounter(std::uint16_t counter);
   bool update(const Row& row, const std::string& field, const std::string& value);
   // Removes every record whose field holds the value; true also when none does.
   bool remove(const std::string& field, const std::string& value);

@@ -96,10 +96,16 @@ TEST_F(Export, RefusesWhatItCannotDo) {
   write("stations.bas", "not a table");
   std::filesystem::create_directory(path("folder"));
   std::filesystem::create_directories(path("above/datas"));
+  // A cars table of more records than 16-bit ids can name: a header, then zeros.
+  std::filesystem::create_directory(path("big"));
+  ASSERT_EQ(run({"create-registry", path("big")}).status, 0);
+  std::filesystem::resize_file(path("big/cars.bas"),
+                               std::filesystem::file_size(path("big/cars.bas")) + 65537ull * 156);
   const Case cases[] = {
       {"no such folder", {"export", path("missing")}, 1},
       {"the folder above datas", {"export", path("above")}, 1},
       {"damaged table", {"export", path("")}, 1},
+      {"more cars than ids", {"export", path("big")}, 1},
       {"unknown format", {"export", path("folder"), "--format", "tsv"}, 2},
       {"json with a byte order mark", {"export", path("folder"), "--format", "json", "--bom"}, 2},
       {"no folder given", {"export"}, 2},

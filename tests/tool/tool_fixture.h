@@ -9,6 +9,21 @@
 
 namespace tooltest {
 
+// AddressSanitizer reserves far more address space than a memory limit of a
+// test allows and holds freed memory back: in its build, a test checks what
+// the tool says under such a limit without setting it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct Result {
   int status = -1;         // the exit status; -1 when the process did not exit
   int signal = 0;          // the signal that ended it, if one did

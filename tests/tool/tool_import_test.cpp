@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -133,6 +134,22 @@ TEST_F(Import, ABadFileIsReportedWholeAndChangesNothing) {
        header + "A1,\"Ли,Volvo,Вокзал,Центр\n",
        {":2: a quoted field is not closed, or text follows its closing quote"}},
       {"an empty file", "", {":1: no header row (the columns number, owner, model, station, district)"}},
+      {"a value shown cut",
+       header + "A1," + std::string(70, 'y') + ",Volvo,Вокзал,Центр\n",
+       {":2: the owner \"" + std::string(60, 'y') + "...\" is 70 bytes in Windows-1251; the field holds 50"}},
+      {"a NUL in a cell",
+       header + "A1,Own" + std::string(1, '\0') + "er,Volvo,Вокзал,Центр\n",
+       {":2: the owner holds a control character (U+0000)"}},
+      {"a line end in a quoted cell",
+       header + "A1,Ли,\"Vol\nvo\",Вокзал,Центр\nA2,Ли,Volvo\t2,Вокзал,Центр\n",
+       {":2: the model holds a control character (U+000A)",
+        ":4: the model holds a control character (U+0009)"}},
+      {"a cell longer than any field",
+       header + "A1,Ли,Volvo,Вокзал,Центр\nA2," + std::string(152, 'z') + ",Volvo,Вокзал,Центр\nA3\n",
+       {":3: a field of more than 151 bytes: no column holds that much"}},
+      {"a line longer than any car's",
+       header + "A1,Ли,Volvo,Вокзал,Центр" + std::string(4000, ',') + "\n",
+       {":2: a line of more than 3080 bytes: longer than any car's line"}},
       {"problems on several lines",
        header + "A1,,Volvo,Вокзал,Центр\nA2,Ли,Volvo,Вокзал,Центр\nR1,Ли,,Вокзал,Центр\n",
        {":2: the owner is empty", ":4: the model is empty"}},
@@ -150,6 +167,54 @@ TEST_F(Import, ABadFileIsReportedWholeAndChangesNothing) {
                 (c.problems.size() == 1 ? " problem" : " problems") + " in " + path("in.csv") +
                 "; nothing imported\n";
     EXPECT_EQ(r.err, expected);
+    EXPECT_EQ(tables(), before);
+  }
+}
+
+// A file no registry could take is refused as soon as that shows, with
+// its line, in a bounded message and bounded memory; a file that is no
+// file is refused too, with exit status 1 and no abort.
+TEST_F(Import, RefusesHugeAndUnreadableFilesEarlyWithinAMemoryLimit) {
+  struct Case {
+    const char* name;
+    std::string file;     // in the test's folder
+    std::string problem;  // the first line of stderr
+  };
+  makeFixture();
+  const std::string before = tables();
+  {
+    std::ofstream out(path("million.csv"));
+    out << "number,owner,model,station,district\n";
+    for (int i = 0; i < 1000000; ++i) out << "N" << i << ",Owner " << i << ",Model,Station,District\n";
+    std::ofstream line(path("line.csv"));
+    line << "number,owner,model,station,district\nA1," << std::string(200 << 20, 'x') << "\n";
+  }
+  const Case cases[] = {
+      {"a million lines", "million.csv",
+       path("million.csv") +
+           ":65537: the cars table has room for 65535 more cars, and this is car 65536 of the file; nothing "
+           "after it is read"},
+      {"a line of 200 MB", "line.csv",
+       path("line.csv") + ":2: a field of more than 151 bytes: no column holds that much"},
+      {"a folder", ".", "carbook-tool: " + path(".") + ": is a folder, not a csv file; nothing imported"},
+      {"no file", "missing.csv",
+       "carbook-tool: " + path("missing.csv") +
+           ": cannot be read: No such file or directory; nothing imported"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = run({"import", path(""), path(c.file)}, [] {
+      if (kSanitized) return;
+      const rlimit l{rlim_t{256} << 20, rlim_t{256} << 20};
+      setrlimit(RLIMIT_AS, &l);
+    });
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.problem);
+    EXPECT_LT(r.err.size(), 500u);
+    if (!kSanitized) {
+      EXPECT_LT(r.maxResidentKb, 64 * 1024);
+    }
     EXPECT_EQ(tables(), before);
   }
 }
@@ -173,7 +238,9 @@ TEST_F(Import, RefusesToPassTheRecordLimit) {
     std::string problem;  // at the line that adds the 65,537th record
   };
   const Case cases[] = {
-      {"cars.bas", 156, ":3: the cars table would hold 65538 records; it holds at most 65,536"},
+      {"cars.bas", 156,
+       ":3: the cars table has room for 1 more cars, and this is car 2 of the file; nothing after it is "
+       "read"},
       {"districts.bas", 52, ":4: the districts table would hold 65537 records; it holds at most 65,536"},
   };
   const std::string csv = "number,owner,model,station,district\nA1,Ли,V,S,X\nA2,Ли,V,S,X\nA3,Ли,V,S,Y\n";
@@ -218,8 +285,9 @@ TEST_F(Import, AFailedWriteLeavesTheRecordsAsTheyWere) {
       {"at the second station", 150,
        "number,owner,model,station,district\nA1,Ли,Volvo,Лес,Север\nA2,Ли,Volvo,Парк,Центр\n"},
       // One new model fits (121), the second (171) does not.
-      {"at the second model", 150, "number,owner,model,station,district\nA1,Ли,Lada,Вокзал,Центр\n"
-                                   "A2,Ли,Kia,Вокзал,Центр\n"},
+      {"at the second model", 150,
+       "number,owner,model,station,district\nA1,Ли,Lada,Вокзал,Центр\n"
+       "A2,Ли,Kia,Вокзал,Центр\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,6 +296,7 @@ TEST_F(Import, AFailedWriteLeavesTheRecordsAsTheyWere) {
     makeFixture();
     std::string before;
     for (const char* t : kTables) before += dump(t);
+    const std::string bytesBefore = tables();
     write("in.csv", c.csv);
     const rlim_t limit = c.limit;
     const Result r = run({"import", path(""), path("in.csv")}, [limit] {
@@ -239,6 +308,8 @@ TEST_F(Import, AFailedWriteLeavesTheRecordsAsTheyWere) {
     std::string after;
     for (const char* t : kTables) after += dump(t);
     EXPECT_EQ(after, before);
+    // The counters too: the next car gets the id it would have got.
+    EXPECT_EQ(tables(), bytesBefore);
     EXPECT_EQ(run({"check", path("")}).status, 0);
   }
 }

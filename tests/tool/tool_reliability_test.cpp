@@ -59,16 +59,25 @@ TEST_F(Reliability, AFileSizeLimitFailsTheWriteWithItsReason) {
   EXPECT_NE(run({"info", cars}).out.find("records: 0\n"), std::string::npos);
 }
 
+// The descriptor limits are set just where the read runs out: an update
+// then says why, and never that no record matched.
 TEST_F(Reliability, TheSystemsReasonIsPrinted) {
   makeRegistry();
   const std::string cars = path("cars.bas");
   ASSERT_EQ(run({"append", cars, "number=A1"}).status, 0);  // the lock file is there now
-  const Result r = run({"info", cars}, [] {
-    const rlimit limit{4, 4};
-    setrlimit(RLIMIT_NOFILE, &limit);
-  });
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "carbook-tool: " + cars + ": Too many open files\n");
+  const auto descriptors = [](rlim_t n) {
+    return [n] {
+      const rlimit limit{n, n};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    };
+  };
+  const Result info = run({"info", cars}, descriptors(4));
+  EXPECT_EQ(info.status, 1);
+  EXPECT_EQ(info.err, "carbook-tool: " + cars + ": Too many open files\n");
+  const Result update = run({"update", cars, "--where", "id=0", "owner=B"}, descriptors(5));
+  EXPECT_EQ(update.status, 1);
+  EXPECT_EQ(update.err, "carbook-tool: " + cars + ": cannot read the record: Too many open files\n");
+  EXPECT_NE(run({"dump", cars}).out.find("Empty"), std::string::npos) << "the owner is as it was";
 }
 
 TEST_F(Reliability, AFifoInPlaceOfATableOrItsLockIsRefusedAtOnce) {
@@ -129,6 +138,19 @@ TEST_F(Reliability, ALockKeptByAnotherProgramEndsTheWaitWithTheReason) {
   }
 }
 
+TEST_F(Reliability, AnUpdateWhoseReadFailsSaysWhyInsteadOfFindingNoRecord) {
+  makeRegistry();
+  const std::string cars = path("cars.bas");
+  ASSERT_EQ(run({"append", cars, "number=A1"}).status, 0);
+  ASSERT_EQ(mkfifo(path(".cars.bas.journal").c_str(), 0666), 0);
+  const Result r = run({"update", cars, "--where", "id=0", "owner=B"}, deadline);
+  std::filesystem::remove(path(".cars.bas.journal"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("no record"), std::string::npos) << r.err;
+  EXPECT_NE(run({"dump", cars}).out.find("Empty"), std::string::npos) << "the owner is as it was";
+}
+
 // Memory stays bounded whatever a table's header or size says.
 TEST_F(Reliability, DumpAndSelectStreamRowsInBoundedMemory) {
   // 254 fields of width 0 and one of width 1: every byte is a record of 255 cells.
@@ -156,6 +178,34 @@ TEST_F(Reliability, DumpAndSelectStreamRowsInBoundedMemory) {
     EXPECT_EQ(r.status, 0) << args[0] << " " << args[1] << ": " << r.err;
     EXPECT_LT(r.maxResidentKb, limitKb) << args[0] << " " << args[1];
   }
+}
+
+// A verb that runs out of memory says so and exits with status 1; it is
+// never aborted. Export of a registry at the format's full scale, under
+// address-space limits from too small to enough.
+TEST_F(Reliability, RunningOutOfMemoryIsToldNotAnAbort) {
+  if (kSanitized) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  std::string csv = "number,owner,model,station,district\n";
+  for (int i = 0; i < 65535; ++i) {
+    const std::string n = std::to_string(i);
+    csv += "N" + n + ",Owner " + n + ",Model " + n + ",Station " + n + ",District " + n + "\n";
+  }
+  write("all.csv", csv);
+  ASSERT_EQ(run({"import", path(""), path("all.csv")}).status, 0);
+  int toldOutOfMemory = 0;
+  for (rlim_t megabytes = 16; megabytes <= 64; megabytes += 8) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MB");
+    const Result r = run({"export", path(""), "-o", path("out.csv")}, [megabytes] {
+      const rlimit limit{megabytes << 20, megabytes << 20};
+      setrlimit(RLIMIT_AS, &limit);
+    });
+    EXPECT_EQ(r.signal, 0) << r.err;
+    if (r.status == 0) continue;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "carbook-tool: out of memory\n");
+    ++toldOutOfMemory;
+  }
+  EXPECT_GT(toldOutOfMemory, 0) << "the smallest limit is too small for an export of this size";
 }
 
 }  // namespace

@@ -29,9 +29,15 @@ using storetest::FaultFiles;
 
 constexpr int kCars = 300, kModels = 7, kDistricts = 3, kStations = 15;
 
-std::string modelOf(int i) { return "Model " + std::to_string(i % kModels); }
-std::string districtOf(int i) { return "District " + std::to_string(i % kDistricts); }
-std::string stationOf(int i) { return "Station " + std::to_string(i % kStations); }
+std::string modelOf(int i) {
+  return "Model " + std::to_string(i % kModels);
+}
+std::string districtOf(int i) {
+  return "District " + std::to_string(i % kDistricts);
+}
+std::string stationOf(int i) {
+  return "Station " + std::to_string(i % kStations);
+}
 
 class ImportKillTest : public testing::Test {
  protected:
@@ -147,8 +153,8 @@ TEST_F(ImportKillTest, AKillAtAnyCallLeavesABeginningOfTheImportInItsOrder) {
       EXPECT_EQ(car.number, "N" + std::to_string(line)) << where;
       bool stationThere = false;
       for (const registry::Station& s : now.stations)
-        stationThere = stationThere || (s.id == car.stationId && s.districtId == car.districtId &&
-                                        s.name == stationOf(line));
+        stationThere = stationThere ||
+                       (s.id == car.stationId && s.districtId == car.districtId && s.name == stationOf(line));
       EXPECT_TRUE(stationThere) << where << ", car " << car.number;
     }
     const bool allFour = std::filesystem::exists(datas + "/cars.bas");
@@ -159,6 +165,86 @@ TEST_F(ImportKillTest, AKillAtAnyCallLeavesABeginningOfTheImportInItsOrder) {
     // the rest, or finds the cars there already and refuses.
     if (now.cars.empty()) {
       EXPECT_EQ(import(datas), 0) << where;
+    }
+  }
+}
+
+// The system's files, but the k-th write that spans a page boundary stops
+// there, as a SIGKILL inside a long write stops it, and the process dies.
+class CutWrites final : public store::FileLayer {
+ public:
+  explicit CutWrites(int cutAt) : cutAt_(cutAt) {}
+  int spanning() const { return spanning_; }
+
+  store::FileId open(const std::string& path, store::OpenMode mode, store::OpenError* error) override {
+    return fs_.open(path, mode, error);
+  }
+  bool close(store::FileId file) override { return fs_.close(file); }
+  long long readAt(store::FileId file, std::int64_t offset, void* buffer, std::size_t size) override {
+    return fs_.readAt(file, offset, buffer, size);
+  }
+  bool writeAt(store::FileId file, std::int64_t offset, const void* buffer, std::size_t size) override {
+    constexpr std::int64_t kPage = 4096;
+    const std::int64_t boundary = (offset / kPage + 1) * kPage;
+    if (offset + static_cast<std::int64_t>(size) > boundary && ++spanning_ == cutAt_) {
+      fs_.writeAt(file, offset, buffer, static_cast<std::size_t>(boundary - offset));
+      kill(getpid(), SIGKILL);
+    }
+    return fs_.writeAt(file, offset, buffer, size);
+  }
+  bool size(store::FileId file, std::int64_t& size) override { return fs_.size(file, size); }
+  bool truncate(store::FileId file, std::int64_t size) override { return fs_.truncate(file, size); }
+  bool sync(store::FileId file) override { return fs_.sync(file); }
+  bool syncDirectory(const std::string& dir) override { return fs_.syncDirectory(dir); }
+  bool rename(const std::string& from, const std::string& to) override { return fs_.rename(from, to); }
+  bool remove(const std::string& path) override { return fs_.remove(path); }
+  bool listFolder(const std::string& dir, std::vector<std::string>& names) override {
+    return fs_.listFolder(dir, names);
+  }
+  bool copyPermissions(store::FileId from, store::FileId to) override {
+    return fs_.copyPermissions(from, to);
+  }
+  store::LockResult tryLock(store::FileId file, store::LockKind kind) override {
+    return fs_.tryLock(file, kind);
+  }
+
+ private:
+  store::FileLayer& fs_ = store::systemFileLayer();
+  int cutAt_;
+  int spanning_ = 0;
+};
+
+// A kill that cuts a write of many records short leaves whole records only:
+// check finds nothing, and the next import finishes the work.
+TEST_F(ImportKillTest, AKillInsideALongWriteLeavesOnlyWholeRecords) {
+  int spanning = 0;
+  {
+    CutWrites counting(0);
+    store::ScopedFileLayer scope(counting);
+    ASSERT_EQ(import(freshRegistry()), 0);
+    spanning = counting.spanning();
+  }
+  ASSERT_GT(spanning, 0);
+  for (int k = 1; k <= spanning; ++k) {
+    const std::string datas = freshRegistry();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      CutWrites cutting(k);
+      store::ScopedFileLayer scope(cutting);
+      import(datas);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string where = "cut at long write " + std::to_string(k) + " of " + std::to_string(spanning);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where;
+    EXPECT_EQ(check(datas), 0) << where;
+    tool::RegistryFolder now;
+    ASSERT_TRUE(tool::readRegistryFolder(datas, now)) << where;
+    if (now.cars.empty()) {
+      EXPECT_EQ(import(datas), 0) << where;
+      EXPECT_EQ(check(datas), 0) << where;
     }
   }
 }
