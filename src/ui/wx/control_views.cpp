@@ -12,6 +12,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "text/cp1251.h"
+#include "ui/type_ahead.h"
 #include "ui/wx/dialog_window.h"
 #include "ui/wx/grid.h"
 #include "ui/wx/native.h"
@@ -256,10 +258,10 @@ class EditView : public View {
   wxTextCtrl* ctrl_;
 };
 
-wxArrayString toWxList(const std::vector<std::string>& entries) {
+wxArrayString toWxList(const Entries& entries) {
   wxArrayString out;
-  out.reserve(entries.size());
-  for (const auto& e : entries) out.push_back(toWx(e));
+  out.reserve(static_cast<size_t>(entries.size()));
+  for (int i = 0; i < entries.size(); ++i) out.push_back(toWx(entries.at(i)));
   return out;
 }
 
@@ -281,13 +283,20 @@ class ComboView : public View {
     });
     // The toolkit reports a choice only when it changes the entry shown;
     // the list's own activation reports the others.
-    rechosen_ = [this](int index) {
+    watch_.chosen = [this](int index) {
       if (chosen_) return;
       owner_.user([&] { combo_.userSelect(index); });
     };
+    // Typing in the open list moves to the first entry that begins with
+    // what was typed; nothing is chosen until Enter or a click.
+    watch_.typed = [this](const wxString& typed) {
+      std::string cp1251;
+      if (!fromWx(typed, cp1251)) return -1;
+      return combo_.entries().firstStartingWith(typeAhead_.add(cp1251, wxGetLocalTimeMillis().GetValue()));
+    };
     ctrl_->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent& e) {
       chosen_ = false;
-      watchChoices(ctrl_, &rechosen_);
+      watchChoices(ctrl_, &watch_);
       e.Skip();
     });
     ctrl_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { onText(); });
@@ -295,19 +304,28 @@ class ComboView : public View {
   wxWindow* window() const override { return ctrl_; }
   // The template's height is the open list's; the closed combo is one row.
   int rowUnits() const override { return std::min(control_.rect().h, kClosedUnits); }
+  void place(const Grid& grid) override {
+    View::place(grid);
+    // The open list below the field takes the rest of the template's height.
+    listHeight_ = std::max(grid.y(control_.rect().h) - window()->GetSize().y, grid.y(kClosedUnits) * 4);
+  }
 
  private:
   static constexpr int kClosedUnits = 12;
 
   void apply() override {
     View::apply();
-    std::vector<std::string> entries;
-    entries.reserve(static_cast<size_t>(combo_.GetCount()));
-    for (int i = 0; i < combo_.GetCount(); ++i) entries.push_back(combo_.GetLBText(i));
-    bool refilled = entries != shown_;
+    bool refilled = combo_.entries().revision() != shownRevision_;
     if (refilled) {
-      ctrl_->Set(toWxList(entries));
-      shown_ = std::move(entries);
+      const Entries& entries = combo_.entries();
+      // The rows are read as the list draws them, from the control's entries
+      // as they are then: guarded, since the control may have changed
+      // before the next sync hands the list its new length.
+      setComboEntries(
+          ctrl_, entries.size(),
+          [&entries](int i) { return i < entries.size() ? text::toUtf8(entries.at(i)) : std::string(); },
+          listHeight_);
+      shownRevision_ = combo_.entries().revision();
     }
     // Typing clears the native selection but not the control's, so the
     // native one is set only when the control's changed.
@@ -333,11 +351,13 @@ class ComboView : public View {
 
   ComboBox& combo_;
   wxComboBox* ctrl_;
-  std::vector<std::string> shown_;
+  unsigned shownRevision_ = 0;
   int shownSelection_ = -1;
+  int listHeight_ = 0;
   // Whether the toolkit reported a change since the list last opened.
   bool chosen_ = false;
-  std::function<void(int)> rechosen_;
+  ListWatch watch_;
+  TypeAhead typeAhead_;
 };
 
 class ListBoxView : public View {
@@ -365,12 +385,9 @@ class ListBoxView : public View {
  private:
   void apply() override {
     View::apply();
-    std::vector<std::string> entries;
-    entries.reserve(static_cast<size_t>(list_.GetCount()));
-    for (int i = 0; i < list_.GetCount(); ++i) entries.push_back(list_.GetText(i));
-    if (entries != shown_) {
-      ctrl_->Set(toWxList(entries));
-      shown_ = std::move(entries);
+    if (list_.entries().revision() != shownRevision_) {
+      ctrl_->Set(toWxList(list_.entries()));
+      shownRevision_ = list_.entries().revision();
     }
     int want = list_.GetCurSel();
     if (ctrl_->GetSelection() != want) {
@@ -383,7 +400,7 @@ class ListBoxView : public View {
 
   ListBox& list_;
   wxListBox* ctrl_;
-  std::vector<std::string> shown_;
+  unsigned shownRevision_ = 0;
 };
 
 // Rows are read from the control's model when the tree view draws them.
