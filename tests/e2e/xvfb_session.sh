@@ -19,6 +19,7 @@
 #   session_atspi QUESTION...   asks the windows through AT-SPI (atspi.py)
 #   session_pointer X Y      moves the pointer to X,Y on the screen
 #   session_click ROLE NAME  clicks the middle of a control AT-SPI shows
+#   session_click_entry NAME clicks an entry of the open drop-down list
 #   session_click_cell ROW COLUMN [XDOTOOL_KEYS]  clicks a cell of the list
 #                            view, holding the keys (shift, ctrl) if given
 #   session_type TEXT        types TEXT over what the focused field holds
@@ -189,12 +190,23 @@ session_pointer_at() {
 
 # The program joins the screen readers' bus a moment after its window shows.
 session_click() {
-  local at=""
+  session_click_middle "no $1 \"$2\" on screen" extents "$1" "$2"
+}
+
+session_click_entry() {
+  session_click_middle "no entry \"$1\" in an open list" popup-extents "$1"
+}
+
+# session_click_middle WHAT QUESTION...: clicks the middle of what the
+# question's extents answer; fails with WHAT when none come.
+session_click_middle() {
+  local what="$1" at=""
+  shift
   for _ in $(seq 100); do
-    at="$(session_atspi extents "$1" "$2" 2>/dev/null)" && break
+    at="$(session_atspi "$@" 2>/dev/null)" && break
     sleep 0.1
   done
-  [ -n "$at" ] || session_fail "no $1 \"$2\" on screen"
+  [ -n "$at" ] || session_fail "$what"
   local x y w h
   read -r x y w h <<<"$at"
   session_pointer $((x + w / 2)) $((y + h / 2))

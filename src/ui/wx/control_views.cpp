@@ -5,7 +5,6 @@
 #include <wx/combobox.h>
 #include <wx/dataview.h>
 #include <wx/image.h>
-#include <wx/listbox.h>
 #include <wx/popupwin.h>
 #include <wx/settings.h>
 #include <wx/statbmp.h>
@@ -258,13 +257,6 @@ class EditView : public View {
   wxTextCtrl* ctrl_;
 };
 
-wxArrayString toWxList(const Entries& entries) {
-  wxArrayString out;
-  out.reserve(static_cast<size_t>(entries.size()));
-  for (int i = 0; i < entries.size(); ++i) out.push_back(toWx(entries.at(i)));
-  return out;
-}
-
 // Entries go in unsorted, in the order the control's own model keeps:
 // the toolkit's sorting follows the locale, not the program's order.
 class ComboView : public View {
@@ -360,19 +352,51 @@ class ComboView : public View {
   TypeAhead typeAhead_;
 };
 
+// The entries are read from the control as the list draws them, so a list
+// of any length is handed over at once and no row is measured but the
+// first: a native list box would copy and measure every entry.
+class EntriesModel : public wxDataViewVirtualListModel {
+ public:
+  explicit EntriesModel(const Entries& entries) : entries_(entries) {}
+  unsigned GetColumnCount() const override { return 1; }
+  wxString GetColumnType(unsigned) const override { return "string"; }
+  void GetValueByRow(wxVariant& value, unsigned row, unsigned) const override {
+    // Guarded: the control may have changed before the next sync hands
+    // the list its new length.
+    value = static_cast<int>(row) < entries_.size() ? toWx(entries_.at(static_cast<int>(row))) : wxString();
+  }
+  bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
+
+ private:
+  const Entries& entries_;
+};
+
 class ListBoxView : public View {
  public:
   ListBoxView(DialogWindow& owner, ListBox& list, wxWindow* parent)
       : View(owner, list),
         list_(list),
-        ctrl_(new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                            wxLB_SINGLE | wxLB_NEEDED_SB)) {
+        ctrl_(new wxDataViewCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxDV_SINGLE | wxDV_NO_HEADER | wxBORDER_SUNKEN)),
+        model_(new EntriesModel(list.entries())) {
+    ctrl_->AssociateModel(model_);
+    model_->DecRef();
+    column_ = ctrl_->AppendTextColumn(wxEmptyString, 0, wxDATAVIEW_CELL_INERT, 1, wxALIGN_LEFT, 0);
+    column_->GetRenderer()->EnableEllipsize(wxELLIPSIZE_END);
     focusSelectsNothing(ctrl_);
     cursorKeysSelect(ctrl_);
-    ctrl_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
-      int index = ctrl_->GetSelection();
-      owner_.user([&] { list_.userSelect(index); });
+    ctrl_->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, [this](wxDataViewEvent&) {
+      int index = shownSelection();
+      if (index >= 0) owner_.user([&] { list_.userSelect(index); });
     });
+    // Typing moves to the first entry that begins with what was typed.
+    typed_ = [this](const wxString& typed) {
+      std::string cp1251;
+      if (!fromWx(typed, cp1251)) return;
+      const std::string& text = typeAhead_.add(cp1251, wxGetLocalTimeMillis().GetValue());
+      owner_.user([&] { list_.userTypeAhead(text); });
+    };
+    onTyped(ctrl_, &typed_);
   }
   wxWindow* window() const override { return ctrl_; }
   // A list box scrolls: its template height holds.
@@ -380,27 +404,40 @@ class ListBoxView : public View {
   void place(const Grid& grid) override {
     Rect r = grid.place(control_.rect());
     ctrl_->SetSize(r.x, r.y, r.w, r.h);
+    fillWidth(column_, ctrl_->GetClientSize().x);
   }
 
  private:
+  int shownSelection() const {
+    wxDataViewItem item = ctrl_->GetSelection();
+    return item.IsOk() ? static_cast<int>(model_->GetRow(item)) : -1;
+  }
+
   void apply() override {
     View::apply();
     if (list_.entries().revision() != shownRevision_) {
-      ctrl_->Set(toWxList(list_.entries()));
+      model_->Reset(static_cast<unsigned>(list_.GetCount()));
       shownRevision_ = list_.entries().revision();
     }
     int want = list_.GetCurSel();
-    if (ctrl_->GetSelection() != want) {
-      if (want < 0)
-        ctrl_->SetSelection(wxNOT_FOUND);
-      else
-        ctrl_->SetSelection(want);
+    if (shownSelection() != want) {
+      if (want < 0) {
+        ctrl_->UnselectAll();
+      } else {
+        wxDataViewItem item = model_->GetItem(static_cast<unsigned>(want));
+        ctrl_->Select(item);
+        ctrl_->EnsureVisible(item);
+      }
     }
   }
 
   ListBox& list_;
-  wxListBox* ctrl_;
+  wxDataViewCtrl* ctrl_;
+  EntriesModel* model_;
+  wxDataViewColumn* column_ = nullptr;
   unsigned shownRevision_ = 0;
+  std::function<void(const wxString&)> typed_;
+  TypeAhead typeAhead_;
 };
 
 // Rows are read from the control's model when the tree view draws them.

@@ -4,7 +4,7 @@
 #include <wx/combobox.h>
 #include <wx/dataobj.h>
 #include <wx/dataview.h>
-#include <wx/listbox.h>
+#include <wx/settings.h>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -168,6 +168,24 @@ int rowIndex(GtkTreePath* path) {
   return path != nullptr && gtk_tree_path_get_depth(path) == 1 ? gtk_tree_path_get_indices(path)[0] : -1;
 }
 
+// The character a key press types, or 0 for a key that types none or
+// holds a modifier other than Shift.
+gunichar typedChar(const GdkEventKey& key) {
+  if ((key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) != 0) return 0;
+  const gunichar typed = gdk_keyval_to_unicode(key.keyval);
+  return typed < 0x20 || typed == 0x7F ? 0 : typed;
+}
+
+// On a list's "event", before wxWidgets' and the tree view's own key
+// handlers: the tree view's own search would take the characters.
+gboolean onTypedInList(GtkWidget*, GdkEvent* event, gpointer data) {
+  if (event->type != GDK_KEY_PRESS) return FALSE;
+  const gunichar typed = typedChar(event->key);
+  if (typed == 0) return FALSE;
+  (*static_cast<const std::function<void(const wxString&)>*>(data))(wxString(wxUniChar(typed)));
+  return TRUE;
+}
+
 // On the open list's "event", before the combo's own handlers: Enter and a
 // click on a row are picks; a typed character moves to the entry that
 // begins with what was typed.
@@ -194,9 +212,8 @@ gboolean onListEvent(GtkWidget* widget, GdkEvent* event, gpointer data) {
     if (index >= 0) laterPick(widget, watch, index);
     return FALSE;
   }
-  if ((key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) != 0) return FALSE;
-  const gunichar typed = gdk_keyval_to_unicode(key.keyval);
-  if (typed < 0x20 || typed == 0x7F) return FALSE;
+  const gunichar typed = typedChar(key);
+  if (typed == 0) return FALSE;
   int index = watch->typed(wxString(wxUniChar(typed)));
   if (index >= 0) {
     GtkTreePath* path = gtk_tree_path_new_from_indices(index, -1);
@@ -217,6 +234,7 @@ GtkTreeView* comboList(GtkComboBox* box) {
 }
 
 constexpr char kScrolls[] = "carbook-scrolls";
+constexpr char kOwnStore[] = "carbook-own-store";
 
 // Each time the combo opens its list it lets the list grow to its whole
 // height when that fits the screen, measured by the list's natural height,
@@ -322,13 +340,11 @@ void onListGrabFocus(GtkWidget* widget, gpointer data) {
   if (gtk_tree_selection_count_selected_rows(selection) > 0 || model == nullptr ||
       !gtk_tree_model_get_iter_first(model, &first))
     return;
-  auto* list = static_cast<wxListBox*>(data);
-  list->GTKDisableEvents();
+  const wxDataViewCtrl::SelectionEventsSuppressor quiet(static_cast<wxDataViewCtrl*>(data));
   GtkTreePath* path = gtk_tree_path_new_first();
   gtk_tree_view_set_cursor(tree, path, nullptr, FALSE);
   gtk_tree_path_free(path);
   gtk_tree_selection_unselect_all(selection);
-  list->GTKEnableEvents();
 }
 
 // Runs after the tree view's own "move-cursor" handler; the signal's later
@@ -450,16 +466,24 @@ void watchChoices(wxWindow* combo, const ListWatch* watch) {
   g_signal_connect(tree, "event", G_CALLBACK(onListEvent), const_cast<ListWatch*>(watch));
 }
 
-void focusSelectsNothing(wxListBox* list) {
-  if (list->m_treeview != nullptr)
-    g_signal_connect(GTK_WIDGET(list->m_treeview), "grab-focus", G_CALLBACK(onListGrabFocus), list);
+void focusSelectsNothing(wxDataViewCtrl* list) {
+  if (GtkWidget* tree = list->GtkGetTreeView())
+    g_signal_connect(tree, "grab-focus", G_CALLBACK(onListGrabFocus), list);
 }
 
-void cursorKeysSelect(wxWindow* list) {
-  GtkWidget* tree = nullptr;
-  if (auto* box = dynamic_cast<wxListBox*>(list)) tree = GTK_WIDGET(box->m_treeview);
-  if (auto* view = dynamic_cast<wxDataViewCtrl*>(list)) tree = view->GtkGetTreeView();
-  if (tree != nullptr) g_signal_connect_after(tree, "move-cursor", G_CALLBACK(onCursorMoved), nullptr);
+void cursorKeysSelect(wxDataViewCtrl* list) {
+  if (GtkWidget* tree = list->GtkGetTreeView())
+    g_signal_connect_after(tree, "move-cursor", G_CALLBACK(onCursorMoved), nullptr);
+}
+
+void onTyped(wxDataViewCtrl* list, const std::function<void(const wxString&)>* typed) {
+  if (GtkWidget* tree = list->GtkGetTreeView())
+    g_signal_connect(tree, "event", G_CALLBACK(onTypedInList),
+                     const_cast<std::function<void(const wxString&)>*>(typed));
+}
+
+void fillWidth(wxDataViewColumn* column, int) {
+  gtk_tree_view_column_set_expand(GTK_TREE_VIEW_COLUMN(column->GetGtkHandle()), TRUE);
 }
 
 void oneTabStop(wxWindow* combo) {
@@ -474,6 +498,16 @@ void setComboEntries(wxWindow* combo, int count, const std::function<std::string
   GtkComboBox* box = GTK_COMBO_BOX(widget);
   GtkTreeModel* old = gtk_combo_box_get_model(box);
   const int columns = old != nullptr ? gtk_tree_model_get_n_columns(old) : 1;
+  if (old != nullptr && g_object_get_data(G_OBJECT(box), kOwnStore) == nullptr) {
+    // wxWidgets empties a combo it destroys as the list store it made: the
+    // store goes back in first, and the entries' model goes with the combo.
+    g_object_set_data_full(G_OBJECT(box), kOwnStore, g_object_ref(old), g_object_unref);
+    combo->Bind(wxEVT_DESTROY, [combo, box](wxWindowDestroyEvent& e) {
+      if (e.GetEventObject() == combo)
+        gtk_combo_box_set_model(box, GTK_TREE_MODEL(g_object_get_data(G_OBJECT(box), kOwnStore)));
+      e.Skip();
+    });
+  }
   auto* model = static_cast<EntryModel*>(g_object_new(entry_model_get_type(), nullptr));
   model->count = count;
   model->columns = std::max(columns, gtk_combo_box_get_entry_text_column(box) + 1);
@@ -499,9 +533,23 @@ void tightenControls() {}
 
 void oneTabStop(wxWindow*) {}
 
-void focusSelectsNothing(wxListBox*) {}
+void focusSelectsNothing(wxDataViewCtrl*) {}
 
-void cursorKeysSelect(wxWindow*) {}
+void cursorKeysSelect(wxDataViewCtrl*) {}
+
+// The generic view takes its keys in its main window.
+void onTyped(wxDataViewCtrl* list, const std::function<void(const wxString&)>* typed) {
+  list->GetMainWindow()->Bind(wxEVT_CHAR, [typed](wxKeyEvent& e) {
+    const wxChar c = e.GetUnicodeKey();
+    if (c == WXK_NONE || c < 0x20 || c == 0x7F || e.HasAnyModifiers()) return e.Skip();
+    (*typed)(wxString(c));
+  });
+}
+
+// Beside a scroll bar, the view's own does not expand its column.
+void fillWidth(wxDataViewColumn* column, int width) {
+  column->SetWidth(std::max(1, width - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X)));
+}
 
 void watchChoices(wxWindow*, const ListWatch*) {}
 

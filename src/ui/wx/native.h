@@ -6,7 +6,6 @@
 
 class wxDataViewColumn;
 class wxDataViewCtrl;
-class wxListBox;
 
 #include <functional>
 #include <string>
@@ -56,16 +55,23 @@ struct ListWatch {
 // Called each time the list opens: the toolkit may have made a new one.
 void watchChoices(wxWindow* combo, const ListWatch* watch);
 
-// A list box without a selection gets none from taking the focus: Tab
-// into it, or a click, selects only what the user picks, as on Windows.
-// (GTK's tree view otherwise selects its first row.)
-void focusSelectsNothing(wxListBox* list);
+// A list of single selection without a selection gets none from taking
+// the focus: Tab into it, or a click, selects only what the user picks, as
+// on Windows. (GTK's tree view otherwise selects its first row.)
+void focusSelectsNothing(wxDataViewCtrl* list);
 
 // A cursor key in a list (a list box or a list view) without a selection
 // selects the row the cursor lands on, also when it stays where it was
 // (Home on the first row, any key in a list of one row), as on Windows;
 // with Ctrl held it only moves the cursor.
-void cursorKeysSelect(wxWindow* list);
+void cursorKeysSelect(wxDataViewCtrl* list);
+
+// Hands `typed` each character typed into the focused list, in place of
+// the toolkit's own search.
+void onTyped(wxDataViewCtrl* list, const std::function<void(const wxString&)>* typed);
+
+// The column takes the whole width of its view, `width` pixels wide.
+void fillWidth(wxDataViewColumn* column, int width);
 
 // Puts `count` entries in a combo's list in place of its entries, entry i
 // being `utf8(i)`, read only when the list shows it: no copy of the entries
