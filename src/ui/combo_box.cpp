@@ -26,13 +26,13 @@ int ComboBox::SetCurSel(int index) {
     return -1;
   }
   selection_ = index;
-  editText_ = entries_.at(index);
+  editText_ = std::string(entries_.at(index));
   changed();
   return index;
 }
 
 std::string ComboBox::GetLBText(int index) const {
-  return index >= 0 && index < GetCount() ? entries_.at(index) : std::string();
+  return index >= 0 && index < GetCount() ? std::string(entries_.at(index)) : std::string();
 }
 
 void ComboBox::userSelect(int index) {

@@ -8,44 +8,76 @@ namespace ui {
 
 namespace {
 
-// A block splits in two past this size.
+// A block splits in two past this many entries.
 constexpr std::size_t kBlockLimit = 512;
-
-bool before(const std::string& a, const std::string& b) {
-  return text::collate(a, b) < 0;
-}
 
 }  // namespace
 
-int Entries::insert(const std::string& text, bool sorted) {
+std::string_view Entries::Block::at(std::size_t i) const {
+  return std::string_view(texts_).substr(begin(i), ends_[i] - begin(i));
+}
+
+void Entries::Block::insert(std::size_t i, std::string_view text) {
+  const std::size_t at = begin(i);
+  texts_.insert(at, text);
+  const auto length = static_cast<std::uint32_t>(text.size());
+  ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(i), static_cast<std::uint32_t>(at));
+  for (std::size_t j = i; j < ends_.size(); ++j) ends_[j] += length;
+}
+
+void Entries::Block::erase(std::size_t i) {
+  const std::size_t at = begin(i);
+  const std::uint32_t length = ends_[i] - static_cast<std::uint32_t>(at);
+  texts_.erase(at, length);
+  ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(i));
+  for (std::size_t j = i; j < ends_.size(); ++j) ends_[j] -= length;
+}
+
+Entries::Block Entries::Block::split(std::size_t i) {
+  Block upper;
+  const std::size_t from = begin(i);
+  upper.texts_.assign(texts_, from);
+  for (std::size_t j = i; j < ends_.size(); ++j)
+    upper.ends_.push_back(ends_[j] - static_cast<std::uint32_t>(from));
+  texts_.resize(from);
+  texts_.shrink_to_fit();
+  ends_.resize(i);
+  ends_.shrink_to_fit();
+  return upper;
+}
+
+int Entries::insert(std::string_view text, bool sorted) {
   ++revision_;
   if (blocks_.empty()) {
-    blocks_.push_back({text});
+    blocks_.emplace_back();
     starts_.push_back(0);
-    size_ = 1;
-    return 0;
   }
   std::size_t block = blocks_.size() - 1;
   std::size_t offset = blocks_[block].size();
   if (sorted) {
-    // The first block whose last entry sorts after the text; upper_bound
-    // within it puts the text after the entries equal to it.
+    // The first block whose last entry sorts after the text; within it, the
+    // place after the entries equal to it.
     auto found = std::upper_bound(
         blocks_.begin(), blocks_.end(), text,
-        [](const std::string& t, const std::vector<std::string>& b) { return before(t, b.back()); });
+        [](std::string_view t, const Block& b) { return b.size() > 0 && text::collate(t, b.last()) < 0; });
     if (found != blocks_.end()) block = static_cast<std::size_t>(found - blocks_.begin());
-    auto& entries = blocks_[block];
-    offset = static_cast<std::size_t>(std::upper_bound(entries.begin(), entries.end(), text, before) -
-                                      entries.begin());
+    const Block& entries = blocks_[block];
+    std::size_t low = 0, high = entries.size();
+    while (low < high) {
+      const std::size_t middle = (low + high) / 2;
+      if (text::collate(text, entries.at(middle)) < 0)
+        high = middle;
+      else
+        low = middle + 1;
+    }
+    offset = low;
   }
-  auto& entries = blocks_[block];
-  entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(offset), text);
+  Block& entries = blocks_[block];
+  entries.insert(offset, text);
   const int index = starts_[block] + static_cast<int>(offset);
   ++size_;
   if (entries.size() > kBlockLimit) {
-    std::vector<std::string> upper(std::make_move_iterator(entries.begin() + kBlockLimit / 2),
-                                   std::make_move_iterator(entries.end()));
-    entries.resize(kBlockLimit / 2);
+    Block upper = entries.split(kBlockLimit / 2);
     blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
     starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(block) + 1, 0);
     recount();
@@ -58,9 +90,9 @@ int Entries::insert(const std::string& text, bool sorted) {
 void Entries::erase(int index) {
   ++revision_;
   const Place at = locate(index);
-  auto& entries = blocks_[at.block];
-  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at.offset));
-  if (entries.empty()) {
+  Block& entries = blocks_[at.block];
+  entries.erase(at.offset);
+  if (entries.size() == 0) {
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(at.block));
     starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(at.block));
   }
@@ -75,18 +107,16 @@ void Entries::clear() {
   size_ = 0;
 }
 
-const std::string& Entries::at(int index) const {
+std::string_view Entries::at(int index) const {
   const Place p = locate(index);
-  return blocks_[p.block][p.offset];
+  return blocks_[p.block].at(p.offset);
 }
 
-int Entries::firstStartingWith(const std::string& prefix) const {
+int Entries::firstStartingWith(std::string_view prefix) const {
   int index = 0;
-  for (const auto& entries : blocks_) {
-    for (const auto& entry : entries) {
-      if (text::startsWithFolded(entry, prefix)) return index;
-      ++index;
-    }
+  for (const Block& entries : blocks_) {
+    for (std::size_t i = 0; i < entries.size(); ++i, ++index)
+      if (text::startsWithFolded(entries.at(i), prefix)) return index;
   }
   return -1;
 }

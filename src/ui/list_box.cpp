@@ -36,7 +36,7 @@ int ListBox::SetCurSel(int index) {
 }
 
 std::string ListBox::GetText(int index) const {
-  return index >= 0 && index < GetCount() ? entries_.at(index) : std::string();
+  return index >= 0 && index < GetCount() ? std::string(entries_.at(index)) : std::string();
 }
 
 int ListBox::SelectString(int startAfter, const std::string& prefix) {

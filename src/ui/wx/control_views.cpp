@@ -363,7 +363,8 @@ class EntriesModel : public wxDataViewVirtualListModel {
   void GetValueByRow(wxVariant& value, unsigned row, unsigned) const override {
     // Guarded: the control may have changed before the next sync hands
     // the list its new length.
-    value = static_cast<int>(row) < entries_.size() ? toWx(entries_.at(static_cast<int>(row))) : wxString();
+    value = static_cast<int>(row) < entries_.size() ? toWx(std::string(entries_.at(static_cast<int>(row))))
+                                                    : wxString();
   }
   bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
 
