@@ -224,13 +224,26 @@ gboolean onListEvent(GtkWidget* widget, GdkEvent* event, gpointer data) {
   return TRUE;
 }
 
-// The combo's open list: a tree view in a popup window, since the combos
-// appear as lists.
+// The combo's open list: a tree view showing the combo's model in a popup
+// window of the toolkit's own, since the combos appear as lists. Found among
+// the windows, not through the combo's accessible object: made, that would
+// report every row of every fill to screen readers, running or not.
 GtkTreeView* comboList(GtkComboBox* box) {
-  AtkObject* popup = gtk_combo_box_get_popup_accessible(box);
-  if (popup == nullptr || !GTK_IS_ACCESSIBLE(popup)) return nullptr;
-  GtkWidget* list = gtk_accessible_get_widget(GTK_ACCESSIBLE(popup));
-  return list != nullptr && GTK_IS_TREE_VIEW(list) ? GTK_TREE_VIEW(list) : nullptr;
+  GtkTreeModel* model = gtk_combo_box_get_model(box);
+  if (model == nullptr) return nullptr;
+  GtkTreeView* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w != nullptr && found == nullptr; w = w->next) {
+    if (gtk_window_get_window_type(GTK_WINDOW(w->data)) != GTK_WINDOW_POPUP) continue;
+    GtkWidget* scrolled = gtk_bin_get_child(GTK_BIN(w->data));
+    GtkWidget* list = scrolled != nullptr && GTK_IS_SCROLLED_WINDOW(scrolled)
+                          ? gtk_bin_get_child(GTK_BIN(scrolled))
+                          : nullptr;
+    if (list != nullptr && GTK_IS_TREE_VIEW(list) && gtk_tree_view_get_model(GTK_TREE_VIEW(list)) == model)
+      found = GTK_TREE_VIEW(list);
+  }
+  g_list_free(windows);
+  return found;
 }
 
 constexpr char kScrolls[] = "carbook-scrolls";
