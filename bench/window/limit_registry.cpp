@@ -1,13 +1,14 @@
 // Writes a registry at the format's limit into DIR/datas, for the real
-// program: 65,535 districts, 65,535 stations, 65,535 models and 65,535 cars.
-// District 0 holds every station and station 0 every car, so the first
-// district and station of the sorted drop-downs fill the station drop-down,
-// the stations' list and the car list to the limit. Names begin with
-// different letters, numbered with five digits, so that they sort as
-// numbered: district 0, station 0 and model 0 come first.
-//   carbook_limit_registry DIR
+// program: 65,535 districts, 65,535 stations, 65,535 models and 65,535 cars,
+// or REFERENCES of each reference. District 0 holds every station and
+// station 0 every car, so the first district and station of the sorted
+// drop-downs fill the station drop-down, the stations' list and the car
+// list to the limit. Names begin with different letters, numbered with
+// five digits: district 0, station 0 and model 0 come first.
+//   carbook_limit_registry DIR [REFERENCES]
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -26,7 +27,7 @@ const char* const kOwners[] = {"Иванов Александр", "Смирно�
                                "Васильев Дмитрий", "Петров Андрей",  "Соколова Мария",  "Новиков Максим"};
 
 std::string numbered(int i) {
-  char digits[8];
+  char digits[16];
   std::snprintf(digits, sizeof digits, "%05d", i);
   return digits;
 }
@@ -66,14 +67,15 @@ bool writeTable(const registry::TableSchema& schema, const std::string& records,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: carbook_limit_registry DIR\n");
+  const int references = argc == 3 ? std::atoi(argv[2]) : kRows;
+  if ((argc != 2 && argc != 3) || references < 1 || references > kRows) {
+    std::fprintf(stderr, "usage: carbook_limit_registry DIR [REFERENCES]\n");
     return 2;
   }
   std::filesystem::create_directories(std::filesystem::path(argv[1]) / "datas");
   std::filesystem::current_path(argv[1]);
   std::string districts, stations, models, cars;
-  for (int i = 0; i < kRows; ++i) {
+  for (int i = 0; i < references; ++i) {
     putNumber(districts, i);
     putText(districts, name("район", i), 50);
     putNumber(stations, i);
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
     putNumber(stations, 0);
     putNumber(models, i);
     putText(models, name("модель", i), 50);
+  }
+  for (int i = 0; i < kRows; ++i) {
     putNumber(cars, i);
     putText(cars, name("модель", i % 100), 50);
     putText(cars, "А" + numbered(i) + "ВС77", 50);
@@ -88,9 +92,9 @@ int main(int argc, char** argv) {
     putNumber(cars, 0);
     putNumber(cars, 0);
   }
-  const bool ok = writeTable(registry::districtsTable(), districts, kRows) &&
-                  writeTable(registry::stationsTable(), stations, kRows) &&
-                  writeTable(registry::modelsTable(), models, kRows) &&
+  const bool ok = writeTable(registry::districtsTable(), districts, references) &&
+                  writeTable(registry::stationsTable(), stations, references) &&
+                  writeTable(registry::modelsTable(), models, references) &&
                   writeTable(registry::carsTable(), cars, kRows);
   if (!ok) std::fprintf(stderr, "carbook_limit_registry: the tables could not be written in %s\n", argv[1]);
   return ok ? 0 : 1;
