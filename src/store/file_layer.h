@@ -37,6 +37,15 @@ enum class LockKind { shared, exclusive };
 
 enum class LockResult { locked, busy, failed };
 
+// Who may write a file, and how many names it has: what the store asks of a
+// journal before it trusts it.
+struct FileOwnership {
+  std::uint32_t user = 0;   // 0: root, or a system without owners
+  std::uint32_t group = 0;
+  std::uint32_t mode = 0;   // permission bits (0644...)
+  std::uint64_t links = 1;  // hard links to the file
+};
+
 class FileLayer {
  public:
   virtual ~FileLayer() = default;
@@ -66,6 +75,7 @@ class FileLayer {
   // `from` (the owner and group where the system permits), or, when `from`
   // is kNoFile, the permissions a new file of this user gets.
   virtual bool copyPermissions(FileId from, FileId to) = 0;
+  virtual bool ownership(FileId file, FileOwnership& out) = 0;
   // Takes the lock without waiting: `busy` when another holder has it. The
   // lock lasts until the file is closed.
   virtual LockResult tryLock(FileId file, LockKind kind) = 0;

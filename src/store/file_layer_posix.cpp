@@ -231,6 +231,16 @@ class SystemFiles final : public FileLayer {
     return ::fchmod(fdOf(to), st.st_mode & 07777) == 0 || failWith(errno);
   }
 
+  bool ownership(FileId file, FileOwnership& out) override {
+    struct stat st;
+    if (::fstat(fdOf(file), &st) != 0) return failWith(errno);
+    out.user = st.st_uid;
+    out.group = st.st_gid;
+    out.mode = st.st_mode & 07777;
+    out.links = st.st_nlink;
+    return true;
+  }
+
   // flock: the lock belongs to the open file description, so it is released
   // when this descriptor is closed and by nothing else (unlike POSIX record
   // locks, which any close of the same file in the process drops).

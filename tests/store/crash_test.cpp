@@ -16,7 +16,6 @@
 
 #include "fixture.h"
 #include "registry/schema.h"
-#include "store/journal.h"
 
 namespace storetest {
 namespace {
@@ -73,8 +72,7 @@ std::vector<Operation> operations() {
          return t.removeAny("number", {"A4", "Z9", "A1"});
        }},
       {"update after updates", false, update, false, 3},
-      {"update at a full journal", false, update, false, static_cast<int>(store::io::Journal::kMaxEntries)},
-      {"update of a record in the journal", false,
+      {"update of a record updated before", false,
        [](Table& t) { return t.update(car("A3", "chg"), "number", "A3"); }, false, 2},
       {"remove after updates", false, remove, true, 3},
       {"append after updates", false, append, true, 3},

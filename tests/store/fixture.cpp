@@ -203,6 +203,10 @@ bool FaultFiles::copyPermissions(store::FileId from, store::FileId to) {
   return pass("copyPermissions") && inner_.copyPermissions(from, to);
 }
 
+bool FaultFiles::ownership(store::FileId file, store::FileOwnership& out) {
+  return pass("ownership") && inner_.ownership(file, out);
+}
+
 store::LockResult FaultFiles::tryLock(store::FileId file, store::LockKind kind) {
   return pass("lock") ? inner_.tryLock(file, kind) : store::LockResult::failed;
 }

@@ -136,6 +136,7 @@ class FaultFiles final : public store::FileLayer {
   bool remove(const std::string& path) override;
   bool listFolder(const std::string& dir, std::vector<std::string>& names) override;
   bool copyPermissions(store::FileId from, store::FileId to) override;
+  bool ownership(store::FileId file, store::FileOwnership& out) override;
   store::LockResult tryLock(store::FileId file, store::LockKind kind) override;
 
  private:
@@ -176,6 +177,11 @@ class MemoryFiles final : public store::FileLayer {
   bool remove(const std::string& path) override;
   bool listFolder(const std::string& dir, std::vector<std::string>& names) override;
   bool copyPermissions(store::FileId, store::FileId) override { return true; }
+  bool ownership(store::FileId, store::FileOwnership& out) override {
+    out = store::FileOwnership{};
+    out.mode = 0666;
+    return true;
+  }
   store::LockResult tryLock(store::FileId, store::LockKind) override { return store::LockResult::locked; }
 
  private:
