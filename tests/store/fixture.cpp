@@ -118,6 +118,18 @@ std::vector<std::string> StoreTest::leftovers() const {
   return out;
 }
 
+void updateStoppedBeforeTableSync(const std::string& path, const store::Row& row, const std::string& field,
+                                  const std::string& value) {
+  FaultFiles faults(store::systemFileLayer());
+  int syncs = 0;
+  faults.onCall([&](const std::string& name, int k) {
+    if (name == "sync" && ++syncs == 2) faults.stopAt(k);  // the journal's is the first
+  });
+  store::ScopedFileLayer scope(faults);
+  store::Table(path).update(row, field, value);
+  EXPECT_EQ(faults.failed(), "sync");
+}
+
 std::string StoreTest::makeCars(const std::vector<store::Row>& rows) const {
   const std::string p = path("datas/cars.bas");
   store::Table t(p);

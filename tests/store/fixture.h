@@ -40,6 +40,13 @@ store::Row row(const std::vector<std::pair<std::string, std::string>>& cells);
 store::Row car(const std::string& number, const std::string& owner = "owner", const std::string& cid = "1",
                const std::string& did = "2", const std::string& model = "Volga");
 
+// An update of the table at `path` that a crash stops after it wrote the
+// record, before the table's sync: every file-layer call from there on
+// fails, so its journal stays beside the table, as a crash inside the
+// update leaves it.
+void updateStoppedBeforeTableSync(const std::string& path, const store::Row& row, const std::string& field,
+                                  const std::string& value);
+
 // A fresh folder with a "datas" inside, removed afterwards.
 class StoreTest : public testing::Test {
  protected:
