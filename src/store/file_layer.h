@@ -40,7 +40,7 @@ enum class LockResult { locked, busy, failed };
 // Who may write a file, and how many names it has: what the store asks of a
 // journal before it trusts it.
 struct FileOwnership {
-  std::uint32_t user = 0;   // 0: root, or a system without owners
+  std::uint32_t user = 0;  // 0: root, or a system without owners
   std::uint32_t group = 0;
   std::uint32_t mode = 0;   // permission bits (0644...)
   std::uint64_t links = 1;  // hard links to the file

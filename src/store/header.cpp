@@ -72,7 +72,8 @@ std::size_t Header::length() const {
 }
 
 bool beginsWithMagic(const unsigned char* bytes, std::size_t size) {
-  return size >= kMagicOffset + kMagicSize && bytes[kMagicOffset] == kMagic[0] && bytes[kMagicOffset + 1] == kMagic[1];
+  return size >= kMagicOffset + kMagicSize && bytes[kMagicOffset] == kMagic[0] &&
+         bytes[kMagicOffset + 1] == kMagic[1];
 }
 
 bool sameLayout(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b) {

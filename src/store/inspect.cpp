@@ -1,8 +1,8 @@
 #include "store/inspect.h"
 
+#include "store/byte_order.h"
 #include "store/error.h"
 #include "store/field_codec.h"
-#include "store/byte_order.h"
 #include "store/reading.h"
 #include "store/table_io.h"
 
@@ -37,7 +37,7 @@ Inspection inspect(const std::string& path, const std::function<bool(const Heade
   if (!file.isOpen()) {
     if (error == OpenError::notFound) return unreadable(Inspection::Found::missing);
     return unreadable(lastError() == reason::kNotRegular ? Inspection::Found::notRegular
-                                                          : Inspection::Found::unreadable);
+                                                         : Inspection::Found::unreadable);
   }
   Inspection out;
   std::int64_t size = 0;
@@ -62,7 +62,8 @@ Inspection inspect(const std::string& path, const std::function<bool(const Heade
   std::vector<unsigned char> batch;
   const auto all = [](const unsigned char*) { return true; };
   for (std::int64_t next = dataOffset; next >= 0 && out.records.size() < most;) {
-    if (!io::readBatch(path, fields, dataOffset, all, most - out.records.size(), next, batch)) return unreadable();
+    if (!io::readBatch(path, fields, dataOffset, all, most - out.records.size(), next, batch))
+      return unreadable();
     for (std::size_t at = 0; at < batch.size(); at += static_cast<std::size_t>(width))
       out.records.push_back(valuesOf(fields, batch.data() + at));
   }

@@ -54,7 +54,8 @@ bool mayWrite(const FileOwnership& writer, const FileOwnership& table) {
 
 }  // namespace
 
-Journal::Journal(std::string path, std::int64_t dataOffset, std::size_t width, std::vector<std::size_t> idOffsets)
+Journal::Journal(std::string path, std::int64_t dataOffset, std::size_t width,
+                 std::vector<std::size_t> idOffsets)
     : path_(std::move(path)), dataOffset_(dataOffset), width_(width), idOffsets_(std::move(idOffsets)) {}
 
 std::size_t Journal::entrySize() const {
@@ -129,7 +130,8 @@ bool Journal::decode(FileId table, const std::vector<unsigned char>& entry, std:
     return false;
   old_.assign(old, old + width_);
   new_.assign(now, now + width_);
-  if (size != static_cast<std::uint64_t>(tableSize) || digestThen != digestNow || !between(stored, old_, new_)) {
+  if (size != static_cast<std::uint64_t>(tableSize) || digestThen != digestNow ||
+      !between(stored, old_, new_)) {
     refuse("the table has changed since it was written (it was put back from a copy, or rewritten)");
     return true;
   }
@@ -199,8 +201,9 @@ bool Journal::begin(FileId table, std::int64_t offset, const unsigned char* old,
   if (!file.isOpen()) return false;
   // Owner-only until whole; then the table's mode, owner and group, so the
   // table's other writers can read it and will trust it.
-  const bool ok = fs.writeAt(file.id(), 0, entry.data(), entry.size()) && fs.copyPermissions(table, file.id()) &&
-                  fs.sync(file.id()) && file.close() && fs.syncDirectory(folder);
+  const bool ok = fs.writeAt(file.id(), 0, entry.data(), entry.size()) &&
+                  fs.copyPermissions(table, file.id()) && fs.sync(file.id()) && file.close() &&
+                  fs.syncDirectory(folder);
   if (!ok) {
     const std::string why = lastError();
     file.close();

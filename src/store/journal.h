@@ -40,10 +40,10 @@ namespace store::io {
 class Journal {
  public:
   enum class State {
-    none,      // no journal
-    torn,      // no whole entry: a crash came before the update touched the table
-    applies,   // the entry is this table's: replayed() gives the table as the update left it
-    refused,   // left alone: problem() says why
+    none,     // no journal
+    torn,     // no whole entry: a crash came before the update touched the table
+    applies,  // the entry is this table's: replayed() gives the table as the update left it
+    refused,  // left alone: problem() says why
   };
 
   // The journal at `path` of a table whose records of `width` bytes start at

@@ -136,7 +136,8 @@ class ValueMatch {
 class ValueContains {
  public:
   ValueContains(const std::vector<FieldDef>& fields, const std::string& field, const std::string& text)
-      : at_(io::fieldAt(fields, field)), needle_(text.c_str()) {}  // strstr: the text up to its first zero byte
+      : at_(io::fieldAt(fields, field)),
+        needle_(text.c_str()) {}  // strstr: the text up to its first zero byte
 
   bool operator()(const unsigned char* record) const {
     if (needle_.empty()) return true;
@@ -265,7 +266,8 @@ bool emptyJournal(FileId table, const std::string& journalPath) {
   std::vector<unsigned char> bytes(layout::kMaxHeaderSize);
   const long long got = fileLayer().readAt(table, 0, bytes.data(), bytes.size());
   if (got < 0) return false;
-  if (!Header::decode(bytes.data(), static_cast<std::size_t>(got), header)) return true;  // no records to mend
+  if (!Header::decode(bytes.data(), static_cast<std::size_t>(got), header))
+    return true;  // no records to mend
   io::Journal journal(journalPath, static_cast<std::int64_t>(header.length()),
                       static_cast<std::size_t>(recordWidthOf(header.fields)), io::idOffsetsOf(header.fields));
   return settleJournal(table, journal);
@@ -359,8 +361,8 @@ bool heldIds(FileId file, const std::vector<FieldDef>& fields, std::int64_t data
 // The id an append gives and the counter it leaves: the counter's id when no
 // record holds it, with the counter one above it (65535 leaves 0, as the
 // counter's two bytes wrap); else the next free id above it; else the lowest
-// free id, with the counter left at the limit. False when every id is held. `lowFrom` is where the search for the lowest free id starts:
-// every id below it is known to be held (0 knows nothing).
+// free id, with the counter left at the limit. False when every id is held. `lowFrom` is where the search for
+// the lowest free id starts: every id below it is known to be held (0 knows nothing).
 bool chooseId(const std::vector<bool>& held, std::uint16_t counter, std::uint16_t& id, std::uint16_t& next,
               std::size_t& lowFrom) {
   const std::size_t limit = layout::kMaxNumber;

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -129,7 +129,8 @@ TEST_F(JournalTest, AJournalNotWrittenForTheTableAsItIsIsLeftAlone) {
     const char* name;
     std::function<std::string(const std::string& crashed, const std::string& before)> table;
   } cases[] = {
-      {"a copy with one more record", [](const std::string&, const std::string& b) { return b + b.substr(kHeader, kWidth); }},
+      {"a copy with one more record",
+       [](const std::string&, const std::string& b) { return b + b.substr(kHeader, kWidth); }},
       {"a copy whose neighbouring record differs",
        [](const std::string& crashed, const std::string&) {
          std::string t = crashed;
@@ -258,7 +259,8 @@ TEST_F(JournalTest, AWaitingVisitorKeepsNoWriterOut) {
   int visited = 0;
   bool updated = false;
   ASSERT_TRUE(Table(cars()).select("did", "2", [&](const store::Row&) {
-    if (visited++ == 0) std::thread([&] { updated = Table(cars()).update(car("B3"), "number", "A3"); }).join();
+    if (visited++ == 0)
+      std::thread([&] { updated = Table(cars()).update(car("B3"), "number", "A3"); }).join();
     return true;
   }));
   EXPECT_EQ(visited, 3);

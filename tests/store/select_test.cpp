@@ -155,9 +155,9 @@ TEST_F(SelectTest, ValueSelectionsMatchTheRowsFieldForField) {
     const char* value;
     bool containing;
   } cases[] = {
-      {"sid", "1", false},        {"sid", "65535", false}, {"station", "", false},
+      {"sid", "1", false},         {"sid", "65535", false},    {"station", "", false},
       {"station", "North", false}, {"nosuch", "Empty", false}, {"id", "", true},
-      {"station", "orth", true},  {"sid", "5", true},      {"station", "\xFF\xFF", true},
+      {"station", "orth", true},   {"sid", "5", true},         {"station", "\xFF\xFF", true},
   };
   for (const auto& c : cases) {
     RowList rows;

@@ -229,7 +229,8 @@ TEST_F(Check, SeesWhatTheJournalCompletesAndReportsOneThatDoesNotFit) {
   EXPECT_EQ(read("cars.bas"), cars);
   EXPECT_EQ(read(".cars.bas.journal"), journal);
 
-  write("cars.bas", header(kCarsHeader, 10) + cars.substr(header(kCarsHeader, 9).size()) + car(9, "А009", 0, 0));
+  write("cars.bas",
+        header(kCarsHeader, 10) + cars.substr(header(kCarsHeader, 9).size()) + car(9, "А009", 0, 0));
   r = run({"check", path("")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, path("cars.bas") + ": journal refused: " + path(".cars.bas.journal") +
