@@ -61,8 +61,12 @@ class FileLayer {
   virtual bool writeAt(FileId file, std::int64_t offset, const void* buffer, std::size_t size) = 0;
   virtual bool size(FileId file, std::int64_t& size) = 0;
   virtual bool truncate(FileId file, std::int64_t size) = 0;
-  // Data and size on stable storage.
+  // Data, size, mode and owner on stable storage.
   virtual bool sync(FileId file) = 0;
+  // Data and size only, for bytes written into a file that is already
+  // durable with its name and permissions: no timestamps. A layer without
+  // the difference syncs everything.
+  virtual bool syncData(FileId file) { return sync(file); }
   // The folder's entries (a rename, a new file) on stable storage.
   virtual bool syncDirectory(const std::string& dir) = 0;
   // Replaces `to` atomically.

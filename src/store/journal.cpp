@@ -102,6 +102,21 @@ bool Journal::trusted(FileId table, FileId journal) {
   return true;
 }
 
+// `fits`: the open journal may take the next entry in place. It has no
+// other name, the table's mode and group and an owner who may write the
+// table, so every writer of the table trusts it and can clear it, and it is
+// no longer than an entry. False when either file cannot be looked at.
+bool Journal::reusable(FileId table, FileId journal, bool& fits) const {
+  FileOwnership mine, its;
+  std::int64_t size = 0;
+  if (!fileLayer().ownership(journal, mine) || !fileLayer().ownership(table, its) ||
+      !fileLayer().size(journal, size))
+    return false;
+  fits = mine.links == 1 && mine.mode == its.mode && mine.group == its.group && mayWrite(mine, its) &&
+         size <= static_cast<std::int64_t>(entrySize());
+  return true;
+}
+
 // The entry's fields, held against the table as it is now.
 bool Journal::decode(FileId table, const std::vector<unsigned char>& entry, std::int64_t tableSize) {
   const unsigned char* e = entry.data();
@@ -143,15 +158,15 @@ bool Journal::decode(FileId table, const std::vector<unsigned char>& entry, std:
 bool Journal::load(FileId table) {
   FileLayer& fs = fileLayer();
   state_ = State::none;
+  present_ = false;
   problem_.clear();
   offset_ = -1;
   OpenError error = OpenError::none;
   File file(path_, OpenMode::readSide, &error);
   if (!file.isOpen()) return error == OpenError::notFound;
-  state_ = State::torn;
+  present_ = true;
   std::int64_t size = 0, tableSize = 0;
-  if (!fs.size(file.id(), size) || !fs.size(table, tableSize) || !trusted(table, file.id())) return false;
-  if (state_ == State::refused) return true;
+  if (!fs.size(file.id(), size) || !fs.size(table, tableSize)) return false;
   if (width_ == 0) {
     refuse("its table holds no records");
     return true;
@@ -164,30 +179,35 @@ bool Journal::load(FileId table) {
   if (fs.readAt(file.id(), 0, entry.data(), entry.size()) != size) return false;
   const std::size_t body = entrySize() - kCheckSize;
   if (entry.size() < entrySize() || getBig(entry.data() + body, kCheckSize) != fnv(entry.data(), body))
-    return true;  // torn
+    return true;  // cleared, or cut short by a crash: no entry
+  if (!trusted(table, file.id())) return false;
+  if (state_ == State::refused) return true;
   return decode(table, entry, tableSize);
 }
 
 bool Journal::settle(FileId table) {
-  if (state_ == State::torn) return finish();
   if (state_ != State::applies) return true;
   FileLayer& fs = fileLayer();
   std::vector<unsigned char> stored(width_);
   if (fs.readAt(table, offset_, stored.data(), width_) != static_cast<long long>(width_)) return false;
   if (stored != new_ && !fs.writeAt(table, offset_, new_.data(), width_)) return false;
-  // The removal needs no sync of its own: a journal that comes back after a
+  // The clearing needs no sync of its own: an entry that comes back after a
   // crash finds its record written and changes nothing.
-  return fs.sync(table) && finish();
+  return fs.syncData(table) && finish();
 }
 
-bool Journal::begin(FileId table, std::int64_t offset, const unsigned char* old, const unsigned char* bytes,
-                    const std::string& folder) {
-  FileLayer& fs = fileLayer();
+bool Journal::removeUnlessRefused() {
+  if (!present_ || state_ == State::refused) return true;
+  written_.close();
+  if (!fileLayer().remove(path_)) return false;
+  present_ = false;
+  return true;
+}
+
+std::vector<unsigned char> Journal::encode(std::int64_t offset, std::int64_t tableSize, std::uint64_t around,
+                                           const unsigned char* old, const unsigned char* bytes) const {
   std::vector<unsigned char> entry(entrySize());
   unsigned char* at = entry.data();
-  std::int64_t tableSize = 0;
-  std::uint64_t around = 0;
-  if (!fs.size(table, tableSize) || !digest(table, offset, tableSize, around)) return false;
   putBig(static_cast<std::uint64_t>(offset), at, kOffsetSize);
   putBig(width_, at + kOffsetSize, kLengthSize);
   putBig(static_cast<std::uint64_t>(tableSize), at + kOffsetSize + kLengthSize, kSizeSize);
@@ -196,21 +216,66 @@ bool Journal::begin(FileId table, std::int64_t offset, const unsigned char* old,
   std::memcpy(at + kFixed + width_, bytes, width_);
   const std::size_t body = entrySize() - kCheckSize;
   putBig(fnv(at, body), at + body, kCheckSize);
+  return entry;
+}
 
+// Over the journal that is there. An entry half-written by a crash fails its
+// check, so the journal then holds none; a failed write or sync is cleared,
+// so no reader finds an entry the update did not make.
+bool Journal::writeOver(File file, const std::vector<unsigned char>& entry) {
+  FileLayer& fs = fileLayer();
+  written_ = std::move(file);
+  if (fs.writeAt(written_.id(), 0, entry.data(), entry.size()) && fs.syncData(written_.id())) return true;
+  const std::string why = lastError();
+  finish();
+  setLastError(why);
+  return false;
+}
+
+// A new journal, owner-only until whole; then the table's mode, owner and
+// group, so the table's other writers can read it, clear it and will trust
+// it. Its name is synced with the folder before the table is touched: a
+// crash must not leave a torn record without the entry that completes it.
+// On ext4 and xfs the file's own sync already commits its name, but POSIX
+// promises that only of the folder's sync; it is paid once per table, since
+// the journal is kept.
+bool Journal::writeNew(FileId table, const std::vector<unsigned char>& entry, const std::string& folder) {
+  FileLayer& fs = fileLayer();
   File file(path_, OpenMode::createNew);
   if (!file.isOpen()) return false;
-  // Owner-only until whole; then the table's mode, owner and group, so the
-  // table's other writers can read it and will trust it.
-  const bool ok = fs.writeAt(file.id(), 0, entry.data(), entry.size()) &&
-                  fs.copyPermissions(table, file.id()) && fs.sync(file.id()) && file.close() &&
-                  fs.syncDirectory(folder);
-  if (!ok) {
-    const std::string why = lastError();
-    file.close();
-    fs.remove(path_);
-    setLastError(why);
-    return false;
+  if (fs.writeAt(file.id(), 0, entry.data(), entry.size()) && fs.copyPermissions(table, file.id()) &&
+      fs.sync(file.id()) && fs.syncDirectory(folder)) {
+    written_ = std::move(file);
+    present_ = true;
+    return true;
   }
+  const std::string why = lastError();
+  file.close();
+  fs.remove(path_);
+  setLastError(why);
+  return false;
+}
+
+bool Journal::begin(FileId table, std::int64_t offset, const unsigned char* old, const unsigned char* bytes,
+                    const std::string& folder) {
+  std::int64_t tableSize = 0;
+  std::uint64_t around = 0;
+  if (!fileLayer().size(table, tableSize) || !digest(table, offset, tableSize, around)) return false;
+  const std::vector<unsigned char> entry = encode(offset, tableSize, around, old, bytes);
+  File there;
+  if (present_) there = File(path_, OpenMode::readWriteSide);
+  bool fits = false;
+  if (there.isOpen() && !reusable(table, there.id(), fits)) return false;
+  bool written;
+  if (fits) {
+    written = writeOver(std::move(there), entry);
+  } else {
+    // None there, or not one to write through (another name, other
+    // permissions, not this user's to write): a new one takes its place.
+    there.close();
+    written = (!present_ || fileLayer().remove(path_)) && writeNew(table, entry, folder);
+  }
+  if (!written) return false;
   offset_ = offset;
   old_.assign(old, old + width_);
   new_.assign(bytes, bytes + width_);
@@ -219,9 +284,17 @@ bool Journal::begin(FileId table, std::int64_t offset, const unsigned char* old,
 }
 
 bool Journal::finish() {
-  if (!fileLayer().remove(path_)) return false;
+  FileLayer& fs = fileLayer();
   state_ = State::none;
-  return true;
+  offset_ = -1;
+  const std::vector<unsigned char> zeros(entrySize());
+  if (!written_.isOpen()) written_ = File(path_, OpenMode::readWriteSide);
+  const bool cleared = written_.isOpen() && fs.writeAt(written_.id(), 0, zeros.data(), zeros.size());
+  written_.close();
+  if (cleared) return true;
+  // An entry that cannot be cleared goes with its file.
+  present_ = false;
+  return fs.remove(path_);
 }
 
 }  // namespace store::io

@@ -1,12 +1,19 @@
 #pragma once
 // The journal of one in-place record write, ".name.journal" beside the table.
 //
-// An update writes its entry into a new journal and syncs it (with the
-// folder, so the name survives too), writes the record into the table, syncs
-// the table and removes the journal before it returns: the table alone holds
-// every completed change, and a journal exists only after a crash inside an
-// update. The table may then lack the new record or hold it half-written;
-// the entry's new bytes complete it.
+// An update writes its entry into the journal and syncs it, writes the record
+// into the table, syncs the table, and clears the entry (zeros over it, not
+// synced) before it returns: the table alone holds every completed change,
+// and the journal holds nothing once a change is complete. The file is kept
+// for the next update, which overwrites it in place: an update costs two
+// syncs of data written where it stood, and no file made or removed. Only
+// the first update of a table makes the journal, with the table's mode,
+// owner and group, and syncs the folder too.
+//
+// After a crash inside an update the table may lack the new record or hold
+// it half-written; the entry's new bytes complete it. A crash after the
+// table's sync, before the zeros reached the disk, leaves an entry whose new
+// record the table already holds: it changes nothing.
 //
 // An entry is played only into the table it was written for: the table must
 // have the size it had then, the same header and the same records on either
@@ -15,18 +22,18 @@
 // torn write leaves it. It must also be the table's: a journal that has
 // another name besides (a hard link), or whose owner may not write the table,
 // is refused, and an entry that would change a record's id is not this
-// store's. A journal that matches none of this is left as it is, for its
-// owner or `check` to tell about; an entry cut short by a crash belonged to an
-// update that had not touched the table yet, and the next writer removes it.
+// store's. A journal holding an entry that matches none of this is left as it
+// is, for its owner or `check` to tell about. An entry cut short by a crash
+// belonged to an update that had not touched the table yet: it holds nothing.
 //
 // Readers never write: they work the entry's effect out in memory
 // (replayed), so a read-only copy of a folder reads as the completed updates
-// left it; the next writer plays the entry into the table and removes the
-// journal.
+// left it; the next writer plays the entry into the table and clears it.
 //
 // The entry, big-endian: the record's offset (8 bytes), its length (4), the
 // table's size (8), the digest of the header and the neighbouring records (8),
-// the record's old bytes, its new bytes, and a check of all of them (8).
+// the record's old bytes, its new bytes, and a check of all of them (8). A
+// cleared entry is zeros, which fail the check.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,14 +41,14 @@
 #include <vector>
 
 #include "store/file_layer.h"
+#include "store/table_io.h"
 
 namespace store::io {
 
 class Journal {
  public:
   enum class State {
-    none,     // no journal
-    torn,     // no whole entry: a crash came before the update touched the table
+    none,     // no journal, or one that holds no entry (cleared, or cut short by a crash)
     applies,  // the entry is this table's: replayed() gives the table as the update left it
     refused,  // left alone: problem() says why
   };
@@ -64,23 +71,35 @@ class Journal {
   bool changes(std::int64_t offset) const { return state_ == State::applies && offset == offset_; }
 
   // What the next writer does with what it found: an applying entry is
-  // written into the table, which is synced, and the journal removed; a torn
-  // journal is removed; none or a refused one is left as it is.
+  // written into the table, which is synced, and cleared; anything else is
+  // left as it is.
   bool settle(FileId table);
+  // Removes a journal that holds no entry, for a table about to be replaced
+  // by one whose entries may have another size. A refused one stays.
+  bool removeUnlessRefused();
 
-  // Makes the journal of the change of the record at `offset` from `old` to
-  // `bytes`: a new file with the table's permissions, owner and group,
-  // synced with its name. False, and no journal, when it cannot be made.
+  // Writes and syncs the entry of the change of the record at `offset` from
+  // `old` to `bytes`, over the journal there when it is the table's
+  // (one name, the table's mode and group, an owner who may write the
+  // table), else into a new one made with the table's permissions, owner
+  // and group and synced with its name in `folder`. False, and no entry,
+  // when it cannot be written.
   bool begin(FileId table, std::int64_t offset, const unsigned char* old, const unsigned char* bytes,
              const std::string& folder);
-  // Removes the journal once the table holds the change for good.
+  // Clears the entry once the table holds the change for good, or no part
+  // of it; the journal is removed when it cannot be cleared.
   bool finish();
 
  private:
   std::size_t entrySize() const;
+  std::vector<unsigned char> encode(std::int64_t offset, std::int64_t tableSize, std::uint64_t around,
+                                    const unsigned char* old, const unsigned char* bytes) const;
   bool digest(FileId table, std::int64_t offset, std::int64_t tableSize, std::uint64_t& out) const;
   bool decode(FileId table, const std::vector<unsigned char>& entry, std::int64_t tableSize);
   bool trusted(FileId table, FileId journal);
+  bool reusable(FileId table, FileId journal, bool& fits) const;
+  bool writeOver(File file, const std::vector<unsigned char>& entry);
+  bool writeNew(FileId table, const std::vector<unsigned char>& entry, const std::string& folder);
   void refuse(const std::string& why);
 
   std::string path_;
@@ -88,9 +107,11 @@ class Journal {
   std::size_t width_;
   std::vector<std::size_t> idOffsets_;
   State state_ = State::none;
+  bool present_ = false;  // a file is there
   std::string problem_;
   std::int64_t offset_ = -1;
   std::vector<unsigned char> old_, new_;
+  File written_;  // the journal begin() wrote the entry into, for finish()
 };
 
 }  // namespace store::io

@@ -12,9 +12,9 @@
 //   new one. Temporary files left by a crash are removed by the next write,
 //   under the lock.
 // - update writes the record in place after a synced journal entry, syncs
-//   the table and removes the journal before it returns (journal.h): a
-//   crash leaves the table before or after the update, and the table alone
-//   holds every completed one.
+//   the table and clears the entry before it returns (journal.h): a crash
+//   leaves the table before or after the update, and the table alone holds
+//   every completed one. Two syncs in all, of data written where it stood.
 // - Readers hold the shared lock only while they read the file: the records
 //   a scan visits are read first, in bounded batches, and visited after the
 //   lock is let go.
@@ -77,6 +77,16 @@ std::size_t textLength(const unsigned char* bytes, std::size_t width) {
   return zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - bytes) : width;
 }
 
+// Whether a text field's stored value is `value`, which holds no zero byte:
+// its bytes, then the field's end or a zero byte. The same answer as
+// comparing the value's text, without looking for its end first.
+bool holdsText(const unsigned char* bytes, std::size_t width, std::string_view value) {
+  const std::size_t n = value.size();
+  if (n < width && bytes[n] != 0) return false;
+  return n == 0 ||
+         (bytes[0] == static_cast<unsigned char>(value[0]) && std::memcmp(bytes, value.data(), n) == 0);
+}
+
 // The number whose decimal text, as a scan reads it back, is exactly `text`
 // ("7", never "07", " 7" or "+7"); false for any other text.
 bool canonicalNumber(const std::string& text, std::uint16_t& out) {
@@ -120,8 +130,9 @@ class ValueMatch {
     const unsigned char* at = record + at_.offset;
     if (at_.field->isNumber()) return numbers_[decodeU16(at)];
     if (texts_.empty()) return false;
-    const std::size_t n = textLength(at, static_cast<std::size_t>(at_.field->width));
-    return texts_.count(std::string_view(reinterpret_cast<const char*>(at), n)) != 0;
+    const auto width = static_cast<std::size_t>(at_.field->width);
+    if (texts_.size() == 1) return holdsText(at, width, *texts_.begin());
+    return texts_.count(std::string_view(reinterpret_cast<const char*>(at), textLength(at, width))) != 0;
   }
 
  private:
@@ -250,16 +261,17 @@ std::int64_t wholeRecordsEnd(std::int64_t size, std::int64_t dataOffset, std::in
   return dataOffset + (size - dataOffset) / width * width;
 }
 
-// What every write does first, with the table open: the journal a crash
-// inside an update left is played into the table and removed, or, torn
-// before the update touched the table, removed; a journal that is not the
-// table's is left as it is. `journal` stays loaded for the write.
+// What every write does first, with the table open: the entry a crash
+// inside an update left is played into the table and cleared; a journal that
+// holds none, or is not the table's, is left as it is. `journal` stays loaded
+// for the write.
 bool settleJournal(FileId table, io::Journal& journal) {
   return journal.load(table) && journal.settle(table);
 }
 
 // The journal of a table about to be replaced, settled by the layout the
-// file has now, so that none of the store's is left beside the new table.
+// file has now and removed, so that none of the store's is left beside the
+// new table, whose entries may be of another size.
 bool emptyJournal(FileId table, const std::string& journalPath) {
   if (table == kNoFile) return true;
   Header header;
@@ -270,7 +282,7 @@ bool emptyJournal(FileId table, const std::string& journalPath) {
     return true;  // no records to mend
   io::Journal journal(journalPath, static_cast<std::int64_t>(header.length()),
                       static_cast<std::size_t>(recordWidthOf(header.fields)), io::idOffsetsOf(header.fields));
-  return settleJournal(table, journal);
+  return settleJournal(table, journal) && journal.removeUnlessRefused();
 }
 
 // Visits the records of the table that pass `test`, as the completed
@@ -579,7 +591,7 @@ bool Table::appendMany(const std::vector<Row>& rows) {
   if (next != counter) {
     unsigned char bytes[layout::kIdCounterSize];
     encodeU16(next, bytes);
-    if (!fs.writeAt(t.file.id(), layout::kIdCounterOffset, bytes, sizeof bytes) || !fs.sync(t.file.id()))
+    if (!fs.writeAt(t.file.id(), layout::kIdCounterOffset, bytes, sizeof bytes) || !fs.syncData(t.file.id()))
       return false;  // at worst ids skipped
   }
   idCounter_ = next;
@@ -589,11 +601,11 @@ bool Table::appendMany(const std::vector<Row>& rows) {
   auto undo = [&](FileId target) {
     const std::string why = lastError();
     fs.truncate(target, at);
-    fs.sync(target);
+    fs.syncData(target);
     setLastError(why);
   };
   // The records in one write right after the last whole record, then one sync.
-  if (!fs.writeAt(t.file.id(), at, records.data(), records.size()) || !fs.sync(t.file.id())) {
+  if (!fs.writeAt(t.file.id(), at, records.data(), records.size()) || !fs.syncData(t.file.id())) {
     undo(t.file.id());
     return false;
   }
@@ -607,9 +619,8 @@ bool Table::appendMany(const std::vector<Row>& rows) {
   return true;
 }
 
-// In place, with two syncs: the journal entry, synced with its name, then
-// the record over the old one, synced, and the journal removed before the
-// update returns.
+// In place, with two syncs: the journal entry, synced, then the record over
+// the old one, synced, and the entry cleared before the update returns.
 bool Table::update(const Row& row, const std::string& field, const std::string& value) {
   WriteTarget t;
   if (openForWrite(path_, fields_, dataOffset_, t) != Setup::ready) return false;  // no rows: nothing matches
@@ -636,19 +647,19 @@ bool Table::update(const Row& row, const std::string& field, const std::string& 
   if (record == old) return true;  // the record already holds these bytes
 
   if (!journal.begin(t.file.id(), at, old.data(), record.data(), t.side.dir)) return false;
-  if (fs.writeAt(t.file.id(), at, record.data(), record.size()) && fs.sync(t.file.id())) {
-    // The table holds the change for good; a journal whose removal failed
-    // finds it written and changes nothing.
+  if (fs.writeAt(t.file.id(), at, record.data(), record.size()) && fs.syncData(t.file.id())) {
+    // The table holds the change for good; an entry that could not be
+    // cleared finds it written and changes nothing.
     journal.finish();
     return true;
   }
   // The synced entry has made the change: it is undone only by putting the
-  // old record back for good and then removing the journal. Should either
+  // old record back for good and then clearing the entry. Should either
   // fail, the journal stays, every reader and the next writer complete the
   // update from it, and so the update is reported as made.
   const std::string why = lastError();
   const bool undone =
-      fs.writeAt(t.file.id(), at, old.data(), old.size()) && fs.sync(t.file.id()) && journal.finish();
+      fs.writeAt(t.file.id(), at, old.data(), old.size()) && fs.syncData(t.file.id()) && journal.finish();
   setLastError(why);
   return !undone;
 }

@@ -128,8 +128,10 @@ class FaultFiles final : public store::FileLayer {
   void refuseWrites() { refuseWrites_ = true; }
 
   int calls() const { return calls_; }
-  // The name of the call that was failed, or "".
+  // The name of the call that was failed, or "", and the path of the file
+  // it was on ("" when that file was opened before this layer came in).
   const std::string& failed() const { return failed_; }
+  const std::string& failedPath() const { return failedPath_; }
 
   store::FileId open(const std::string& path, store::OpenMode mode, store::OpenError* error) override;
   bool close(store::FileId file) override;
@@ -149,12 +151,14 @@ class FaultFiles final : public store::FileLayer {
  private:
   // False when this call is to fail; a failed call leaves "injected failure
   // of NAME" as the store's reason.
-  bool pass(const char* name);
+  bool pass(const char* name, const std::string& path);
+  const std::string& pathOf(store::FileId file) const;
 
   store::FileLayer& inner_;
   int calls_ = 0, failAt_ = 0, stopAt_ = 0, killAt_ = 0;
   bool refuseWrites_ = false;
-  std::string failed_;
+  std::string failed_, failedPath_;
+  std::map<store::FileId, std::string> paths_;  // the files opened through this layer
   std::function<void(const std::string&, int)> hook_;
 };
 

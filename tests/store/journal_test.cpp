@@ -1,5 +1,5 @@
-// The journal of an in-place update: a completed update leaves none, so the
-// table alone is the registry; after a crash inside an update a reader finds
+// The journal of an in-place update: a completed update leaves it holding
+// nothing, so the table alone is the registry; after a crash inside an update a reader finds
 // the table as the update left it, whatever part of its table write reached
 // the disk, and never a half-written record, without writing; the journal
 // is played only into the table it was written for, only when it is the
@@ -48,6 +48,10 @@ class JournalTest : public StoreTest {
     after = read("datas/cars.bas");
     ASSERT_TRUE(exists(kJournal));
   }
+  // The journal is there with an entry in it: not cleared, not missing.
+  bool journalHoldsEntry() const {
+    return exists(kJournal) && read(kJournal).find_first_not_of('\0') != std::string::npos;
+  }
   std::string record(const std::string& table, int i) const {
     return table.substr(kHeader + i * kWidth, kWidth);
   }
@@ -64,14 +68,21 @@ class JournalTest : public StoreTest {
 TEST_F(JournalTest, ACompletedUpdateLeavesTheTableAloneAsTheRegistry) {
   makeCars({car("A1"), car("A2"), car("A3")});
   const std::string backup = read("datas/cars.bas");
-  ASSERT_TRUE(Table(cars()).update(car("B2", "Sidorov"), "number", "A2"));
-  EXPECT_FALSE(exists(kJournal));
+  // Each update takes the journal the one before it left, and leaves it
+  // holding nothing.
+  const std::pair<const char*, const char*> changes[] = {{"A2", "B2"}, {"B2", "C2"}, {"C2", "B2"}};
+  for (const auto& [from, to] : changes) {
+    ASSERT_TRUE(Table(cars()).update(car(to, "Sidorov"), "number", from)) << store::lastError();
+    EXPECT_TRUE(exists(kJournal));
+    EXPECT_FALSE(journalHoldsEntry());
+  }
   EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "B2", "A3"}));
 
   // The backup copied back is the registry again, for readers and writers.
   write("datas/cars.bas", backup);
   EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "A2", "A3"}));
   EXPECT_EQ(read("datas/cars.bas"), backup);
+  EXPECT_EQ(Table(cars()).refusedJournal(), "");
   ASSERT_TRUE(Table(cars()).update(car("C1"), "number", "A1"));
   EXPECT_EQ(numbers(), (std::vector<std::string>{"C1", "A2", "A3"}));
 }
@@ -100,11 +111,11 @@ TEST_F(JournalTest, AReaderFindsTheUpdateWholeWhateverPartOfItsWriteReachedTheDi
     const std::string crashed = read("datas/cars.bas");
     EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "B2", "A3"}));
     EXPECT_EQ(read("datas/cars.bas"), crashed);  // a reader writes nothing
-    // The next writer plays it in for good and removes the journal.
+    // The next writer plays it in for good and clears it.
     ASSERT_TRUE(Table(cars()).append(car("A4")));
     EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "B2", "A3", "A4"}));
     EXPECT_EQ(read("datas/cars.bas").substr(0, after.size()).substr(6), after.substr(6));
-    EXPECT_FALSE(exists(kJournal));
+    EXPECT_FALSE(journalHoldsEntry());
   }
 }
 
@@ -164,7 +175,7 @@ TEST_F(JournalTest, AJournalNotWrittenForTheTableAsItIsIsLeftAlone) {
 }
 
 // An entry a crash cut short belonged to an update that had not touched the
-// table yet: no reader plays it, and the next update removes it and works.
+// table yet: no reader plays it, and the next update writes over it and works.
 TEST_F(JournalTest, AnEntryCutShortIsNoChangeAndTheNextUpdateWorks) {
   updateA2();
   putRecord(1, record(before, 1));
@@ -174,7 +185,7 @@ TEST_F(JournalTest, AnEntryCutShortIsNoChangeAndTheNextUpdateWorks) {
   EXPECT_EQ(Table(cars()).refusedJournal(), "");
   ASSERT_TRUE(Table(cars()).update(car("C3"), "number", "A3"));
   EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "A2", "C3"}));
-  EXPECT_FALSE(exists(kJournal));
+  EXPECT_FALSE(journalHoldsEntry());
 }
 
 // The entry's check, recomputed after a test changed its bytes.
@@ -229,26 +240,85 @@ TEST_F(JournalTest, AJournalThatIsNotTheTablesIsRefused) {
     EXPECT_EQ(Table(cars()).refusedJournal().empty(), c.played) << Table(cars()).refusedJournal();
     const bool wrote = Table(cars()).append(car("A4"));
     EXPECT_TRUE(wrote);
-    EXPECT_EQ(exists(kJournal), !c.played);
+    EXPECT_EQ(journalHoldsEntry(), !c.played);
     const std::vector<std::string> ids = {readAll(cars()).at(1).at(0)};
     EXPECT_EQ(ids, std::vector<std::string>{"1"});
   }
 }
 
 // The journal gets the table's mode, owner and group, whatever the writer's
-// umask: the table's other writers can read it and trust it.
+// umask: the table's other writers can read it and trust it. Kept for the
+// next update, it follows the table's mode when that changes.
 TEST_F(JournalTest, AJournalTakesTheTablesPermissions) {
   makeCars({car("A1"), car("A2"), car("A3")});
+  const auto expectTheTables = [&](mode_t mode) {
+    struct stat table, journal;
+    ASSERT_EQ(stat(cars().c_str(), &table), 0);
+    ASSERT_EQ(stat(path(kJournal).c_str(), &journal), 0);
+    EXPECT_EQ(journal.st_mode & 07777, mode);
+    EXPECT_EQ(journal.st_uid, table.st_uid);
+    EXPECT_EQ(journal.st_gid, table.st_gid);
+  };
   ASSERT_EQ(chmod(cars().c_str(), 0664), 0);
   const mode_t mask = umask(077);
   updateStoppedBeforeTableSync(cars(), car("B2"), "number", "A2");
+  expectTheTables(0664);
+  ASSERT_TRUE(Table(cars()).update(car("C2"), "number", "B2"));
+  expectTheTables(0664);
+  ASSERT_EQ(chmod(cars().c_str(), 0640), 0);
+  ASSERT_TRUE(Table(cars()).update(car("D2"), "number", "C2"));
   umask(mask);
-  struct stat table, journal;
-  ASSERT_EQ(stat(cars().c_str(), &table), 0);
-  ASSERT_EQ(stat(path(kJournal).c_str(), &journal), 0);
-  EXPECT_EQ(journal.st_mode & 07777, 0664u);
-  EXPECT_EQ(journal.st_uid, table.st_uid);
-  EXPECT_EQ(journal.st_gid, table.st_gid);
+  expectTheTables(0640);
+  EXPECT_FALSE(journalHoldsEntry());
+}
+
+// The journal a completed update leaves is written over by the next one
+// only while it is the table's own file: a hard link to another file, or a
+// file of other permissions, put in its place is replaced, and nothing is
+// written through it.
+TEST_F(JournalTest, TheNextUpdateWritesOnlyIntoAJournalThatIsTheTables) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& journal)> plant;
+  } cases[] = {
+      {"a hard link to another file",
+       [&](const std::string& j) {
+         std::filesystem::remove(j);
+         ASSERT_EQ(link(path("victim").c_str(), j.c_str()), 0);
+       }},
+      {"a file only its owner may read", [](const std::string& j) { ASSERT_EQ(chmod(j.c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path("datas"));
+    std::filesystem::create_directory(path("datas"));
+    write("victim", "not a journal");
+    makeCars({car("A1"), car("A2")});
+    ASSERT_EQ(chmod(cars().c_str(), 0644), 0);
+    ASSERT_TRUE(Table(cars()).update(car("B2"), "number", "A2"));
+    c.plant(path(kJournal));
+    ASSERT_TRUE(Table(cars()).update(car("C2"), "number", "B2")) << store::lastError();
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "C2"}));
+    EXPECT_EQ(read("victim"), "not a journal");
+    struct stat journal;
+    ASSERT_EQ(stat(path(kJournal).c_str(), &journal), 0);
+    EXPECT_EQ(journal.st_nlink, 1u);
+    EXPECT_EQ(journal.st_mode & 07777, 0644u);
+    EXPECT_FALSE(journalHoldsEntry());
+  }
+}
+
+// A table made anew, here with other fields, takes no journal of the table
+// it replaced: entries of its own size go beside it.
+TEST_F(JournalTest, ATableMadeAnewWithOtherFieldsUpdatesNormally) {
+  makeCars({car("A1"), car("A2")});
+  ASSERT_TRUE(Table(cars()).update(car("B2"), "number", "A2"));
+  ASSERT_TRUE(Table(cars()).create(registry::districtsTable().fields));
+  EXPECT_FALSE(exists(kJournal));
+  ASSERT_TRUE(Table(cars()).append(row({{"district", "North"}})));
+  ASSERT_TRUE(Table(cars()).update(row({{"district", "South"}}), "district", "North")) << store::lastError();
+  EXPECT_EQ(Table(cars()).refusedJournal(), "");
+  EXPECT_EQ(readAll(cars()), (std::vector<Record>{{"0", "South"}}));
 }
 
 // A reader holds the lock only while it reads: a visitor that waits (on a

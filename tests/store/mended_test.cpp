@@ -194,7 +194,7 @@ TEST_F(MendedTest, NoTemporaryFileOutlivesAnOperation) {
   ASSERT_TRUE(Table(cars()).update(car("B1"), "number", "A1"));
   ASSERT_TRUE(Table(cars()).remove("number", "A2"));
   ASSERT_TRUE(Table(cars()).append(car("A3")));
-  EXPECT_EQ(list(), (std::vector<std::string>{".cars.bas.lock", "cars.bas"}));
+  EXPECT_EQ(list(), (std::vector<std::string>{".cars.bas.journal", ".cars.bas.lock", "cars.bas"}));
 }
 
 TEST_F(MendedTest, TemporaryFilesLeftByACrashAreIgnoredThenCleared) {
