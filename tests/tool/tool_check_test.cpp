@@ -99,6 +99,29 @@ TEST_F(Check, ACleanFolderGivesNoLineAndStatus0) {
   EXPECT_EQ(r.err, "");
 }
 
+// The journal that completed updates leave beside the cars holds nothing:
+// check finds no fault, and the cars put back from a copy stay as the copy
+// has them, for check, dump and the next update.
+TEST_F(Check, CompletedUpdatesLeaveACleanFolderAndACopyPutBackStays) {
+  const Folder f = cleanFolder();
+  writeFolder(f);
+  for (const char* owner : {"owner=Sidorov", "owner=Petrov"})
+    ASSERT_EQ(run({"update", path("cars.bas"), "--where", "id=1", owner}).status, 0);
+  Result r = run({"check", path("")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+  write("cars.bas", *f.cars);
+  r = run({"check", path("")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(run({"dump", path("cars.bas")}).out.find("Petrov"), std::string::npos);
+  EXPECT_EQ(read("cars.bas"), *f.cars);
+  ASSERT_EQ(run({"update", path("cars.bas"), "--where", "id=0", "owner=Kuznetsov"}).status, 0);
+  const std::string dump = run({"dump", path("cars.bas")}).out;
+  EXPECT_NE(dump.find("Kuznetsov"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("Petrov"), std::string::npos) << dump;
+}
+
 struct Damage {
   const char* name;
   std::function<void(Folder&)> apply;
