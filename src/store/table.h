@@ -1,10 +1,8 @@
 #pragma once
 // A short-lived handle on one table file. Every operation opens the file by
-// path, works and closes it, and throws nothing. Rows come through the
-// caller's list or visitor; a failure is a false return with its reason in
-// lastError(), but for the operations that say otherwise: the void selects
-// and contains() cannot tell a file they could not read from one without a
-// match.
+// path, works and closes it. It reports through its return value and, when
+// that says it failed, the reason in store::lastError(); never by an
+// exception.
 
 #include <cstdint>
 #include <functional>
@@ -54,18 +52,22 @@ class Table {
   // has no fields.
   long recordCount() const;
 
-  // Append the matching rows to `rows`, in file order; none when the file
-  // cannot be read.
-  void select(RowList& rows, const std::string& field, const std::string& value) const;
-  void selectContaining(RowList& rows, const std::string& field, const std::string& text) const;
+  // Append the matching rows to `rows`, in file order. False when the file
+  // could not be read (missing, locked by another program, a read error, a
+  // journal that cannot be read): `rows` then holds what was read before.
+  bool select(RowList& rows, const std::string& field, const std::string& value) const;
+  bool selectContaining(RowList& rows, const std::string& field, const std::string& text) const;
   // Whether select would find a record: reads up to the first one, and makes
   // no row. False also when the file cannot be read.
   bool contains(const std::string& field, const std::string& value) const;
 
   // The matching rows one at a time, in file order, each gone when `visit`
-  // returns: memory stays that of one row whatever the table's size. The
-  // scan stops when `visit` returns false. False when the file could not be
-  // read (missing, locked by another program, a read error).
+  // returns. The matching records are read first, under the lock, in
+  // batches of at most 16 MB (a registry's table is read in one), and
+  // visited after the lock is let go, so a visitor that waits keeps no
+  // writer out. The scan stops when `visit` returns false. False when the
+  // file could not be read (missing, locked by another program, a read
+  // error).
   using RowVisitor = std::function<bool(const Row&)>;
   bool select(const std::string& field, const std::string& value, const RowVisitor& visit) const;
   bool selectContaining(const std::string& field, const std::string& text, const RowVisitor& visit) const;
@@ -110,6 +112,9 @@ class Table {
   // at or below an id a record holds is a damaged one (append still hands
   // out only free ids).
   bool restoreIdCounter(std::uint16_t counter);
+  // Rewrites the first record whose field holds the value, keeping its id.
+  // False with reason::kNoMatch when no record does; with another reason
+  // when the table could not be read or written.
   bool update(const Row& row, const std::string& field, const std::string& value);
   // Removes every record whose field holds the value; true also when none does.
   bool remove(const std::string& field, const std::string& value);
@@ -118,6 +123,11 @@ class Table {
   // time would leave; a pass that fails removes none.
   bool removeAny(const std::string& field, const std::vector<std::string>& values);
 
+  // When the handle was made, a journal was beside the table that no
+  // operation plays in (another user's, a hard link, or not written for the
+  // table as it is): its path and why. Empty otherwise.
+  const std::string& refusedJournal() const { return refusedJournal_; }
+
   const std::string& path() const { return path_; }
   const std::vector<FieldDef>& fields() const { return fields_; }
   int64_t dataOffset() const { return dataOffset_; }
@@ -125,6 +135,8 @@ class Table {
 
  private:
   bool make(const std::vector<FieldDef>& fields, bool onlyNew);
+  template <typename Test, typename Visit>
+  bool scanRows(const Test& test, const Visit& visit) const;
   template <typename Test>
   bool scanValues(const Test& test, const ValuesVisitor& visit) const;
 
@@ -134,6 +146,7 @@ class Table {
   int32_t idCounter_ = 0;
   bool damaged_ = false;
   bool missing_ = false;
+  std::string refusedJournal_;
 };
 
 }  // namespace store

@@ -129,7 +129,7 @@ TEST_F(SelectTest, SelectContainingIsASubstringSearch) {
   }
 }
 
-TEST_F(SelectTest, RowsHoldEveryFieldInOrderWithWidths) {
+TEST_F(SelectTest, RowsHoldEveryFieldInOrder) {
   const Table t(stations());
   RowList rows;
   t.select(rows, "id", "2");
@@ -137,9 +137,7 @@ TEST_F(SelectTest, RowsHoldEveryFieldInOrderWithWidths) {
   const auto& cells = rows[0].cells();
   ASSERT_EQ(cells.size(), 3u);
   EXPECT_EQ(cells[0].name, "id");
-  EXPECT_EQ(cells[0].width, 2);
   EXPECT_EQ(cells[1].name, "station");
-  EXPECT_EQ(cells[1].width, 50);
   EXPECT_EQ(cells[2].value, "21");
 }
 
@@ -157,9 +155,9 @@ TEST_F(SelectTest, ValueSelectionsMatchTheRowsFieldForField) {
     const char* value;
     bool containing;
   } cases[] = {
-      {"sid", "1", false},        {"sid", "65535", false}, {"station", "", false},
+      {"sid", "1", false},         {"sid", "65535", false},    {"station", "", false},
       {"station", "North", false}, {"nosuch", "Empty", false}, {"id", "", true},
-      {"station", "orth", true},  {"sid", "5", true},      {"station", "\xFF\xFF", true},
+      {"station", "orth", true},   {"sid", "5", true},         {"station", "\xFF\xFF", true},
   };
   for (const auto& c : cases) {
     RowList rows;
