@@ -60,12 +60,18 @@ class Report {
  public:
   void table(const TableData& t, const std::string& message) {
     lines_.push_back({t.order, t.path + ": " + message});
+    faults_ = true;
   }
   void record(const TableData& t, std::size_t r, const std::string& message) {
     lines_.push_back({t.order, t.path + ": record " + std::to_string(r + 1) + ", id " +
                                    t.value(r, field::kId) + ": " + message});
+    faults_ = true;
   }
-  bool empty() const { return lines_.empty(); }
+  // A finding that is no fault: told, but check still succeeds.
+  void note(const TableData& t, const std::string& message) {
+    lines_.push_back({t.order, t.path + ": " + message});
+  }
+  bool faultless() const { return !faults_; }
   // False when stdout could not take them.
   bool print() {
     std::stable_sort(lines_.begin(), lines_.end(),
@@ -81,6 +87,7 @@ class Report {
     std::string text;
   };
   std::vector<Line> lines_;
+  bool faults_ = false;
 };
 
 // "id:2:key district:50", the way create takes a field list.
@@ -128,6 +135,9 @@ TableData load(const registry::TableSchema& schema, int order, const std::string
       break;
   }
   if (!found.refusedJournal.empty()) report.table(t, "journal refused: " + found.refusedJournal);
+  if (!found.earlierJournal.empty())
+    report.note(t, "journal of an earlier version of Carbook: " + found.earlierJournal +
+                       ": not damage; the next write of the table completes its changes and removes it");
   const store::Header& header = found.header;
   if (!registrys(header)) {
     report.table(t,
@@ -258,7 +268,7 @@ int runCheck(const Args& args) {
     std::cerr << "carbook-tool: cannot write the output\n";
     return kFailed;
   }
-  return report.empty() ? kOk : kFailed;
+  return report.faultless() ? kOk : kFailed;
 }
 
 }  // namespace tool

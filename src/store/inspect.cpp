@@ -3,6 +3,7 @@
 #include "store/byte_order.h"
 #include "store/error.h"
 #include "store/field_codec.h"
+#include "store/journal.h"
 #include "store/reading.h"
 #include "store/table_io.h"
 
@@ -17,6 +18,16 @@ std::vector<std::string> valuesOf(const std::vector<FieldDef>& fields, const uns
     record += f.width;
   }
   return values;
+}
+
+// The journal's path when it is the earlier version's, trusted; one that
+// cannot be read is told of as refused.
+std::string earlierJournal(const std::string& path, FileId table, const Header& header) {
+  const std::string journalPath = io::sidePaths(path).journal;
+  io::Journal journal(journalPath, static_cast<std::int64_t>(header.length()),
+                      static_cast<std::size_t>(io::recordWidthOf(header.fields)),
+                      io::idOffsetsOf(header.fields));
+  return journal.load(table) && journal.state() == io::Journal::State::earlier ? journalPath : std::string();
 }
 
 Inspection unreadable(Inspection::Found found = Inspection::Found::unreadable) {
@@ -49,6 +60,7 @@ Inspection inspect(const std::string& path, const std::function<bool(const Heade
   }
   out.found = Inspection::Found::table;
   out.refusedJournal = io::refusedJournal(path, file.id(), out.header);
+  out.earlierJournal = earlierJournal(path, file.id(), out.header);
   const std::vector<FieldDef>& fields = out.header.fields;
   const std::int64_t width = io::recordWidthOf(fields);
   const auto dataOffset = static_cast<std::int64_t>(out.header.length());

@@ -26,6 +26,10 @@ struct Inspection {
   std::vector<std::vector<std::string>> records;
   // A journal beside it that no operation plays in: its path and why.
   std::string refusedJournal;
+  // The path of a journal beside it that an earlier version of the store
+  // left: readers work its changes in, the next write completes them and
+  // removes it.
+  std::string earlierJournal;
 };
 
 // Looks at the table at `path`, and reads up to `most` of its records when

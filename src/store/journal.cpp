@@ -1,6 +1,8 @@
 #include "store/journal.h"
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "store/error.h"
@@ -16,6 +18,10 @@ constexpr std::size_t kSizeSize = 8;    // the table's size when the entry was m
 constexpr std::size_t kDigestSize = 8;  // the digest of the record's surroundings
 constexpr std::size_t kCheckSize = 8;   // and ends with the check of everything before it
 constexpr std::size_t kFixed = kOffsetSize + kLengthSize + kSizeSize + kDigestSize;
+// The earlier version's entries had neither size nor digest, and it kept no
+// more than this many: it read no further.
+constexpr std::size_t kEarlierFixed = kOffsetSize + kLengthSize;
+constexpr std::size_t kEarlierMost = 32;
 
 std::uint64_t getBig(const unsigned char* at, std::size_t size) {
   std::uint64_t v = 0;
@@ -33,6 +39,11 @@ constexpr std::uint64_t kFnvStart = 0xcbf29ce484222325ull;
 std::uint64_t fnv(const unsigned char* bytes, std::size_t size, std::uint64_t h = kFnvStart) {
   for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
   return h;
+}
+
+// The check at the end of the `size` bytes of an entry holds.
+bool sealed(const unsigned char* entry, std::size_t size) {
+  return getBig(entry + size - kCheckSize, kCheckSize) == fnv(entry, size - kCheckSize);
 }
 
 // Each byte is the old record's or the new one's: the entry's write had not
@@ -62,13 +73,40 @@ std::size_t Journal::entrySize() const {
   return kFixed + 2 * width_ + kCheckSize;
 }
 
+std::size_t Journal::earlierEntrySize() const {
+  return kEarlierFixed + 2 * width_ + kCheckSize;
+}
+
+bool Journal::changes(std::int64_t offset) const {
+  for (const Entry& e : entries_)
+    if (e.offset == offset) return true;
+  return false;
+}
+
+// The current entry was found between its old and new bytes when loaded,
+// and so gives its new ones.
 std::vector<unsigned char> Journal::replayed(std::int64_t offset, std::vector<unsigned char> record) const {
-  if (changes(offset)) record = new_;
+  for (const Entry& e : entries_)
+    if (e.offset == offset && between(record, e.old, e.now)) record = e.now;
   return record;
+}
+
+// A whole record of this table: nothing in a journal writes outside one.
+bool Journal::namesRecord(std::uint64_t offset, std::int64_t tableSize) const {
+  const auto first = static_cast<std::uint64_t>(dataOffset_);
+  return offset >= first && (offset - first) % width_ == 0 &&
+         offset + width_ <= static_cast<std::uint64_t>(tableSize);
+}
+
+bool Journal::keepsIds(const unsigned char* old, const unsigned char* now) const {
+  for (std::size_t id : idOffsets_)
+    if (std::memcmp(old + id, now + id, 2) != 0) return false;
+  return true;
 }
 
 void Journal::refuse(const std::string& why) {
   state_ = State::refused;
+  entries_.clear();  // none of them is played
   problem_ = path_ + ": " + why + "; it is left as it is";
 }
 
@@ -126,33 +164,45 @@ bool Journal::decode(FileId table, const std::vector<unsigned char>& entry, std:
   const std::uint64_t digestThen = getBig(e + kOffsetSize + kLengthSize + kSizeSize, kDigestSize);
   const unsigned char* old = e + kFixed;
   const unsigned char* now = old + width_;
-  const auto first = static_cast<std::uint64_t>(dataOffset_);
-  if (length != width_ || offset < first || (offset - first) % width_ != 0 ||
-      offset + width_ > static_cast<std::uint64_t>(tableSize)) {
+  if (length != width_ || !namesRecord(offset, tableSize)) {
     refuse("it names no record of this table");
     return true;
   }
-  for (std::size_t id : idOffsets_)
-    if (std::memcmp(old + id, now + id, 2) != 0) {
-      refuse("it would change a record's id");
-      return true;
-    }
+  if (!keepsIds(old, now)) {
+    refuse("it would change a record's id");
+    return true;
+  }
   std::uint64_t digestNow = 0;
   if (!digest(table, static_cast<std::int64_t>(offset), tableSize, digestNow)) return false;
   std::vector<unsigned char> stored(width_);
   if (fileLayer().readAt(table, static_cast<std::int64_t>(offset), stored.data(), width_) !=
       static_cast<long long>(width_))
     return false;
-  old_.assign(old, old + width_);
-  new_.assign(now, now + width_);
+  Entry found{static_cast<std::int64_t>(offset), {old, old + width_}, {now, now + width_}};
   if (size != static_cast<std::uint64_t>(tableSize) || digestThen != digestNow ||
-      !between(stored, old_, new_)) {
+      !between(stored, found.old, found.now)) {
     refuse("the table has changed since it was written (it was put back from a copy, or rewritten)");
     return true;
   }
-  offset_ = static_cast<std::int64_t>(offset);
+  entries_.push_back(std::move(found));
   state_ = State::applies;
   return true;
+}
+
+// The earlier version's entries in `bytes`, as it read them. False when
+// not even the first is one.
+bool Journal::readEarlier(const std::vector<unsigned char>& bytes, std::int64_t tableSize) {
+  const std::size_t size = earlierEntrySize();
+  for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
+    const unsigned char* e = bytes.data() + at;
+    const std::uint64_t offset = getBig(e, kOffsetSize);
+    if (getBig(e + kOffsetSize, kLengthSize) != width_ || !sealed(e, size) || !namesRecord(offset, tableSize))
+      break;
+    const unsigned char* old = e + kEarlierFixed;
+    entries_.push_back(
+        Entry{static_cast<std::int64_t>(offset), {old, old + width_}, {old + width_, old + 2 * width_}});
+  }
+  return !entries_.empty();
 }
 
 bool Journal::load(FileId table) {
@@ -160,7 +210,7 @@ bool Journal::load(FileId table) {
   state_ = State::none;
   present_ = false;
   problem_.clear();
-  offset_ = -1;
+  entries_.clear();
   OpenError error = OpenError::none;
   File file(path_, OpenMode::readSide, &error);
   if (!file.isOpen()) return error == OpenError::notFound;
@@ -171,29 +221,49 @@ bool Journal::load(FileId table) {
     refuse("its table holds no records");
     return true;
   }
-  if (size > static_cast<std::int64_t>(entrySize())) {
-    refuse("it is longer than an entry of this table");
-    return true;
+  const auto most = static_cast<std::int64_t>(std::max(entrySize(), kEarlierMost * earlierEntrySize()));
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(std::min(size, most)));
+  if (fs.readAt(file.id(), 0, bytes.data(), bytes.size()) != static_cast<long long>(bytes.size()))
+    return false;
+  const bool current = bytes.size() == entrySize() && sealed(bytes.data(), entrySize());
+  if (!current && !readEarlier(bytes, tableSize)) {
+    if (size > static_cast<std::int64_t>(entrySize())) refuse("it is longer than an entry of this table");
+    return true;  // otherwise cleared, or cut short by a crash: no entry
   }
-  std::vector<unsigned char> entry(static_cast<std::size_t>(size));
-  if (fs.readAt(file.id(), 0, entry.data(), entry.size()) != size) return false;
-  const std::size_t body = entrySize() - kCheckSize;
-  if (entry.size() < entrySize() || getBig(entry.data() + body, kCheckSize) != fnv(entry.data(), body))
-    return true;  // cleared, or cut short by a crash: no entry
   if (!trusted(table, file.id())) return false;
   if (state_ == State::refused) return true;
-  return decode(table, entry, tableSize);
+  if (current) return decode(table, bytes, tableSize);
+  for (const Entry& e : entries_)
+    if (!keepsIds(e.old.data(), e.now.data())) {
+      refuse("it would change a record's id");
+      return true;
+    }
+  state_ = State::earlier;
+  return true;
 }
 
 bool Journal::settle(FileId table) {
-  if (state_ != State::applies) return true;
+  if (state_ != State::applies && state_ != State::earlier) return true;
   FileLayer& fs = fileLayer();
   std::vector<unsigned char> stored(width_);
-  if (fs.readAt(table, offset_, stored.data(), width_) != static_cast<long long>(width_)) return false;
-  if (stored != new_ && !fs.writeAt(table, offset_, new_.data(), width_)) return false;
+  std::set<std::int64_t> done;
+  for (const Entry& e : entries_) {
+    if (!done.insert(e.offset).second) continue;
+    if (fs.readAt(table, e.offset, stored.data(), width_) != static_cast<long long>(width_)) return false;
+    const std::vector<unsigned char> record = replayed(e.offset, stored);
+    if (record != stored && !fs.writeAt(table, e.offset, record.data(), width_)) return false;
+  }
   // The clearing needs no sync of its own: an entry that comes back after a
   // crash finds its record written and changes nothing.
-  return fs.syncData(table) && finish();
+  if (state_ == State::applies) return fs.syncData(table) && finish();
+  // The earlier version's journal goes for good, its folder synced: it must
+  // not come back over records changed since. The table's full sync also
+  // takes whatever that version had left unsynced.
+  if (!fs.sync(table) || !fs.remove(path_) || !fs.syncDirectory(sidePaths(path_).dir)) return false;
+  present_ = false;
+  state_ = State::none;
+  entries_.clear();
+  return true;
 }
 
 bool Journal::removeUnlessRefused() {
@@ -276,9 +346,7 @@ bool Journal::begin(FileId table, std::int64_t offset, const unsigned char* old,
     written = (!present_ || fileLayer().remove(path_)) && writeNew(table, entry, folder);
   }
   if (!written) return false;
-  offset_ = offset;
-  old_.assign(old, old + width_);
-  new_.assign(bytes, bytes + width_);
+  entries_.assign(1, Entry{offset, {old, old + width_}, {bytes, bytes + width_}});
   state_ = State::applies;
   return true;
 }
@@ -286,7 +354,7 @@ bool Journal::begin(FileId table, std::int64_t offset, const unsigned char* old,
 bool Journal::finish() {
   FileLayer& fs = fileLayer();
   state_ = State::none;
-  offset_ = -1;
+  entries_.clear();
   const std::vector<unsigned char> zeros(entrySize());
   if (!written_.isOpen()) written_ = File(path_, OpenMode::readWriteSide);
   const bool cleared = written_.isOpen() && fs.writeAt(written_.id(), 0, zeros.data(), zeros.size());

@@ -34,6 +34,18 @@
 // table's size (8), the digest of the header and the neighbouring records (8),
 // the record's old bytes, its new bytes, and a check of all of them (8). A
 // cleared entry is zeros, which fail the check.
+//
+// The earlier version of the store kept up to 32 entries, each the record's
+// offset (8), its length (4), its old bytes, its new bytes and a check (8),
+// and synced the table only when it removed the journal: one it left holds
+// changes the table may lack after a power cut. Such a journal is read as that
+// version read it, up to the first entry cut short, failing its check or
+// naming no record of the table; with one good entry at least, it is the
+// earlier version's. Its entries play in order, each where its record holds
+// the entry's old bytes or a mix of old and new, and nowhere else. Readers
+// work them out in memory; the next writer writes them, syncs the table and
+// removes the journal, and its own update then makes a journal of this form.
+// It is refused as any journal is when it is not the table's.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +63,7 @@ class Journal {
     none,     // no journal, or one that holds no entry (cleared, or cut short by a crash)
     applies,  // the entry is this table's: replayed() gives the table as the update left it
     refused,  // left alone: problem() says why
+    earlier,  // the earlier version's entries, trusted: replayed() plays them
   };
 
   // The journal at `path` of a table whose records of `width` bytes start at
@@ -67,12 +80,13 @@ class Journal {
 
   // The record's bytes as the update left them, from its bytes now.
   std::vector<unsigned char> replayed(std::int64_t offset, std::vector<unsigned char> record) const;
-  // Whether `offset` is the record the entry changed.
-  bool changes(std::int64_t offset) const { return state_ == State::applies && offset == offset_; }
+  // Whether `offset` is a record an entry changed.
+  bool changes(std::int64_t offset) const;
 
   // What the next writer does with what it found: an applying entry is
-  // written into the table, which is synced, and cleared; anything else is
-  // left as it is.
+  // written into the table, which is synced, and cleared; the earlier
+  // version's entries are written where they apply, the table synced and the
+  // journal removed; anything else is left as it is.
   bool settle(FileId table);
   // Removes a journal that holds no entry, for a table about to be replaced
   // by one whose entries may have another size. A refused one stays.
@@ -91,7 +105,15 @@ class Journal {
   bool finish();
 
  private:
+  struct Entry {
+    std::int64_t offset;
+    std::vector<unsigned char> old, now;
+  };
   std::size_t entrySize() const;
+  std::size_t earlierEntrySize() const;
+  bool namesRecord(std::uint64_t offset, std::int64_t tableSize) const;
+  bool keepsIds(const unsigned char* old, const unsigned char* now) const;
+  bool readEarlier(const std::vector<unsigned char>& bytes, std::int64_t tableSize);
   std::vector<unsigned char> encode(std::int64_t offset, std::int64_t tableSize, std::uint64_t around,
                                     const unsigned char* old, const unsigned char* bytes) const;
   bool digest(FileId table, std::int64_t offset, std::int64_t tableSize, std::uint64_t& out) const;
@@ -109,9 +131,8 @@ class Journal {
   State state_ = State::none;
   bool present_ = false;  // a file is there
   std::string problem_;
-  std::int64_t offset_ = -1;
-  std::vector<unsigned char> old_, new_;
-  File written_;  // the journal begin() wrote the entry into, for finish()
+  std::vector<Entry> entries_;  // applies: the one entry; earlier: in the order written
+  File written_;                // the journal begin() wrote the entry into, for finish()
 };
 
 }  // namespace store::io
