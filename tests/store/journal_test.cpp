@@ -30,6 +30,34 @@ using store::Table;
 constexpr std::size_t kHeader = 48, kWidth = 156;  // the cars table's layout
 const char* const kJournal = "datas/.cars.bas.journal";
 
+// The entry's check, recomputed after a test changed its bytes.
+void resealEntry(std::string& entry) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::size_t i = 0; i + 8 < entry.size(); ++i)
+    h = (h ^ static_cast<unsigned char>(entry[i])) * 0x100000001b3ull;
+  for (std::size_t i = 0; i < 8; ++i) entry[entry.size() - 1 - i] = static_cast<char>((h >> (8 * i)) & 0xFF);
+}
+
+// An entry of the journal the earlier version of the store kept: record i's
+// offset, its length, its old and new bytes, and the check.
+std::string earlierEntry(int i, const std::string& old, const std::string& now) {
+  std::string entry;
+  const std::uint64_t offset = kHeader + static_cast<std::uint64_t>(i) * kWidth;
+  for (int b = 7; b >= 0; --b) entry += static_cast<char>((offset >> (8 * b)) & 0xFF);
+  entry += std::string{0, 0, 0, static_cast<char>(kWidth)};
+  entry += old + now + std::string(8, '\0');
+  resealEntry(entry);
+  return entry;
+}
+
+// Record `rec` with another number and owner.
+std::string withCar(std::string rec, const std::string& number, const std::string& owner) {
+  rec.replace(52, 100, std::string(100, '\0'));
+  rec.replace(52, number.size(), number);
+  rec.replace(102, owner.size(), owner);
+  return rec;
+}
+
 class JournalTest : public StoreTest {
  protected:
   std::string cars() const { return registry::carsTable().pathIn(path("datas")); }
@@ -186,14 +214,6 @@ TEST_F(JournalTest, AnEntryCutShortIsNoChangeAndTheNextUpdateWorks) {
   ASSERT_TRUE(Table(cars()).update(car("C3"), "number", "A3"));
   EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "A2", "C3"}));
   EXPECT_FALSE(journalHoldsEntry());
-}
-
-// The entry's check, recomputed after a test changed its bytes.
-void resealEntry(std::string& entry) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (std::size_t i = 0; i + 8 < entry.size(); ++i)
-    h = (h ^ static_cast<unsigned char>(entry[i])) * 0x100000001b3ull;
-  for (std::size_t i = 0; i < 8; ++i) entry[entry.size() - 1 - i] = static_cast<char>((h >> (8 * i)) & 0xFF);
 }
 
 // Only a journal that is the table's is played: its owner may write the
@@ -362,6 +382,172 @@ TEST_F(JournalTest, AJournalThatIsNoRegularFileIsRefusedAndNothingIsWrittenThrou
     EXPECT_EQ(read("datas/cars.bas"), table);
     EXPECT_EQ(read("victim"), "not a journal");
     EXPECT_FALSE(exists("/nonexistent/victim"));
+  }
+}
+
+// A journal the earlier version of the store left beside cars.bas: its
+// updates went into the journal, synced, and into the table, not synced, so
+// after a power cut the table may lack them. Three cars; A2 became B2, then
+// C2, and A3 became B3.
+class EarlierJournalTest : public JournalTest {
+ protected:
+  void SetUp() override {
+    JournalTest::SetUp();
+    makeCars({car("A1"), car("A2"), car("A3")});
+    before = read("datas/cars.bas");
+    a1 = record(before, 0), a2 = record(before, 1), a3 = record(before, 2);
+    b2 = withCar(a2, "B2", "Petrov"), c2 = withCar(a2, "C2", "Sidorov"), b3 = withCar(a3, "B3", "Orlov");
+    entries = earlierEntry(1, a2, b2) + earlierEntry(1, b2, c2) + earlierEntry(2, a3, b3);
+  }
+  // The table with records 1 and 2 as given.
+  std::string tableWith(const std::string& one, const std::string& two) const {
+    std::string t = before;
+    t.replace(kHeader + kWidth, kWidth, one);
+    t.replace(kHeader + 2 * kWidth, kWidth, two);
+    return t;
+  }
+
+  std::string a1, a2, a3, b2, c2, b3, entries;
+};
+
+// Whatever the earlier version's last run reached, readers see its
+// completed updates and write nothing, and the next update works: it
+// completes them, removes that journal and leaves one of its own, cleared.
+TEST_F(EarlierJournalTest, ReadersSeeItsUpdatesAndTheNextWriteCompletesThemAndRemovesIt) {
+  const struct {
+    const char* name;
+    std::function<std::string()> table, journal;
+    std::vector<std::string> numbers;  // as its updates left them
+  } cases[] = {
+      {"the table holds every change",
+       [&] { return tableWith(c2, b3); },
+       [&] { return entries; },
+       {"A1", "C2", "B3"}},
+      {"the table lacks every change (a power cut)",
+       [&] { return before; },
+       [&] { return entries; },
+       {"A1", "C2", "B3"}},
+      {"a record torn between B2 and C2, with C2's number and B2's owner",
+       [&] { return tableWith(c2.substr(0, 78) + b2.substr(78), a3); },
+       [&] { return entries; },
+       {"A1", "C2", "B3"}},
+      {"one entry, shorter than an entry of this version",
+       [&] { return before; },
+       [&] { return earlierEntry(1, a2, b2); },
+       {"A1", "B2", "A3"}},
+      {"an entry cut short by a power cut at its end",
+       [&] { return before; },
+       [&] { return entries + earlierEntry(0, a1, withCar(a1, "X1", "Y")).substr(0, 100); },
+       {"A1", "C2", "B3"}},
+      {"an entry failing its check, and one after it",
+       [&] { return before; },
+       [&] {
+         std::string torn = earlierEntry(2, a3, b3);
+         torn[20 + kWidth + 60] = 'Q';
+         return earlierEntry(1, a2, b2) + torn + earlierEntry(0, a1, withCar(a1, "X1", "Y"));
+       },
+       {"A1", "B2", "A3"}},
+      {"an entry whose record holds neither its old nor its new bytes (a copy put back)",
+       [&] { return before; },
+       [&] { return earlierEntry(0, withCar(a1, "W1", "Y"), withCar(a1, "X1", "Y")) + entries; },
+       {"A1", "C2", "B3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("datas/cars.bas", c.table());
+    write(kJournal, c.journal());
+    const std::string table = read("datas/cars.bas"), journal = read(kJournal);
+    EXPECT_EQ(numbers(), c.numbers);
+    EXPECT_EQ(Table(cars()).refusedJournal(), "");
+    EXPECT_EQ(read("datas/cars.bas"), table);
+    EXPECT_EQ(read(kJournal), journal);
+
+    ASSERT_TRUE(Table(cars()).update(car("Z1"), "number", "A1")) << store::lastError();
+    std::vector<std::string> updated = c.numbers;
+    updated[0] = "Z1";
+    EXPECT_EQ(numbers(), updated);
+    EXPECT_EQ(read(kJournal).size(), 28 + 2 * kWidth + 8);  // this version's, cleared
+    EXPECT_FALSE(journalHoldsEntry());
+    EXPECT_EQ(read("datas/cars.bas").size(), before.size());
+    makeCars({car("A1"), car("A2"), car("A3")});
+  }
+}
+
+// A power cut at any moment of the write that completes the earlier
+// version's journal loses none of its updates, and once that write is done
+// they are in the synced table and the journal's removal is synced too.
+TEST_F(EarlierJournalTest, APowerCutWhileTheNextWriteCompletesItLosesNothing) {
+  const std::vector<std::string> done = {"A1", "C2", "B3"};
+  for (int k = 1;; ++k) {
+    const std::string where = "stopped at call " + std::to_string(k);
+    MemoryFiles memory;
+    memory.addFolder(path("datas"));
+    memory.put(cars(), before);
+    memory.put(path(kJournal), entries);
+    FaultFiles faults(memory);
+    faults.stopAt(k);
+    bool appended;
+    {
+      store::ScopedFileLayer stopping(faults);
+      appended = Table(cars()).append(car("A4"));
+    }
+    store::ScopedFileLayer scope(memory);
+    memory.crash();
+    std::vector<std::string> now = numbers();
+    if (now.size() == 4 && now.back() == "A4") now.pop_back();
+    EXPECT_EQ(now, done) << where;
+    if (faults.calls() < k) {
+      ASSERT_TRUE(appended);
+      EXPECT_FALSE(memory.has(path(kJournal)));
+      EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "C2", "B3", "A4"}));
+      break;
+    }
+    EXPECT_TRUE(Table(cars()).update(car("Z1"), "number", "A1")) << where << ": " << store::lastError();
+    memory.crash();
+    now = numbers();
+    EXPECT_EQ(now.at(0), "Z1") << where;
+    EXPECT_EQ(std::vector<std::string>(now.begin() + 1, now.begin() + 3),
+              (std::vector<std::string>{"C2", "B3"}))
+        << where;
+  }
+}
+
+// The earlier version's journal is refused as any journal is when it is not
+// the table's: nothing of it is played, and updates stop until it is removed.
+TEST_F(EarlierJournalTest, OneThatIsNotTheTablesIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+  const struct {
+    const char* name;
+    std::function<void(const std::string& journal)> plant;
+    const char* why;
+  } cases[] = {
+      {"another user's, on a table only its owner writes",
+       [](const std::string& j) { ASSERT_EQ(chown(j.c_str(), 4321, 4321), 0); }, "its owner may not write"},
+      {"a hard link", [](const std::string& j) { ASSERT_EQ(link(j.c_str(), (j + ".second").c_str()), 0); },
+       "hard link"},
+      {"one changing a record's id",
+       [&](const std::string& j) {
+         std::string stranger = a2;
+         stranger[1] ^= 1;
+         std::ofstream(j, std::ios::binary | std::ios::trunc) << entries + earlierEntry(1, c2, stranger);
+       },
+       "id"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& j : {path(kJournal), path(kJournal) + ".second"}) std::filesystem::remove(j);
+    write("datas/cars.bas", before);
+    write(kJournal, entries);
+    ASSERT_EQ(chmod(cars().c_str(), 0644), 0);
+    c.plant(path(kJournal));
+    const std::string journal = read(kJournal);
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "A2", "A3"}));
+    EXPECT_NE(Table(cars()).refusedJournal().find(c.why), std::string::npos)
+        << Table(cars()).refusedJournal();
+    EXPECT_FALSE(Table(cars()).update(car("Z1"), "number", "A1"));
+    EXPECT_NE(store::lastError().find(".cars.bas.journal: "), std::string::npos) << store::lastError();
+    EXPECT_EQ(read("datas/cars.bas"), before);
+    EXPECT_EQ(read(kJournal), journal);
   }
 }
 
