@@ -136,8 +136,8 @@ TableData load(const registry::TableSchema& schema, int order, const std::string
   }
   if (!found.refusedJournal.empty()) report.table(t, "journal refused: " + found.refusedJournal);
   if (!found.earlierJournal.empty())
-    report.note(t, "journal of an earlier version of Carbook: " + found.earlierJournal +
-                       ": not damage; the next write of the table completes its changes and removes it");
+    report.note(t, "journal left by an earlier version of Carbook: " + found.earlierJournal +
+                       ": no damage; the next write of the table completes its changes and removes it");
   const store::Header& header = found.header;
   if (!registrys(header)) {
     report.table(t,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -260,6 +261,48 @@ TEST_F(Check, SeesWhatTheJournalCompletesAndReportsOneThatDoesNotFit) {
                        ": the table has changed since it was written (it was put back from a copy, or "
                        "rewritten); it is left as it is\n");
   EXPECT_EQ(run({"dump", path("cars.bas")}).out.find("Sidorov"), std::string::npos);
+}
+
+// An entry of the journal the earlier version of Carbook kept: the record's
+// offset, its length, its old and new bytes, and their FNV-1a check.
+std::string earlierEntry(std::uint64_t offset, const std::string& old, const std::string& now) {
+  std::string entry;
+  for (int b = 7; b >= 0; --b) entry += static_cast<char>((offset >> (8 * b)) & 0xFF);
+  entry += std::string{0, 0, 0, static_cast<char>(old.size())} + old + now;
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const char c : entry) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  for (int b = 7; b >= 0; --b) entry += static_cast<char>((h >> (8 * b)) & 0xFF);
+  return entry;
+}
+
+// A journal the earlier version left beside the cars, with an update a power
+// cut kept from the table: check tells of it as no fault and sees the table
+// as readers do, with the update in; the next write completes it, and check
+// then finds nothing.
+TEST_F(Check, TellsOfAnEarlierVersionsJournalAsNoFault) {
+  const Folder f = cleanFolder();
+  writeFolder(f);
+  const std::string cars = *f.cars;
+  const std::size_t second = header(kCarsHeader, 2).size() + car(0, "", 0, 0).size();
+  write(".cars.bas.journal", earlierEntry(second, car(1, "А002", 1, 1), car(1, "X002", 1, 1)));
+  const std::string journal = read(".cars.bas.journal");
+
+  Result r = run({"check", path("")});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, path("cars.bas") +
+                       ": journal left by an earlier version of Carbook: " + path(".cars.bas.journal") +
+                       ": no damage; the next write of the table completes its changes and removes it\n");
+  EXPECT_NE(run({"dump", path("cars.bas")}).out.find("X002"), std::string::npos);
+  EXPECT_EQ(read("cars.bas"), cars);
+  EXPECT_EQ(read(".cars.bas.journal"), journal);
+
+  ASSERT_EQ(run({"update", path("cars.bas"), "--where", "id=0", "owner=Petrov"}).status, 0);
+  r = run({"check", path("")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+  const std::string dump = run({"dump", path("cars.bas")}).out;
+  EXPECT_NE(dump.find("X002"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Petrov"), std::string::npos) << dump;
 }
 
 // With no descriptor to spare, check gives the system's reason.
