@@ -43,9 +43,10 @@
 // naming no record of the table; with one good entry at least, it is the
 // earlier version's. Its entries play in order, each where its record holds
 // the entry's old bytes or a mix of old and new, and nowhere else. Readers
-// work them out in memory; the next writer writes them, syncs the table and
-// removes the journal, and its own update then makes a journal of this form.
-// It is refused as any journal is when it is not the table's.
+// work them out in memory; the next writer writes them, syncs the table,
+// removes the journal and syncs the folder, and an update then makes a
+// journal of this form. It is refused as any journal is when it is not the
+// table's, or when an entry would change a record's id.
 
 #include <cstddef>
 #include <cstdint>
