@@ -54,11 +54,9 @@ FieldAt fieldAt(const std::vector<FieldDef>& fields, const std::string& name) {
   return at;
 }
 
-bool readBatch(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
-               const std::function<bool(const unsigned char*)>& keep, std::size_t most, std::int64_t& next,
-               std::vector<unsigned char>& batch) {
+bool visitLocked(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
+                 std::int64_t& next, const std::function<bool(const unsigned char*)>& visit) {
   const auto width = static_cast<std::size_t>(recordWidthOf(fields));
-  batch.clear();
   const SidePaths side = sidePaths(path);
   TableLock lock;
   if (!lock.acquire(side.lock, LockKind::shared)) return false;
@@ -73,8 +71,7 @@ bool readBatch(const std::string& path, const std::vector<FieldDef>& fields, std
       mended = journal.replayed(reader.position(), std::vector<unsigned char>(record, record + width));
       record = mended.data();
     }
-    if (keep(record)) batch.insert(batch.end(), record, record + width);
-    if (batch.size() >= kBatchBytes || batch.size() / width >= most) {
+    if (!visit(record)) {
       next = reader.position() + static_cast<std::int64_t>(width);
       return true;
     }
@@ -82,6 +79,17 @@ bool readBatch(const std::string& path, const std::vector<FieldDef>& fields, std
   if (reader.failed()) return false;
   next = -1;
   return true;
+}
+
+bool readBatch(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
+               const std::function<bool(const unsigned char*)>& keep, std::size_t most, std::int64_t& next,
+               std::vector<unsigned char>& batch) {
+  const auto width = static_cast<std::size_t>(recordWidthOf(fields));
+  batch.clear();
+  return visitLocked(path, fields, dataOffset, next, [&](const unsigned char* record) {
+    if (keep(record)) batch.insert(batch.end(), record, record + width);
+    return batch.size() < kBatchBytes && batch.size() / width < most;
+  });
 }
 
 std::string refusedJournal(const std::string& path, FileId table, const Header& header) {

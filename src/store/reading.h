@@ -1,8 +1,9 @@
 #pragma once
 // How the store reads a table, shared by the table operations and the
 // inspection that `check` makes: the header, the records' layout, and the
-// records as the completed updates left them, read under the shared lock in
-// batches so that no caller's work on them ever happens under the lock.
+// records as the completed updates left them, read under the shared lock:
+// visited in place, for work in memory that never waits, or in batches,
+// so that a caller's work that may wait happens after the lock is let go.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,18 +34,26 @@ struct FieldAt {
 };
 FieldAt fieldAt(const std::vector<FieldDef>& fields, const std::string& name);
 
+// The records of the table at `path` laid out by `fields` at `dataOffset`,
+// from the record at `next` on, as the completed updates left them (a
+// journal's entry worked out in memory), each handed to `visit` in place,
+// under the shared lock, until `visit` returns false; the lock is let go
+// before it returns. `next` is then where the record after the last one
+// visited begins, or -1 when the records are done. A record is read in
+// chunks and is gone when `visit` returns. False when the table or its
+// journal cannot be read.
+bool visitLocked(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
+                 std::int64_t& next, const std::function<bool(const unsigned char*)>& visit);
+
 // The batches go up to this many bytes of records, so a reader's memory is
 // bounded whatever the file: every table of the registry (at most about
 // 10 MB) is read in one batch, under one hold of the lock.
 constexpr std::size_t kBatchBytes = 16 * 1024 * 1024;
 
-// The records of the table at `path` laid out by `fields` at `dataOffset`,
-// from the record at `next` on, that pass `keep`, as the completed updates
-// left them (a journal's entry worked out in memory), into `batch`: under
-// the shared lock, which is let go before it returns. It stops after about
-// kBatchBytes, or after `most` records; `next` is then where the next batch
-// starts, or -1 when the records are done. False when the table or its
-// journal cannot be read.
+// The records visitLocked visits that pass `keep`, copied into `batch`. It
+// stops after about kBatchBytes, or after `most` records; `next` is then
+// where the next batch starts, or -1 when the records are done. False when
+// the table or its journal cannot be read.
 bool readBatch(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
                const std::function<bool(const unsigned char*)>& keep, std::size_t most, std::int64_t& next,
                std::vector<unsigned char>& batch);

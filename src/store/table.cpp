@@ -15,9 +15,10 @@
 //   the table and clears the entry before it returns (journal.h): a crash
 //   leaves the table before or after the update, and the table alone holds
 //   every completed one. Two syncs in all, of data written where it stood.
-// - Readers hold the shared lock only while they read the file: the records
-//   a scan visits are read first, in bounded batches, and visited after the
-//   lock is let go.
+// - Readers hold the shared lock only while they read the file: the rows a
+//   scan visits are read first, in bounded batches, and visited after the
+//   lock is let go. Values are visited in place under the lock, with no copy
+//   of the records: their visitors work in memory and never wait.
 // - append writes in place: the raised counter is synced before the record
 //   is written and synced, so a crash can skip an id but never hand one out
 //   twice, and the record goes right after the last whole record.
@@ -498,7 +499,10 @@ template <typename Test>
 bool Table::scanValues(const Test& test, const ValuesVisitor& visit) const {
   const std::vector<std::size_t> offsets = offsetsOf(fields_);
   Values values(fields_, offsets);
-  return scanBatches(path_, fields_, dataOffset_, test, [&](const unsigned char* record) {
+  if (fields_.empty() || recordWidth() <= 0) return true;  // no records to visit
+  std::int64_t next = dataOffset_;
+  return io::visitLocked(path_, fields_, dataOffset_, next, [&](const unsigned char* record) {
+    if (!test(record)) return true;
     values.record_ = record;
     return visit(values);
   });

@@ -74,7 +74,10 @@ class Table {
 
   // The same, with each matching record read in place and no row made: for
   // callers that turn records into their own types and take only the
-  // fields they need.
+  // fields they need. The records are visited as they are read, under the
+  // shared lock, with no copy of them held: a Values visitor runs under the
+  // shared lock and must not wait (on output, on a user) nor write to the
+  // table; a visitor that may wait takes rows.
   class Values {
    public:
     // The value of the field at `index` (in field order) as a row's cell

@@ -61,9 +61,16 @@ std::string withCar(std::string rec, const std::string& number, const std::strin
 class JournalTest : public StoreTest {
  protected:
   std::string cars() const { return registry::carsTable().pathIn(path("datas")); }
+  // The cars' numbers as rows give them; the values read in place, under
+  // the lock, give the same.
   std::vector<std::string> numbers() const {
-    std::vector<std::string> out;
+    std::vector<std::string> out, inPlace;
     for (const Record& r : readAll(cars())) out.push_back(r.at(2));
+    Table(cars()).selectContainingValues("id", "", [&inPlace](const Table::Values& v) {
+      inPlace.push_back(v.text(2));
+      return true;
+    });
+    EXPECT_EQ(inPlace, out);
     return out;
   }
   // Three cars, and A2 changed to B2 by an update a crash stopped before the
