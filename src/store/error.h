@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "store/status.h"
+
 namespace store {
 
 // English text: the operating system's reason ("No space left on device") or
@@ -14,6 +16,13 @@ const std::string& lastError();
 // Records the reason for the failure being returned now. File layers call it
 // where a call fails, the table operations where they refuse.
 void setLastError(std::string reason);
+
+// The last failure as a Status, its code worked out from the reason: how the
+// operations that still keep their reason here hand it to their callers.
+Status lastErrorStatus();
+inline Status statusOf(bool ok) {
+  return ok ? Status() : lastErrorStatus();
+}
 
 // Reasons of the store's own, shared by the file layers and the operations.
 namespace reason {

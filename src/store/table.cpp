@@ -479,17 +479,24 @@ bool scanRecords(const std::string& path, const std::vector<FieldDef>& fields, s
 
 Table::Table(std::string path) : path_(std::move(path)) {
   TableLock lock;
-  if (!readLock(path_, lock)) return;
+  if (!readLock(path_, lock)) {
+    header_ = Status::failure(lastError(), lastError() == reason::kInUse ? Code::inUse : Code::failed);
+    return;
+  }
   OpenError error = OpenError::none;
   File file(path_, OpenMode::read, &error);
   if (!file.isOpen()) {
     damaged_ = lastError() == reason::kNotRegular;
     missing_ = error == OpenError::notFound;
+    header_ = Status::failure(lastError(), damaged_   ? Code::notRegular
+                                           : missing_ ? Code::notFound
+                                                      : lastErrorStatus().code());
     return;
   }
   Header header;
   if (!readHeader(file.id(), header)) {
     damaged_ = lastError() == reason::kNotATable || lastError() == reason::kDamagedHeader;
+    header_ = Status::failure(lastError(), damaged_ ? Code::notATable : Code::failed);
     return;
   }
   dataOffset_ = static_cast<int64_t>(header.length());
@@ -497,20 +504,23 @@ Table::Table(std::string path) : path_(std::move(path)) {
   idCounter_ = header.idCounter;
 }
 
-bool Table::exists() const {
-  TableLock lock;
-  if (!readLock(path_, lock)) return false;
-  File file(path_, OpenMode::read);
-  if (!file.isOpen()) return false;
-  unsigned char magic[layout::kMagicSize];
-  if (fileLayer().readAt(file.id(), layout::kMagicOffset, magic, sizeof magic) !=
-      static_cast<long long>(sizeof magic)) {
+Status Table::exists() const {
+  return statusOf([&]() -> bool {
+    TableLock lock;
+    if (!readLock(path_, lock)) return false;
+    File file(path_, OpenMode::read);
+    if (!file.isOpen()) return false;
+    unsigned char magic[layout::kMagicSize];
+    const long long got = fileLayer().readAt(file.id(), layout::kMagicOffset, magic, sizeof magic);
+    if (got < 0) return false;  // a read error is no verdict on the file
+    if (got != static_cast<long long>(sizeof magic)) {
+      setLastError(reason::kNotATable);
+      return false;
+    }
+    if (magic[0] == layout::kMagic[0] && magic[1] == layout::kMagic[1]) return true;
     setLastError(reason::kNotATable);
     return false;
-  }
-  if (magic[0] == layout::kMagic[0] && magic[1] == layout::kMagic[1]) return true;
-  setLastError(reason::kNotATable);
-  return false;
+  }());
 }
 
 int Table::recordWidth() const {
@@ -519,32 +529,40 @@ int Table::recordWidth() const {
 
 // Counted from a read-only access, so a table this user may only read shows
 // its true count.
-long Table::recordCount() const {
+Result<long> Table::recordCount() const {
+  if (!header_) return header_;
   const int width = recordWidth();
-  if (fields_.empty() || width <= 0) return 0;
+  if (fields_.empty() || width <= 0) return 0L;
   TableLock lock;
-  if (!readLock(path_, lock)) return 0;
+  if (!readLock(path_, lock)) return lastErrorStatus();
   File file(path_, OpenMode::read);
   std::int64_t size = 0;
-  if (!file.isOpen() || !fileLayer().size(file.id(), size) || size <= dataOffset_) return 0;
+  if (!file.isOpen() || !fileLayer().size(file.id(), size)) return lastErrorStatus();
+  if (size <= dataOffset_) return 0L;
   return static_cast<long>((size - dataOffset_) / width);
 }
 
-bool Table::select(const std::string& field, const std::string& value, const RowVisitor& visit) const {
-  return scanRecords(path_, fields_, dataOffset_, ValueMatch(fields_, field, {value}), visit);
+Status Table::select(const std::string& field, const std::string& value, const RowVisitor& visit) const {
+  if (!header_) return header_;
+  return statusOf(scanRecords(path_, fields_, dataOffset_, ValueMatch(fields_, field, {value}), visit));
 }
 
-bool Table::selectContaining(const std::string& field, const std::string& text,
-                             const RowVisitor& visit) const {
-  return scanRecords(path_, fields_, dataOffset_, ValueContains(fields_, field, text), visit);
+Status Table::selectContaining(const std::string& field, const std::string& text,
+                               const RowVisitor& visit) const {
+  if (!header_) return header_;
+  return statusOf(scanRecords(path_, fields_, dataOffset_, ValueContains(fields_, field, text), visit));
 }
 
-void Table::select(RowList& rows, const std::string& field, const std::string& value) const {
-  scanRecords(path_, fields_, dataOffset_, ValueMatch(fields_, field, {value}), appendTo(rows));
+Status Table::select(RowList& rows, const std::string& field, const std::string& value) const {
+  if (!header_) return header_;
+  return statusOf(
+      scanRecords(path_, fields_, dataOffset_, ValueMatch(fields_, field, {value}), appendTo(rows)));
 }
 
-void Table::selectContaining(RowList& rows, const std::string& field, const std::string& text) const {
-  scanRecords(path_, fields_, dataOffset_, ValueContains(fields_, field, text), appendTo(rows));
+Status Table::selectContaining(RowList& rows, const std::string& field, const std::string& text) const {
+  if (!header_) return header_;
+  return statusOf(
+      scanRecords(path_, fields_, dataOffset_, ValueContains(fields_, field, text), appendTo(rows)));
 }
 
 std::string Table::Values::text(std::size_t index) const {
@@ -573,36 +591,40 @@ bool Table::scanValues(const Test& test, const ValuesVisitor& visit) const {
   return !reader.failed();
 }
 
-bool Table::selectValues(const std::string& field, const std::string& value,
-                         const ValuesVisitor& visit) const {
-  return scanValues(ValueMatch(fields_, field, {value}), visit);
+Status Table::selectValues(const std::string& field, const std::string& value,
+                           const ValuesVisitor& visit) const {
+  if (!header_) return header_;
+  return statusOf(scanValues(ValueMatch(fields_, field, {value}), visit));
 }
 
-bool Table::selectContainingValues(const std::string& field, const std::string& text,
-                                   const ValuesVisitor& visit) const {
-  return scanValues(ValueContains(fields_, field, text), visit);
+Status Table::selectContainingValues(const std::string& field, const std::string& text,
+                                     const ValuesVisitor& visit) const {
+  if (!header_) return header_;
+  return statusOf(scanValues(ValueContains(fields_, field, text), visit));
 }
 
-bool Table::contains(const std::string& field, const std::string& value) const {
+Result<bool> Table::contains(const std::string& field, const std::string& value) const {
+  if (!header_) return header_;
   const int width = recordWidth();
   if (fields_.empty() || width <= 0) return false;
   TableLock lock;
   File file;
-  if (!openForReading(path_, dataOffset_, width, lock, file)) return false;
+  if (!openForReading(path_, dataOffset_, width, lock, file)) return lastErrorStatus();
   const std::vector<std::string> values{value};
   const ValueMatch matches(fields_, field, values);
   RecordReader reader(file.id(), dataOffset_, static_cast<std::size_t>(width));
   while (const unsigned char* record = reader.next())
     if (matches(record)) return true;
+  if (reader.failed()) return lastErrorStatus();
   return false;
 }
 
-bool Table::create(const std::vector<FieldDef>& fields) {
-  return make(fields, false);
+Status Table::create(const std::vector<FieldDef>& fields) {
+  return statusOf(make(fields, false));
 }
 
-bool Table::createNew(const std::vector<FieldDef>& fields) {
-  return make(fields, true);
+Status Table::createNew(const std::vector<FieldDef>& fields) {
+  return statusOf(make(fields, true));
 }
 
 bool Table::make(const std::vector<FieldDef>& fields, bool onlyNew) {
@@ -629,177 +651,193 @@ bool Table::make(const std::vector<FieldDef>& fields, bool onlyNew) {
     return false;
   fields_ = fields;
   dataOffset_ = static_cast<int64_t>(bytes.size());
+  header_ = Status();
+  damaged_ = missing_ = false;
   return true;
 }
 
-bool Table::append(const Row& row) {
+Status Table::append(const Row& row) {
   return appendMany({row});
 }
 
-bool Table::appendMany(const std::vector<Row>& rows) {
-  if (rows.empty()) return true;
-  WriteTarget t;
-  if (openForWrite(path_, fields_, dataOffset_, t) != Setup::ready) return false;
-  const auto width = static_cast<std::size_t>(recordWidth());
-  std::vector<unsigned char> records(width * rows.size());
-  std::vector<unsigned char> record(width);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (!encodeRecord(fields_, rows[i], record)) return false;  // nothing written yet
-    std::copy(record.begin(), record.end(), records.begin() + static_cast<std::ptrdiff_t>(i * width));
-  }
-  FileLayer& fs = fileLayer();
-  const std::int64_t at = wholeRecordsEnd(t.size, dataOffset_, static_cast<std::int64_t>(width));
-
-  // Each row takes the id and leaves the counter that a single append would
-  // after the rows before it: the counter as the file holds it now, not this
-  // handle's copy of it, and every id held by a record or by an earlier row.
-  const std::uint16_t counter = t.header.idCounter;
-  std::uint16_t next = counter;
-  if (hasIdField(fields_)) {
-    std::vector<bool> held;
-    if (!heldIds(t.file.id(), fields_, dataOffset_, held)) return false;
-    std::size_t lowFrom = 0;
+Status Table::appendMany(const std::vector<Row>& rows) {
+  if (!header_) return header_;
+  return statusOf([&]() -> bool {
+    if (rows.empty()) return true;
+    WriteTarget t;
+    if (openForWrite(path_, fields_, dataOffset_, t) != Setup::ready) return false;
+    const auto width = static_cast<std::size_t>(recordWidth());
+    std::vector<unsigned char> records(width * rows.size());
+    std::vector<unsigned char> record(width);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      std::uint16_t id = 0;
-      if (!chooseId(held, next, id, next, lowFrom)) return false;  // nothing written yet
-      held[id] = true;
-      putId(fields_, id, records.data() + i * width);
+      if (!encodeRecord(fields_, rows[i], record)) return false;  // nothing written yet
+      std::copy(record.begin(), record.end(), records.begin() + static_cast<std::ptrdiff_t>(i * width));
     }
-  } else {
-    // No id field: the counter still steps once a row, up to the limit.
-    const std::size_t stepped = std::min<std::size_t>(layout::kMaxNumber, std::size_t{counter} + rows.size());
-    next = static_cast<std::uint16_t>(stepped);
-  }
+    FileLayer& fs = fileLayer();
+    const std::int64_t at = wholeRecordsEnd(t.size, dataOffset_, static_cast<std::int64_t>(width));
 
-  // Records that do not lie within one 4 KiB block of the file go in a copy
-  // renamed over the table: a kill can cut a long write short at any page
-  // boundary inside it, in the middle of a record, where a rename is whole
-  // or not at all. A single record is written in place, as always.
-  if (rows.size() > 1 && !withinOneBlock(at, records.size())) {
-    if (!t.journal->checkpoint(t.file.id())) return false;
-    unsigned char bytes[layout::kIdCounterSize];
-    encodeU16(next, bytes);
-    const auto counterEnd = static_cast<std::int64_t>(layout::kIdCounterOffset + layout::kIdCounterSize);
-    if (!io::replaceFile(path_, t.side, t.file, [&](io::Sink& sink) {
-          return io::copyRange(t.file.id(), 0, counterEnd - layout::kIdCounterSize, sink) &&
-                 sink.put(bytes, sizeof bytes) && io::copyRange(t.file.id(), counterEnd, at, sink) &&
-                 sink.put(records.data(), records.size());
-        }))
-      return false;
+    // Each row takes the id and leaves the counter that a single append would
+    // after the rows before it: the counter as the file holds it now, not this
+    // handle's copy of it, and every id held by a record or by an earlier row.
+    const std::uint16_t counter = t.header.idCounter;
+    std::uint16_t next = counter;
+    if (hasIdField(fields_)) {
+      std::vector<bool> held;
+      if (!heldIds(t.file.id(), fields_, dataOffset_, held)) return false;
+      std::size_t lowFrom = 0;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::uint16_t id = 0;
+        if (!chooseId(held, next, id, next, lowFrom)) return false;  // nothing written yet
+        held[id] = true;
+        putId(fields_, id, records.data() + i * width);
+      }
+    } else {
+      // No id field: the counter still steps once a row, up to the limit.
+      const std::size_t stepped =
+          std::min<std::size_t>(layout::kMaxNumber, std::size_t{counter} + rows.size());
+      next = static_cast<std::uint16_t>(stepped);
+    }
+
+    // Records that do not lie within one 4 KiB block of the file go in a copy
+    // renamed over the table: a kill can cut a long write short at any page
+    // boundary inside it, in the middle of a record, where a rename is whole
+    // or not at all. A single record is written in place, as always.
+    if (rows.size() > 1 && !withinOneBlock(at, records.size())) {
+      if (!t.journal->checkpoint(t.file.id())) return false;
+      unsigned char bytes[layout::kIdCounterSize];
+      encodeU16(next, bytes);
+      const auto counterEnd = static_cast<std::int64_t>(layout::kIdCounterOffset + layout::kIdCounterSize);
+      if (!io::replaceFile(path_, t.side, t.file, [&](io::Sink& sink) {
+            return io::copyRange(t.file.id(), 0, counterEnd - layout::kIdCounterSize, sink) &&
+                   sink.put(bytes, sizeof bytes) && io::copyRange(t.file.id(), counterEnd, at, sink) &&
+                   sink.put(records.data(), records.size());
+          }))
+        return false;
+      idCounter_ = next;
+      return true;
+    }
+
+    // The counter the last row leaves is synced before any record is written,
+    // so a crash can skip ids but never hand one out twice.
+    if (next != counter) {
+      unsigned char bytes[layout::kIdCounterSize];
+      encodeU16(next, bytes);
+      if (!fs.writeAt(t.file.id(), layout::kIdCounterOffset, bytes, sizeof bytes) || !fs.sync(t.file.id()))
+        return false;  // at worst ids skipped
+    }
     idCounter_ = next;
+
+    // Undoing records that were not made durable leaves the records as they
+    // were; only the skipped ids show.
+    auto undo = [&](FileId target) {
+      const std::string why = lastError();
+      fs.truncate(target, at);
+      fs.sync(target);
+      setLastError(why);
+    };
+    // The records in one write right after the last whole record, then one sync.
+    if (!fs.writeAt(t.file.id(), at, records.data(), records.size()) || !fs.sync(t.file.id())) {
+      undo(t.file.id());
+      return false;
+    }
+    if (!t.file.close()) {
+      const std::string why = lastError();
+      File again(path_, OpenMode::readWrite);
+      if (again.isOpen()) undo(again.id());
+      setLastError(why);
+      return false;
+    }
     return true;
-  }
-
-  // The counter the last row leaves is synced before any record is written,
-  // so a crash can skip ids but never hand one out twice.
-  if (next != counter) {
-    unsigned char bytes[layout::kIdCounterSize];
-    encodeU16(next, bytes);
-    if (!fs.writeAt(t.file.id(), layout::kIdCounterOffset, bytes, sizeof bytes) || !fs.sync(t.file.id()))
-      return false;  // at worst ids skipped
-  }
-  idCounter_ = next;
-
-  // Undoing records that were not made durable leaves the records as they
-  // were; only the skipped ids show.
-  auto undo = [&](FileId target) {
-    const std::string why = lastError();
-    fs.truncate(target, at);
-    fs.sync(target);
-    setLastError(why);
-  };
-  // The records in one write right after the last whole record, then one sync.
-  if (!fs.writeAt(t.file.id(), at, records.data(), records.size()) || !fs.sync(t.file.id())) {
-    undo(t.file.id());
-    return false;
-  }
-  if (!t.file.close()) {
-    const std::string why = lastError();
-    File again(path_, OpenMode::readWrite);
-    if (again.isOpen()) undo(again.id());
-    setLastError(why);
-    return false;
-  }
-  return true;
+  }());
 }
 
-bool Table::restoreIdCounter(std::uint16_t counter) {
-  WriteTarget t;
-  if (openForWrite(path_, fields_, dataOffset_, t) != Setup::ready) return false;
-  unsigned char bytes[layout::kIdCounterSize];
-  encodeU16(counter, bytes);
-  FileLayer& fs = fileLayer();
-  if (!fs.writeAt(t.file.id(), layout::kIdCounterOffset, bytes, sizeof bytes) || !fs.sync(t.file.id()))
-    return false;
-  idCounter_ = counter;
-  return t.file.close();
+Status Table::restoreIdCounter(std::uint16_t counter) {
+  if (!header_) return header_;
+  return statusOf([&]() -> bool {
+    WriteTarget t;
+    if (openForWrite(path_, fields_, dataOffset_, t) != Setup::ready) return false;
+    unsigned char bytes[layout::kIdCounterSize];
+    encodeU16(counter, bytes);
+    FileLayer& fs = fileLayer();
+    if (!fs.writeAt(t.file.id(), layout::kIdCounterOffset, bytes, sizeof bytes) || !fs.sync(t.file.id()))
+      return false;
+    idCounter_ = counter;
+    return t.file.close();
+  }());
 }
 
 // In place: the new record goes into the journal, synced, and then over the
 // old one in the table, which is synced at the journal's next checkpoint.
-bool Table::update(const Row& row, const std::string& field, const std::string& value) {
-  WriteTarget t;
-  if (openForWrite(path_, fields_, dataOffset_, t) != Setup::ready) return false;  // no rows: nothing matches
-  const int width = recordWidth();
-  std::vector<unsigned char> record(static_cast<std::size_t>(width));
-  if (!encodeRecord(fields_, row, record)) return false;
-  FileLayer& fs = fileLayer();
-  io::Journal& journal = *t.journal;
-  if (journal.entries() >= io::Journal::kMaxEntries && !journal.checkpoint(t.file.id())) return false;
+Status Table::update(const Row& row, const std::string& field, const std::string& value) {
+  if (!header_) return header_;
+  return statusOf([&]() -> bool {
+    WriteTarget t;
+    if (openForWrite(path_, fields_, dataOffset_, t) != Setup::ready)
+      return false;  // no rows: nothing matches
+    const int width = recordWidth();
+    std::vector<unsigned char> record(static_cast<std::size_t>(width));
+    if (!encodeRecord(fields_, row, record)) return false;
+    FileLayer& fs = fileLayer();
+    io::Journal& journal = *t.journal;
+    if (journal.entries() >= io::Journal::kMaxEntries && !journal.checkpoint(t.file.id())) return false;
 
-  // The first match only; later records are not looked at.
-  RecordReader reader(t.file.id(), dataOffset_, static_cast<std::size_t>(width));
-  const unsigned char* match = firstMatch(reader, ValueMatch(fields_, field, {value}));
-  if (match == nullptr) {
-    if (!reader.failed()) setLastError("no record matches");
-    return false;
-  }
-  const std::int64_t at = reader.position();
-  keepIds(fields_, match, record);
-  const std::vector<unsigned char> old(match, match + width);
-  if (record == old) return true;  // the record already holds these bytes
+    // The first match only; later records are not looked at.
+    RecordReader reader(t.file.id(), dataOffset_, static_cast<std::size_t>(width));
+    const unsigned char* match = firstMatch(reader, ValueMatch(fields_, field, {value}));
+    if (match == nullptr) {
+      if (!reader.failed()) setLastError("no record matches");
+      return false;
+    }
+    const std::int64_t at = reader.position();
+    keepIds(fields_, match, record);
+    const std::vector<unsigned char> old(match, match + width);
+    if (record == old) return true;  // the record already holds these bytes
 
-  if (!journal.add(at, old.data(), record.data(), t.side.dir)) return false;
-  if (fs.writeAt(t.file.id(), at, record.data(), record.size())) return true;
-  // The synced entry has made the change: it is undone only by putting the
-  // old record back for good and then taking the entry back. Should either
-  // fail, the entry stays, every reader and the next writer complete the
-  // update from it, and so the update is reported as made.
-  const std::string why = lastError();
-  const bool undone =
-      fs.writeAt(t.file.id(), at, old.data(), old.size()) && fs.sync(t.file.id()) && journal.takeBack();
-  setLastError(why);
-  return !undone;
+    if (!journal.add(at, old.data(), record.data(), t.side.dir)) return false;
+    if (fs.writeAt(t.file.id(), at, record.data(), record.size())) return true;
+    // The synced entry has made the change: it is undone only by putting the
+    // old record back for good and then taking the entry back. Should either
+    // fail, the entry stays, every reader and the next writer complete the
+    // update from it, and so the update is reported as made.
+    const std::string why = lastError();
+    const bool undone =
+        fs.writeAt(t.file.id(), at, old.data(), old.size()) && fs.sync(t.file.id()) && journal.takeBack();
+    setLastError(why);
+    return !undone;
+  }());
 }
 
-bool Table::remove(const std::string& field, const std::string& value) {
+Status Table::remove(const std::string& field, const std::string& value) {
   return removeAny(field, {value});
 }
 
-bool Table::removeAny(const std::string& field, const std::vector<std::string>& values) {
-  WriteTarget t;
-  const Setup setup = openForWrite(path_, fields_, dataOffset_, t);
-  if (setup == Setup::noRecords) return true;  // no rows: nothing to remove
-  if (setup == Setup::failed) return false;
-  const int width = recordWidth();
+Status Table::removeAny(const std::string& field, const std::vector<std::string>& values) {
+  if (!header_) return header_;
+  return statusOf([&]() -> bool {
+    WriteTarget t;
+    const Setup setup = openForWrite(path_, fields_, dataOffset_, t);
+    if (setup == Setup::noRecords) return true;  // no rows: nothing to remove
+    if (setup == Setup::failed) return false;
+    const int width = recordWidth();
 
-  const ValueMatch matches(fields_, field, values);
-  RecordReader finder(t.file.id(), dataOffset_, static_cast<std::size_t>(width));
-  if (firstMatch(finder, matches) == nullptr) return !finder.failed();  // nothing matched: left alone
-  const std::int64_t first = finder.position();
-  const std::int64_t end = wholeRecordsEnd(t.size, dataOffset_, width);
-  if (!t.journal->checkpoint(t.file.id())) return false;
+    const ValueMatch matches(fields_, field, values);
+    RecordReader finder(t.file.id(), dataOffset_, static_cast<std::size_t>(width));
+    if (firstMatch(finder, matches) == nullptr) return !finder.failed();  // nothing matched: left alone
+    const std::int64_t first = finder.position();
+    const std::int64_t end = wholeRecordsEnd(t.size, dataOffset_, width);
+    if (!t.journal->checkpoint(t.file.id())) return false;
 
-  // What removing the values one at a time, each by moving the later
-  // records down, leaves: the header, the records that match none of them in
-  // their order, then whatever partial record followed them.
-  return io::replaceFile(path_, t.side, t.file, [&](io::Sink& sink) {
-    if (!io::copyRange(t.file.id(), 0, first, sink)) return false;
-    RecordReader rest(t.file.id(), first + width, static_cast<std::size_t>(width));
-    while (const unsigned char* r = rest.next())
-      if (!matches(r) && !sink.put(r, static_cast<std::size_t>(width))) return false;
-    return !rest.failed() && io::copyRange(t.file.id(), end, t.size, sink);
-  });
+    // What removing the values one at a time, each by moving the later
+    // records down, leaves: the header, the records that match none of them in
+    // their order, then whatever partial record followed them.
+    return io::replaceFile(path_, t.side, t.file, [&](io::Sink& sink) {
+      if (!io::copyRange(t.file.id(), 0, first, sink)) return false;
+      RecordReader rest(t.file.id(), first + width, static_cast<std::size_t>(width));
+      while (const unsigned char* r = rest.next())
+        if (!matches(r) && !sink.put(r, static_cast<std::size_t>(width))) return false;
+      return !rest.failed() && io::copyRange(t.file.id(), end, t.size, sink);
+    });
+  }());
 }
 
 }  // namespace store

@@ -21,6 +21,7 @@ WriteScope::WriteScope(const std::vector<std::string>& tablePaths) {
       locks_.clear();
       lockPaths_.clear();
       setLastError(why);
+      status_ = lastErrorStatus();
       return;
     }
   }

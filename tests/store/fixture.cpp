@@ -52,7 +52,8 @@ std::vector<Record> records(const store::RowList& rows) {
 std::vector<Record> readAll(const std::string& path) {
   store::Table t(path);
   store::RowList rows;
-  if (!t.fields().empty()) t.selectContaining(rows, t.fields().front().name, "");
+  // What could be read: a test that fails the reads compares it with what it expects.
+  if (!t.fields().empty()) static_cast<void>(t.selectContaining(rows, t.fields().front().name, ""));
   return records(rows);
 }
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/results.h"
 #include "store/file_layer.h"
 #include "store/row.h"
 #include "store/table.h"
@@ -85,7 +86,7 @@ class LockHolder {
 // from a later fork. Its lock wait is 100 ms.
 class OtherProcess {
  public:
-  explicit OtherProcess(std::function<bool()> job);
+  explicit OtherProcess(std::function<store::Status()> job);
   ~OtherProcess();
   OtherProcess(const OtherProcess&) = delete;
   OtherProcess& operator=(const OtherProcess&) = delete;

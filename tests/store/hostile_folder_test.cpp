@@ -110,8 +110,9 @@ TEST_F(HostileFolderTest, LinksPlantedAsTheJournalOrTheLockAreRefusedAndFollowed
     fs::remove(path("datas/.cars.bas.journal"));
     const Table opened(cars());
     fs::create_symlink(link.target, path(std::string("datas/") + link.name));
-    EXPECT_FALSE(Table(cars()).update(car("A1", "changed"), "number", "A1")) << link.name;
-    EXPECT_EQ(store::lastError(), "not a regular file") << link.name;
+    const store::Status updated = Table(cars()).update(car("A1", "changed"), "number", "A1");
+    EXPECT_FALSE(updated) << link.name;
+    EXPECT_EQ(updated.reason(), "not a regular file") << link.name;
     EXPECT_FALSE(Table(cars()).append(car("B"))) << link.name;
     EXPECT_FALSE(opened.select("id", "0", [](const store::Row&) { return true; })) << link.name;
     EXPECT_EQ(read("victim"), "the victim's bytes") << link.name;
@@ -149,9 +150,10 @@ TEST_F(HostileFolderTest, NonRegularFilesAreRefusedWithoutBlocking) {
     Table t(cars());
     EXPECT_TRUE(t.fields().empty()) << c.what;
     EXPECT_FALSE(t.exists()) << c.what;
-    EXPECT_EQ(t.recordCount(), 0) << c.what;
-    EXPECT_FALSE(t.create(registry::carsTable().fields)) << c.what;
-    EXPECT_EQ(store::lastError(), "not a regular file") << c.what;
+    EXPECT_EQ(t.recordCount().status().reason(), "not a regular file") << c.what;
+    const store::Status made = t.create(registry::carsTable().fields);
+    EXPECT_FALSE(made) << c.what;
+    EXPECT_EQ(made.reason(), "not a regular file") << c.what;
     Table opened(cars());
     EXPECT_FALSE(Table(cars()).append(car("B"))) << c.what;
     EXPECT_FALSE(Table(cars()).remove("id", "0")) << c.what;
@@ -220,7 +222,7 @@ TEST_F(HostileFolderTest, ADamagedCounterHandsOutNoIdThatARecordHolds) {
     write("datas/t.bas", smallTable(c.ids, c.counter));
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(Table(path("datas/t.bas")).append(row({{"v", "n"}})));
     RowList rows;
-    Table(path("datas/t.bas")).select(rows, "v", "n");
+    EXPECT_TRUE(Table(path("datas/t.bas")).select(rows, "v", "n"));
     std::vector<std::string> got;
     for (const auto& r : rows) got.push_back(r.get("id"));
     EXPECT_EQ(got, c.appended) << "counter " << c.counter;
