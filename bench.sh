@@ -9,7 +9,8 @@ source scripts/common.sh
 repetitions="${1:-21}"
 scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j"$jobs" --target carbook carbook_bench carbook_bench_registry carbook_paint_probe
+cmake --build build-bench -j"$jobs" --target carbook carbook_bench carbook_bench_registry carbook_limit_registry \
+  carbook_paint_probe
 bin=build-bench/bin
 
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(free -g | awk '/^Mem:/ {print $2}') GB," \
@@ -19,13 +20,27 @@ echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(free -
 "$bin/carbook_bench" --benchmark_filter='^BM_' --benchmark_repetitions="$repetitions" \
   --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true \
   --benchmark_out=build-bench/bench.json --benchmark_out_format=json
-# Without the real window's figures the targets cannot be judged: a probe
-# that fails says why and fails the run.
-window_log=build-bench/window_paint.log
-if ! window="$(bench/window/window_paint.sh "$bin" "$repetitions" 2>"$window_log")" ||
-  ! read -r paint peak <<<"$window" || [ -z "${peak:-}" ]; then
-  echo "bench: the real window could not be measured (bench/window/window_paint.sh; its messages are in $window_log):" >&2
-  tail -n 20 "$window_log" >&2
-  exit 1
-fi
-python3 bench/ratios.py build-bench/bench.json "$paint" "$peak"
+
+# The real window: a probe that fails says which step and what the program
+# printed, and the targets it did not measure count as missed.
+# window_probe OUT SCRIPT ARGS...: the script's figures appended to OUT.
+window_probe() {
+  local out="$1" script="$2"
+  shift 2
+  if ! "$script" "$@" >>"$out" 2>build-bench/probe.err; then
+    echo "bench: the window probe $(basename "$script") $* failed; its figures are missing:" >&2
+    grep -v -e '^dbus-daemon' -e 'SpiRegistry' build-bench/probe.err >&2 || true
+    return 1
+  fi
+}
+rm -f build-bench/window_paint.txt build-bench/limit_window.txt build-bench/limit_cars.txt
+touch build-bench/window_paint.txt build-bench/limit_window.txt build-bench/limit_cars.txt
+window_probe build-bench/window_paint.txt bench/window/window_paint.sh "$bin" "$repetitions" || true
+# At the format's limit, three runs; the figures are their medians. Then
+# 65,535 cars in the list beside reference tables of 100 each.
+for _ in 1 2 3; do
+  window_probe build-bench/limit_window.txt bench/window/limit_window.sh "$bin" || break
+done
+window_probe build-bench/limit_cars.txt bench/window/limit_window.sh "$bin" 100 || true
+python3 bench/ratios.py build-bench/bench.json build-bench/window_paint.txt build-bench/limit_window.txt \
+  build-bench/limit_cars.txt

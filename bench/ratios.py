@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Prints the medians of a benchmark run side by side, then one line per
-target ratio: its value, the target and whether it holds.
-    ratios.py BENCH_JSON WINDOW_PAINT_MS PEAK_KB"""
+target: its value, the target and whether it holds. The real window's
+figures come in files of "NAME VALUE" lines, a line per run (see
+window/window_paint.sh and window/limit_window.sh); an empty file is a
+probe that failed, and its targets are missed.
+    ratios.py BENCH_JSON WINDOW_PAINT LIMIT_WINDOW LIMIT_CARS"""
 import json
 import sys
 
@@ -36,18 +39,57 @@ lines = 0
 for label, a, b, limit in targets:
     lines += 1
     if a not in median or b not in median:
-        print("  %-42s not measured (target at most %.1f): missed" % (label, limit))
+        print("  %-50s not measured (target at most %.1f): missed" % (label, limit))
         continue
     ratio = median[a] / median[b]
     ok = ratio <= limit
     held += ok
-    print("  %-42s %6.2f  (target at most %.1f): %s" % (label, ratio, limit, "holds" if ok else "MISSED"))
-paint, peak = float(sys.argv[2]), int(sys.argv[3])
-for label, value, unit, limit, ok in [
-    ("real window: key to 10,000 cars painted", paint, "ms", "at most 30 ms", paint <= 30),
-    ("real window: peak resident memory", peak / 1024, "MB", "under 64 MB", peak < 64 * 1024),
-]:
+    print("  %-50s %6.2f  (target at most %.1f): %s" % (label, ratio, limit, "holds" if ok else "MISSED"))
+
+
+def figures(path):
+    """The median of each figure over the runs in the file."""
+    runs = {}
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 2:
+                runs.setdefault(parts[0], []).append(float(parts[1]))
+    return {name: sorted(values)[len(values) // 2] for name, values in runs.items()}
+
+
+paint, limit, cars = (figures(path) for path in sys.argv[2:5])
+MS, MB = "ms", "MB"
+# (label, figures, name, unit, the largest value that holds; None: no target)
+window = [
+    ("real window: key to 10,000 cars painted", paint, "paint_ms", MS, 30),
+    ("real window: peak resident memory", paint, "peak_kb", MB, 64),
+    ("limit: start to the main window shown", limit, "start", MS, 500),
+]
+for name in ["district_open", "station_open", "model_open", "stations_district_open", "search_model_open"]:
+    window.append(("limit: %s (drop-down opens)" % name, limit, name, MS, 100))
+for name in ["station_refill", "models_closed"]:
+    window.append(("limit: %s (combo refilled)" % name, limit, name, MS, 100))
+for name in ["districts_window", "stations_window", "models_window", "search_window", "stations_list"]:
+    window.append(("limit: %s (window or its list)" % name, limit, name, MS, 200))
+for name in ["cars_shown", "districts_closed", "stations_closed"]:
+    window.append(("limit: %s" % name, limit, name, MS, None))
+window.append(("limit: peak resident memory", limit, "peak_kb", MB, None))
+window.append(("65,535 cars listed: peak resident memory", cars, "peak_kb", MB, 64))
+
+for label, measured, name, unit, most in window:
+    if name not in measured:
+        if most is not None:
+            lines += 1
+            print("  %-50s not measured (the window probe failed): missed" % label)
+        continue
+    value = measured[name] / 1024 if unit == MB else measured[name]
+    if most is None:
+        print("  %-50s %6.1f %s" % (label, value, unit))
+        continue
     lines += 1
+    ok = value < most if unit == MB else value <= most
     held += ok
-    print("  %-42s %6.1f %s (target %s): %s" % (label, value, unit, limit, "holds" if ok else "MISSED"))
+    bound = "under %d MB" % most if unit == MB else "at most %d ms" % most
+    print("  %-50s %6.1f %s (target %s): %s" % (label, value, unit, bound, "holds" if ok else "MISSED"))
 print("\n%d of %d targets hold." % (held, lines))

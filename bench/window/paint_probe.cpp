@@ -3,7 +3,9 @@
 // least MIN_AREA pixels at once that the X server reports on the window
 // (XDamage), once the window has drawn nothing for QUIET_MS. MIN_AREA keeps
 // to a large control's painting, not a button's focus animation. The window
-// must have the focus.
+// must have the focus. WINDOW_ID "root" watches the whole screen, so a
+// window the key opens (a drop-down, a dialog) counts too. KEYSYM may hold
+// modifiers before it: "alt+Down".
 //   carbook_paint_probe WINDOW_ID KEYSYM QUIET_MS MIN_AREA
 
 #include <X11/Xlib.h>
@@ -14,6 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -62,16 +66,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "paint_probe: the X server lacks DAMAGE or XTEST\n");
     return 1;
   }
-  const Window window = std::strtoul(argv[1], nullptr, 0);
+  const Window window =
+      std::string(argv[1]) == "root" ? DefaultRootWindow(d) : std::strtoul(argv[1], nullptr, 0);
   XDamageCreate(d, window, XDamageReportRawRectangles);
   XSync(d, False);
   // Whatever the window was still drawing goes first.
   lastDamage(d, damageEvent, Clock::now(), quietMs, 0, 5000);
 
-  const KeyCode key = XKeysymToKeycode(d, XStringToKeysym(argv[2]));
+  // "alt+Down": the modifiers held while the last key is pressed.
+  std::vector<KeyCode> keys;
+  const std::string names = argv[2];
+  std::size_t from = 0;
+  for (std::size_t plus; (plus = names.find('+', from)) != std::string::npos; from = plus + 1) {
+    const std::string name = names.substr(from, plus - from);
+    keys.push_back(XKeysymToKeycode(d, XStringToKeysym(name == "alt"    ? "Alt_L"
+                                                       : name == "ctrl" ? "Control_L"
+                                                                        : "Shift_L")));
+  }
+  keys.push_back(XKeysymToKeycode(d, XStringToKeysym(names.substr(from).c_str())));
   const Clock::time_point start = Clock::now();
-  XTestFakeKeyEvent(d, key, True, 0);
-  XTestFakeKeyEvent(d, key, False, 0);
+  for (KeyCode key : keys) XTestFakeKeyEvent(d, key, True, 0);
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key) XTestFakeKeyEvent(d, *key, False, 0);
   XFlush(d);
   const double painted = lastDamage(d, damageEvent, start, quietMs, minArea, 10000);
   if (painted < 0) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program on the full registry, under Xvfb and openbox: chooses the
-# 10,000-car station from the keyboard RUNS times, and prints two numbers:
-# the median time in milliseconds from the key to the list painted, and the
-# program's peak resident memory in kB.
+# 10,000-car station from the keyboard RUNS times, and prints two lines:
+# "paint_ms MS", the median time from the key to the list painted, and
+# "peak_kb KB", the program's peak resident memory.
 #   window_paint.sh BIN_DIR [RUNS]
 set -euo pipefail
 bin="$(cd "$1" && pwd)"
@@ -45,4 +45,5 @@ for _ in $(seq "$runs"); do
 done
 peak="$(awk '/^VmHWM:/ {print $2}' "/proc/$session_pid/status")"
 median="$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')"
-echo "$median $peak"
+echo "paint_ms $median"
+echo "peak_kb $peak"

@@ -1,5 +1,6 @@
 #include "registry/reads.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "store/table.h"
@@ -8,24 +9,9 @@ namespace registry {
 
 namespace {
 
-template <class Record>
-std::vector<Record> records(const store::RowList& rows, Record (*convert)(const store::Row&)) {
-  std::vector<Record> out;
-  out.reserve(rows.size());
-  for (const store::Row& row : rows) out.push_back(convert(row));
-  return out;
-}
-
-template <class Record>
-Result<std::vector<Record>> records(const Result<store::RowList>& rows,
-                                    Record (*convert)(const store::Row&)) {
-  if (!rows) return rows.status();
-  return records(*rows, convert);
-}
-
-// At most this many rows are read into a window: the format's ids are 16
-// bits, so a table holding more is damaged, and a file's size alone (a hole
-// of zeros, say) must not decide how much memory a list takes.
+// At most this many records are read into a window: the format's ids are
+// 16 bits, so a table holding more is damaged, and a file's size alone (a
+// hole of zeros, say) must not decide how much memory a list takes.
 constexpr std::size_t kMaxRows = 65536;
 
 // Why a handle that is not the registry's table has no records to give:
@@ -37,55 +23,59 @@ Status noRecords(const TableSchema& table, const store::Table& handle) {
   return header.about(handle.path());
 }
 
-// The rows of `table` that match, at most kMaxRows; none when the file is
-// missing or not the registry's table.
-Result<store::RowList> scan(const TableSchema& table, const char* fieldName, const std::string& value,
-                            bool containing) {
-  store::RowList rows;
+// The records of `table` that match, at most kMaxRows; none when the file
+// is missing or not the registry's table. Records come by the ten
+// thousand: each is made from its bytes by `make`, with no row in between
+// and no number turned into text. The layout is the registry's, so each
+// field is at its place in the schema. Room for every record is taken at
+// once: the list grows in no copies, and pages of it that stay unused take
+// no memory.
+template <class Record, class Make>
+Result<std::vector<Record>> scan(const TableSchema& table, const char* fieldName, const std::string& value,
+                                 bool containing, Make make) {
+  std::vector<Record> out;
   const store::Table handle(table.path());
   if (!table.laysOut(handle)) {
     const Status none = noRecords(table, handle);
     if (!none) return none;
-    return rows;
+    return out;
   }
-  auto keep = [&rows](const store::Row& row) {
-    rows.push_back(row);
-    return rows.size() < kMaxRows;
-  };
-  const Status read =
-      containing ? handle.selectContaining(fieldName, value, keep) : handle.select(fieldName, value, keep);
-  if (!read) return read.about(handle.path());
-  return rows;
-}
-
-// Cars come by the ten thousand: each is made from its record's bytes, with
-// no row in between and no number turned into text. The layout is the registry's, so
-// each field is at its place in the schema.
-Result<std::vector<Car>> carsScan(const char* fieldName, const std::string& value, bool containing) {
-  std::vector<Car> cars;
-  const store::Table handle(carsTable().path());
-  if (!carsTable().laysOut(handle)) {
-    const Status none = noRecords(carsTable(), handle);
-    if (!none) return none;
-    return cars;
-  }
-  auto keep = [&cars](const store::Table::Values& values) {
-    cars.push_back(Car{values.number(0), values.text(1), values.text(2), values.text(3), values.number(4),
-                       values.number(5)});
-    return cars.size() < kMaxRows;
+  if (const Result<long> count = handle.recordCount())
+    out.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::max(*count, 0L)), kMaxRows));
+  auto keep = [&out, &make](const store::Table::Values& values) {
+    out.push_back(make(values));
+    return out.size() < kMaxRows;
   };
   const Status read = containing ? handle.selectContainingValues(fieldName, value, keep)
                                  : handle.selectValues(fieldName, value, keep);
   if (!read) return read.about(handle.path());
-  return cars;
+  return out;
 }
 
-Result<store::RowList> every(const TableSchema& table) {
-  return scan(table, field::kId, "", true);
+District district(const store::Table::Values& values) {
+  return District{values.number(0), values.text(1)};
 }
 
-Result<store::RowList> where(const TableSchema& table, const char* fieldName, int id) {
-  return scan(table, fieldName, std::to_string(id), false);
+Model model(const store::Table::Values& values) {
+  return Model{values.number(0), values.text(1)};
+}
+
+Station station(const store::Table::Values& values) {
+  return Station{values.number(0), values.text(1), values.number(2)};
+}
+
+Car car(const store::Table::Values& values) {
+  return Car{values.number(0), values.text(1),   values.text(2),
+             values.text(3),   values.number(4), values.number(5)};
+}
+
+template <class Record, class Make>
+Result<std::vector<Record>> every(const TableSchema& table, Make make) {
+  return scan<Record>(table, field::kId, "", true, make);
+}
+
+Result<std::vector<Car>> carsScan(const char* fieldName, const std::string& value, bool containing) {
+  return scan<Car>(carsTable(), fieldName, value, containing, car);
 }
 
 // Whether a record's field holds the id; false when the table is missing
@@ -146,15 +136,15 @@ std::vector<std::string> damagedTables() {
 }
 
 Result<std::vector<District>> allDistricts() {
-  return records(every(districtsTable()), toDistrict);
+  return every<District>(districtsTable(), district);
 }
 
 Result<std::vector<Model>> allModels() {
-  return records(every(modelsTable()), toModel);
+  return every<Model>(modelsTable(), model);
 }
 
 Result<std::vector<Station>> stationsOf(int districtId) {
-  return records(where(stationsTable(), field::kStationDistrict, districtId), toStation);
+  return scan<Station>(stationsTable(), field::kStationDistrict, std::to_string(districtId), false, station);
 }
 
 Result<bool> anyStationOf(int districtId) {
@@ -182,14 +172,24 @@ Result<std::vector<Car>> carsContaining(const char* fieldName, const std::string
 }
 
 Result<std::optional<District>> firstDistrictNamed(const std::string& name) {
-  const Result<store::RowList> rows = scan(districtsTable(), field::kDistrict, name, false);
-  if (!rows) return rows.status();
-  if (rows->empty()) return std::optional<District>();
-  return std::optional<District>(toDistrict(rows->front()));
+  std::optional<District> first;
+  const store::Table handle(districtsTable().path());
+  if (!districtsTable().laysOut(handle)) {
+    const Status none = noRecords(districtsTable(), handle);
+    if (!none) return none;
+    return first;
+  }
+  const Status read =
+      handle.selectValues(field::kDistrict, name, [&first](const store::Table::Values& values) {
+        first = district(values);
+        return false;
+      });
+  if (!read) return read.about(handle.path());
+  return first;
 }
 
 Result<NamesById> stationNames() {
-  return namesById(records(every(stationsTable()), toStation));
+  return namesById(every<Station>(stationsTable(), station));
 }
 
 Result<NamesById> districtNames() {

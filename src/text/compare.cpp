@@ -123,6 +123,9 @@ int compareLatinFold(std::string_view a, std::string_view b) {
 int collate(std::string_view a, std::string_view b) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < n; ++i) {
+    // Equal bytes weigh the same: names of a long list share long
+    // beginnings, which go by without a weight looked up.
+    if (a[i] == b[i]) continue;
     const std::uint16_t x = weight(a[i]);
     const std::uint16_t y = weight(b[i]);
     if (x != y) return x < y ? -1 : 1;

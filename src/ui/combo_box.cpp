@@ -1,7 +1,6 @@
 #include "ui/combo_box.h"
 
 #include "ui/dialog.h"
-#include "ui/entries.h"
 
 namespace ui {
 
@@ -13,7 +12,7 @@ void ComboBox::ResetContent() {
 }
 
 int ComboBox::AddString(const std::string& text) {
-  int index = insertEntry(entries_, text, hasStyle(Sorted));
+  int index = entries_.insert(text, hasStyle(Sorted));
   if (selection_ >= index) ++selection_;
   changed();
   return index;
@@ -27,13 +26,13 @@ int ComboBox::SetCurSel(int index) {
     return -1;
   }
   selection_ = index;
-  editText_ = entries_[index];
+  editText_ = std::string(entries_.at(index));
   changed();
   return index;
 }
 
 std::string ComboBox::GetLBText(int index) const {
-  return index >= 0 && index < GetCount() ? entries_[index] : std::string();
+  return index >= 0 && index < GetCount() ? std::string(entries_.at(index)) : std::string();
 }
 
 void ComboBox::userSelect(int index) {

@@ -3,9 +3,9 @@
 // text typed into the edit field is shown but read by nothing.
 
 #include <string>
-#include <vector>
 
 #include "ui/control.h"
+#include "ui/entries.h"
 
 namespace ui {
 
@@ -17,7 +17,7 @@ class ComboBox : public Control {
   // Sorted combos insert at the collation position (after equal entries);
   // returns the new entry's index.
   int AddString(const std::string& text);
-  int GetCount() const { return static_cast<int>(entries_.size()); }
+  int GetCount() const { return entries_.size(); }
   // -1 when nothing is selected.
   int GetCurSel() const { return selection_; }
   // Selects from the program (no notification); -1 clears. Returns the
@@ -26,6 +26,8 @@ class ComboBox : public Control {
   std::string GetLBText(int index) const;
   // What the edit field shows: the selected entry, or what the user typed.
   const std::string& editText() const { return editText_; }
+  // What a view mirrors: the entries, in the control's order.
+  const Entries& entries() const { return entries_; }
 
   // The user picks entry `index`: the selection-change handler runs.
   void userSelect(int index);
@@ -34,7 +36,7 @@ class ComboBox : public Control {
   void userType(const std::string& text);
 
  private:
-  std::vector<std::string> entries_;
+  Entries entries_;
   int selection_ = -1;
   std::string editText_;
 };

@@ -19,10 +19,6 @@ void Control::SetFocus() {
   owner_.setFocus(this);
 }
 
-bool Control::hasFocus() const {
-  return owner_.focus() == this;
-}
-
 bool Control::isTabStop() const {
   switch (kind_) {
     case ControlKind::PushButton:

@@ -40,7 +40,6 @@ class Control {
   bool IsWindowEnabled() const { return enabled_; }
   // Gives this control the keyboard focus.
   void SetFocus();
-  bool hasFocus() const;
   // Takes part in Tab and in the initial focus.
   bool isTabStop() const;
 

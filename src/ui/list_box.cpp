@@ -2,7 +2,6 @@
 
 #include "text/compare.h"
 #include "ui/dialog.h"
-#include "ui/entries.h"
 
 namespace ui {
 
@@ -13,7 +12,7 @@ void ListBox::ResetContent() {
 }
 
 int ListBox::AddString(const std::string& text) {
-  int index = insertEntry(entries_, text, hasStyle(Sorted));
+  int index = entries_.insert(text, hasStyle(Sorted));
   if (selection_ >= index) ++selection_;
   changed();
   return index;
@@ -21,7 +20,7 @@ int ListBox::AddString(const std::string& text) {
 
 int ListBox::DeleteString(int index) {
   if (index < 0 || index >= GetCount()) return -1;
-  entries_.erase(entries_.begin() + index);
+  entries_.erase(index);
   if (selection_ == index)
     selection_ = -1;
   else if (selection_ > index)
@@ -37,7 +36,7 @@ int ListBox::SetCurSel(int index) {
 }
 
 std::string ListBox::GetText(int index) const {
-  return index >= 0 && index < GetCount() ? entries_[index] : std::string();
+  return index >= 0 && index < GetCount() ? std::string(entries_.at(index)) : std::string();
 }
 
 int ListBox::SelectString(int startAfter, const std::string& prefix) {
@@ -45,7 +44,7 @@ int ListBox::SelectString(int startAfter, const std::string& prefix) {
   int start = startAfter >= 0 && startAfter < count ? startAfter + 1 : 0;
   for (int i = 0; i < count; ++i) {
     int index = (start + i) % count;
-    if (text::startsWithFolded(entries_[index], prefix)) return SetCurSel(index);
+    if (text::startsWithFolded(entries_.at(index), prefix)) return SetCurSel(index);
   }
   return -1;
 }
@@ -54,6 +53,13 @@ void ListBox::userSelect(int index) {
   if (index < 0 || index >= GetCount()) return;
   SetCurSel(index);
   if (hasStyle(Notify)) owner().notify(id(), Event::SelChange);
+}
+
+bool ListBox::userTypeAhead(const std::string& typed) {
+  int index = entries_.firstStartingWith(typed);
+  if (index < 0) return false;
+  userSelect(index);
+  return true;
 }
 
 }  // namespace ui

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "ui/control.h"
+#include "ui/entries.h"
 
 namespace ui {
 
@@ -18,7 +18,7 @@ class ListBox : public Control {
   // Returns the number of entries left, or -1 for a bad index. A deleted
   // selected entry leaves no selection.
   int DeleteString(int index);
-  int GetCount() const { return static_cast<int>(entries_.size()); }
+  int GetCount() const { return entries_.size(); }
   int GetCurSel() const { return selection_; }
   int SetCurSel(int index);  // program selection, no notification; -1 clears
   std::string GetText(int index) const;
@@ -31,9 +31,15 @@ class ListBox : public Control {
   // The user picks entry `index`: the selection-change handler runs (the
   // list box notifies only with the Notify style).
   void userSelect(int index);
+  // The user types `typed` (what they typed since their last pause) into
+  // the focused list: the first entry from the top that begins with it is
+  // selected as by userSelect. False, with nothing changed, when none does.
+  bool userTypeAhead(const std::string& typed);
+  // What a view mirrors: the entries, in the control's order.
+  const Entries& entries() const { return entries_; }
 
  private:
-  std::vector<std::string> entries_;
+  Entries entries_;
   int selection_ = -1;
 };
 

@@ -23,31 +23,69 @@ int ListView::InsertColumn(int index, const std::string& heading, int widthPixel
   return index;
 }
 
-int ListView::InsertItem(int index, std::string text) {
+namespace {
+
+// The text up to its first zero byte.
+std::string_view cut(std::string_view text) {
+  return text.substr(0, text.find('\0'));
+}
+
+}  // namespace
+
+int ListView::InsertItem(int index, std::string_view text) {
   index = std::clamp(index, 0, GetItemCount());
   unsort();
   Item item;
-  item.cells.reserve(std::max<std::size_t>(1, columns_.size()));
-  item.cells.push_back(std::move(text));
+  item.cells = cut(text);
   items_.insert(items_.begin() + index, std::move(item));
   changed();
   return index;
 }
 
-bool ListView::SetItemText(int item, int column, std::string text) {
+bool ListView::SetItemText(int item, int column, std::string_view text) {
   if (item < 0 || item >= GetItemCount() || column < 0) return false;
   if (!columns_.empty() && column >= static_cast<int>(columns_.size())) return false;
-  auto& cells = items_[item].cells;
-  if (cells.size() <= static_cast<size_t>(column)) cells.resize(column + 1);
-  cells[column] = std::move(text);
+  // The cells before `column` (empty ones added up to it), the text, the
+  // cells after: made at its final size, so an item takes no more memory
+  // than its texts.
+  const std::string& cells = items_[item].cells;
+  std::size_t begin = 0;
+  int missing = 0;
+  for (int at = 0; at < column; ++at) {
+    const std::size_t zero = cells.find('\0', begin);
+    if (zero == std::string::npos) {
+      missing = column - at;
+      begin = cells.size();
+      break;
+    }
+    begin = zero + 1;
+  }
+  const std::size_t end = missing > 0 ? cells.size() : std::min(cells.find('\0', begin), cells.size());
+  const std::string_view value = cut(text);
+  std::string out;
+  out.reserve(begin + static_cast<std::size_t>(missing) + value.size() + (cells.size() - end));
+  out.append(cells, 0, begin);
+  out.append(static_cast<std::size_t>(missing), '\0');
+  out.append(value);
+  out.append(cells, end, std::string::npos);
+  items_[item].cells = std::move(out);
   changed();
   return true;
 }
 
+std::string_view ListView::cellOf(const Item& item, int column) {
+  std::string_view cells = item.cells;
+  for (; column > 0; --column) {
+    const std::size_t zero = cells.find('\0');
+    if (zero == std::string_view::npos) return {};
+    cells.remove_prefix(zero + 1);
+  }
+  return cut(cells);
+}
+
 std::string ListView::GetItemText(int item, int column) const {
   if (item < 0 || item >= GetItemCount() || column < 0) return {};
-  const auto& cells = items_[item].cells;
-  return static_cast<size_t>(column) < cells.size() ? cells[column] : std::string();
+  return std::string(cellOf(items_[item], column));
 }
 
 void ListView::DeleteAllItems() {
@@ -112,7 +150,7 @@ void ListView::SortItems(int column, bool ascending) {
   std::iota(order_.begin(), order_.end(), 0);
   // Stable, so equal texts keep the items' own order in either direction.
   std::stable_sort(order_.begin(), order_.end(), [this, column](int a, int b) {
-    int c = text::collate(GetItemText(a, column), GetItemText(b, column));
+    int c = text::collate(cellOf(items_[a], column), cellOf(items_[b], column));
     return ascending_ ? c < 0 : c > 0;
   });
   changed();

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/control.h"
@@ -31,11 +32,11 @@ class ListView : public Control {
   const std::vector<Column>& columns() const { return columns_; }
 
   // Inserts an item (its column 0 text) at `index` (clamped to the end);
-  // returns its index.
-  // The texts are taken by value and moved in: a caller's string is copied
-  // once, or not at all when the caller moves it.
-  int InsertItem(int index, std::string text);
-  bool SetItemText(int item, int column, std::string text);
+  // returns its index. A text ends at its first zero byte, as every text
+  // of the registry does: an item keeps its texts side by side in one
+  // string, so 65,535 items of three cells take one allocation each.
+  int InsertItem(int index, std::string_view text);
+  bool SetItemText(int item, int column, std::string_view text);
   std::string GetItemText(int item, int column) const;
   void DeleteAllItems();
   int GetItemCount() const { return static_cast<int>(items_.size()); }
@@ -86,9 +87,10 @@ class ListView : public Control {
 
  private:
   struct Item {
-    std::vector<std::string> cells;
+    std::string cells;  // each cell's text, a zero byte after each but the last
     bool selected = false;
   };
+  static std::string_view cellOf(const Item& item, int column);
   std::vector<Column> columns_;
   void unsort();
 

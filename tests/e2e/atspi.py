@@ -23,6 +23,12 @@ there is nothing to answer.
   atspi.py outside TITLE         role, name and x y width height of each
                                  object of window TITLE that reaches past
                                  the window's edges, a line each
+  atspi.py selected-rows         the selected rows of the first list on
+                                 screen, cells joined by tabs
+  atspi.py popup-entries         the entries of the open drop-down list, a
+                                 line each, the selected one after "> "
+  atspi.py popup-extents NAME    x y width height of that list's entry NAME
+  atspi.py popup                 x y width height of that list's window
 
 With ATSPI_WINDOW set, only the window of that title is asked.
 """
@@ -62,6 +68,38 @@ def program():
 
 def showing(node):
     return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def first_table(node):
+    for child in walk(node):
+        if child.getRoleName() in ("table", "tree table") and showing(child):
+            return child
+    return None
+
+
+def open_list(app):
+    """The open drop-down list: a table in a window of its own."""
+    for i in range(app.childCount):
+        window = app.getChildAtIndex(i)
+        if window is not None and window.getRoleName() == "window" and showing(window):
+            table = first_table(window)
+            if table is not None:
+                return window, table
+    return None, None
+
+
+def entries(table):
+    """(name, selected, cell) of each row of a one-column list."""
+    t = table.queryTable()
+    for r in range(t.nRows):
+        cell = t.getAccessibleAt(r, 0)
+        if cell is not None:
+            yield cell.name, cell.getState().contains(pyatspi.STATE_SELECTED), cell
+
+
+def extents(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return "%d %d %d %d" % (e.x, e.y, e.width, e.height)
 
 
 def main(args):
@@ -177,6 +215,30 @@ def main(args):
                     print(node.getRoleName(), repr(node.name), e.x, e.y, e.width, e.height)
             return 0
         return 1
+    if args[0] == "selected-rows":
+        table = first_table(app)
+        if table is None:
+            return 1
+        t = table.queryTable()
+        for r in range(t.nRows):
+            if t.isRowSelected(r):
+                cells = [t.getAccessibleAt(r, c) for c in range(t.nColumns)]
+                print("\t".join(cell.name if cell is not None else "" for cell in cells))
+        return 0
+    if args[0] in ("popup-entries", "popup-extents", "popup"):
+        window, table = open_list(app)
+        if table is None:
+            return 1
+        if args[0] == "popup":
+            print(extents(window))
+            return 0
+        for name, selected, cell in entries(table):
+            if args[0] == "popup-entries":
+                print(("> " if selected else "") + name)
+            elif name == args[1]:
+                print(extents(cell))
+                return 0
+        return 0 if args[0] == "popup-entries" else 1
     print(__doc__, file=sys.stderr)
     return 2
 

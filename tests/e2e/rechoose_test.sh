@@ -29,7 +29,7 @@ click_choose() {
   session_pointer $((x + w + 10)) $((y + h / 2))
   xdotool click 1
   session_until "a click did not open the list of \"$1\"" session_menu_open
-  session_click "menu item" "$2"
+  session_click_entry "$2"
   session_until "a click on \"$2\" did not close the list" session_menu_closed
 }
 

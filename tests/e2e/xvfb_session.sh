@@ -29,6 +29,7 @@
 #   session_atspi QUESTION...   asks the windows through AT-SPI (atspi.py)
 #   session_pointer X Y      moves the pointer to X,Y on the screen
 #   session_click ROLE NAME  clicks the middle of a control AT-SPI shows
+#   session_click_entry NAME clicks an entry of the open drop-down list
 #   session_click_cell ROW COLUMN [XDOTOOL_KEYS]  clicks a cell of the list
 #                            view, holding the keys (shift, ctrl) if given
 #   session_type TEXT        types TEXT over what the focused field holds
@@ -205,9 +206,21 @@ session_pointer_at() {
 
 # The program joins the screen readers' bus a moment after its window shows.
 session_click() {
-  session_wait 10 session_atspi extents "$1" "$2" || session_fail "no $1 \"$2\" on screen"
+  session_click_middle "no $1 \"$2\" on screen" extents "$1" "$2"
+}
+
+session_click_entry() {
+  session_click_middle "no entry \"$1\" in an open list" popup-extents "$1"
+}
+
+# session_click_middle WHAT QUESTION...: clicks the middle of what the
+# question's extents answer; fails with WHAT when none come within 10 s.
+session_click_middle() {
+  local what="$1"
+  shift
+  session_wait 10 session_atspi "$@" || session_fail "$what"
   local x y w h
-  read -r x y w h < <(session_atspi extents "$1" "$2")
+  read -r x y w h < <(session_atspi "$@")
   session_pointer $((x + w / 2)) $((y + h / 2))
   xdotool click 1
 }

@@ -69,6 +69,20 @@ TEST_F(ListViews, ItemsGoWhereTheyAreInsertedWithTheirSubItems) {
   EXPECT_TRUE(user.rows(kView).empty());
 }
 
+TEST_F(ListViews, SubItemsSetInAnyOrderKeepTheOthers) {
+  ui::ListView& view = make(false);
+  int at = view.InsertItem(0, "A1");
+  EXPECT_TRUE(view.SetItemText(at, 2, "Volvo"));  // past an empty cell
+  EXPECT_EQ(user.rows(kView), (Rows{{"A1", "", "Volvo"}}));
+  EXPECT_TRUE(view.SetItemText(at, 1, "Ivanov"));
+  EXPECT_TRUE(view.SetItemText(at, 0, "B22"));
+  EXPECT_TRUE(view.SetItemText(at, 2, ""));
+  EXPECT_EQ(user.rows(kView), (Rows{{"B22", "Ivanov", ""}}));
+  // A text ends at its first zero byte, as the registry's texts do.
+  EXPECT_TRUE(view.SetItemText(at, 1, std::string("Petrov\0tail", 11)));
+  EXPECT_EQ(user.rows(kView), (Rows{{"B22", "Petrov", ""}}));
+}
+
 TEST_F(ListViews, NextSelectedWalksTheUsersSelection) {
   ui::ListView& view = make(true);
   for (int i = 0; i < 5; ++i) view.InsertItem(i, std::to_string(i));

@@ -170,6 +170,20 @@ TEST_F(SortedControls, OnlyTheUsersSelectionNotifies) {
   EXPECT_EQ(user.selected(kSilentList), "two");
 }
 
+TEST_F(SortedControls, TypingIntoAFocusedListBoxSelectsTheFirstEntryBeginningWithIt) {
+  ui::ListBox& l = list(kNotifyList);
+  for (const char* s : {"Центр", "вокзал", "Вокзальный", "Abc"}) l.AddString(text::cp1251(s));
+  EXPECT_TRUE(l.userTypeAhead(text::cp1251("ВОКЗАЛЬ")));
+  EXPECT_EQ(user.selected(kNotifyList), "Вокзальный");
+  EXPECT_EQ(changes, std::vector<int>{kNotifyList}) << "the user's selection notifies";
+  EXPECT_TRUE(l.userTypeAhead(text::cp1251("в")));
+  EXPECT_EQ(user.selected(kNotifyList), "вокзал");
+  changes.clear();
+  EXPECT_FALSE(l.userTypeAhead(text::cp1251("ю")));
+  EXPECT_EQ(user.selected(kNotifyList), "вокзал") << "a miss keeps the selection";
+  EXPECT_TRUE(changes.empty());
+}
+
 TEST_F(SortedControls, TypingIntoAComboRaisesNothingAndKeepsTheSelection) {
   combo(kSortedCombo).AddString("one");
   ASSERT_TRUE(user.choose(kSortedCombo, "one"));

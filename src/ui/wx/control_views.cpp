@@ -5,13 +5,13 @@
 #include <wx/combobox.h>
 #include <wx/dataview.h>
 #include <wx/image.h>
-#include <wx/listbox.h>
 #include <wx/popupwin.h>
 #include <wx/settings.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "text/cp1251.h"
+#include "ui/type_ahead.h"
 #include "ui/wx/dialog_window.h"
 #include "ui/wx/grid.h"
 #include "ui/wx/native.h"
@@ -270,13 +271,6 @@ class EditView : public View {
   wxTextCtrl* ctrl_;
 };
 
-wxArrayString toWxList(const std::vector<std::string>& entries) {
-  wxArrayString out;
-  out.reserve(entries.size());
-  for (const auto& e : entries) out.push_back(toWx(e));
-  return out;
-}
-
 // Entries go in unsorted, in the order the control's own model keeps:
 // the toolkit's sorting follows the locale, not the program's order.
 class ComboView : public View {
@@ -295,13 +289,20 @@ class ComboView : public View {
     });
     // The toolkit reports a choice only when it changes the entry shown;
     // the list's own activation reports the others.
-    rechosen_ = [this](int index) {
+    watch_.chosen = [this](int index) {
       if (chosen_) return;
       owner_.user([&] { combo_.userSelect(index); });
     };
+    // Typing in the open list moves to the first entry that begins with
+    // what was typed; nothing is chosen until Enter or a click.
+    watch_.typed = [this](const wxString& typed) {
+      std::string cp1251;
+      if (!fromWx(typed, cp1251)) return -1;
+      return combo_.entries().firstStartingWith(typeAhead_.add(cp1251, wxGetLocalTimeMillis().GetValue()));
+    };
     ctrl_->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent& e) {
       chosen_ = false;
-      watchChoices(ctrl_, &rechosen_);
+      watchChoices(ctrl_, &watch_);
       e.Skip();
     });
     ctrl_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { onText(); });
@@ -309,19 +310,28 @@ class ComboView : public View {
   wxWindow* window() const override { return ctrl_; }
   // The template's height is the open list's; the closed combo is one row.
   int rowUnits() const override { return std::min(control_.rect().h, kClosedUnits); }
+  void place(const Grid& grid) override {
+    View::place(grid);
+    // The open list below the field takes the rest of the template's height.
+    listHeight_ = std::max(grid.y(control_.rect().h) - window()->GetSize().y, grid.y(kClosedUnits) * 4);
+  }
 
  private:
   static constexpr int kClosedUnits = 12;
 
   void apply() override {
     View::apply();
-    std::vector<std::string> entries;
-    entries.reserve(static_cast<size_t>(combo_.GetCount()));
-    for (int i = 0; i < combo_.GetCount(); ++i) entries.push_back(combo_.GetLBText(i));
-    bool refilled = entries != shown_;
+    bool refilled = combo_.entries().revision() != shownRevision_;
     if (refilled) {
-      ctrl_->Set(toWxList(entries));
-      shown_ = std::move(entries);
+      const Entries& entries = combo_.entries();
+      // The rows are read as the list draws them, from the control's entries
+      // as they are then: guarded, since the control may have changed
+      // before the next sync hands the list its new length.
+      setComboEntries(
+          ctrl_, entries.size(),
+          [&entries](int i) { return i < entries.size() ? text::toUtf8(entries.at(i)) : std::string(); },
+          listHeight_);
+      shownRevision_ = combo_.entries().revision();
     }
     // Typing clears the native selection but not the control's, so the
     // native one is set only when the control's changed.
@@ -347,11 +357,33 @@ class ComboView : public View {
 
   ComboBox& combo_;
   wxComboBox* ctrl_;
-  std::vector<std::string> shown_;
+  unsigned shownRevision_ = 0;
   int shownSelection_ = -1;
+  int listHeight_ = 0;
   // Whether the toolkit reported a change since the list last opened.
   bool chosen_ = false;
-  std::function<void(int)> rechosen_;
+  ListWatch watch_;
+  TypeAhead typeAhead_;
+};
+
+// The entries are read from the control as the list draws them, so a list
+// of any length is handed over at once and no row is measured but the
+// first: a native list box would copy and measure every entry.
+class EntriesModel : public wxDataViewVirtualListModel {
+ public:
+  explicit EntriesModel(const Entries& entries) : entries_(entries) {}
+  unsigned GetColumnCount() const override { return 1; }
+  wxString GetColumnType(unsigned) const override { return "string"; }
+  void GetValueByRow(wxVariant& value, unsigned row, unsigned) const override {
+    // Guarded: the control may have changed before the next sync hands
+    // the list its new length.
+    value = static_cast<int>(row) < entries_.size() ? toWx(std::string(entries_.at(static_cast<int>(row))))
+                                                    : wxString();
+  }
+  bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
+
+ private:
+  const Entries& entries_;
 };
 
 class ListBoxView : public View {
@@ -359,14 +391,27 @@ class ListBoxView : public View {
   ListBoxView(DialogWindow& owner, ListBox& list, wxWindow* parent)
       : View(owner, list),
         list_(list),
-        ctrl_(new wxListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                            wxLB_SINGLE | wxLB_NEEDED_SB)) {
+        ctrl_(new wxDataViewCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxDV_SINGLE | wxDV_NO_HEADER | wxBORDER_SUNKEN)),
+        model_(new EntriesModel(list.entries())) {
+    ctrl_->AssociateModel(model_);
+    model_->DecRef();
+    column_ = ctrl_->AppendTextColumn(wxEmptyString, 0, wxDATAVIEW_CELL_INERT, 1, wxALIGN_LEFT, 0);
+    column_->GetRenderer()->EnableEllipsize(wxELLIPSIZE_END);
     focusSelectsNothing(ctrl_);
     cursorKeysSelect(ctrl_);
-    ctrl_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
-      int index = ctrl_->GetSelection();
-      owner_.user([&] { list_.userSelect(index); });
+    ctrl_->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, [this](wxDataViewEvent&) {
+      int index = shownSelection();
+      if (index >= 0) owner_.user([&] { list_.userSelect(index); });
     });
+    // Typing moves to the first entry that begins with what was typed.
+    typed_ = [this](const wxString& typed) {
+      std::string cp1251;
+      if (!fromWx(typed, cp1251)) return;
+      const std::string& text = typeAhead_.add(cp1251, wxGetLocalTimeMillis().GetValue());
+      owner_.user([&] { list_.userTypeAhead(text); });
+    };
+    onTyped(ctrl_, &typed_);
   }
   wxWindow* window() const override { return ctrl_; }
   // A list box scrolls: its template height holds.
@@ -374,30 +419,40 @@ class ListBoxView : public View {
   void place(const Grid& grid) override {
     Rect r = grid.place(control_.rect());
     ctrl_->SetSize(r.x, r.y, r.w, r.h);
+    fillWidth(column_, ctrl_->GetClientSize().x);
   }
 
  private:
+  int shownSelection() const {
+    wxDataViewItem item = ctrl_->GetSelection();
+    return item.IsOk() ? static_cast<int>(model_->GetRow(item)) : -1;
+  }
+
   void apply() override {
     View::apply();
-    std::vector<std::string> entries;
-    entries.reserve(static_cast<size_t>(list_.GetCount()));
-    for (int i = 0; i < list_.GetCount(); ++i) entries.push_back(list_.GetText(i));
-    if (entries != shown_) {
-      ctrl_->Set(toWxList(entries));
-      shown_ = std::move(entries);
+    if (list_.entries().revision() != shownRevision_) {
+      model_->Reset(static_cast<unsigned>(list_.GetCount()));
+      shownRevision_ = list_.entries().revision();
     }
     int want = list_.GetCurSel();
-    if (ctrl_->GetSelection() != want) {
-      if (want < 0)
-        ctrl_->SetSelection(wxNOT_FOUND);
-      else
-        ctrl_->SetSelection(want);
+    if (shownSelection() != want) {
+      if (want < 0) {
+        ctrl_->UnselectAll();
+      } else {
+        wxDataViewItem item = model_->GetItem(static_cast<unsigned>(want));
+        ctrl_->Select(item);
+        ctrl_->EnsureVisible(item);
+      }
     }
   }
 
   ListBox& list_;
-  wxListBox* ctrl_;
-  std::vector<std::string> shown_;
+  wxDataViewCtrl* ctrl_;
+  EntriesModel* model_;
+  wxDataViewColumn* column_ = nullptr;
+  unsigned shownRevision_ = 0;
+  std::function<void(const wxString&)> typed_;
+  TypeAhead typeAhead_;
 };
 
 // Rows are read from the control's model when the tree view draws them.

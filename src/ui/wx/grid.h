@@ -16,7 +16,6 @@ class Grid {
 
   // Stretches the vertical unit so that `units` dialog units hold `pixels`.
   void fit(int units, int pixels);
-  double yScale() const { return yScale_; }
 
   int x(int units) const;
   int y(int units) const;

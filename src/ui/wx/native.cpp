@@ -1,13 +1,17 @@
 #include "ui/wx/native.h"
 
 #include <wx/clipbrd.h>
+#include <wx/combobox.h>
 #include <wx/dataobj.h>
 #include <wx/dataview.h>
-#include <wx/listbox.h>
+#include <wx/settings.h>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
+
+#include <algorithm>
+#include <vector>
 
 namespace ui::wx {
 
@@ -21,6 +25,10 @@ constexpr char kCss[] =
     "entry { min-height: 0; padding-top: 3px; padding-bottom: 3px; }\n"
     "button { min-height: 0; padding: 2px 6px; }\n"
     "combobox entry, combobox button { min-height: 0; padding-top: 3px; padding-bottom: 3px; }\n"
+    // A combo's open list is a scrolled list that fits the screen, not a
+    // menu of every entry: GTK builds a menu item per entry, and a menu
+    // taller than the screen moves only by Home and End.
+    "combobox { -GtkComboBox-appears-as-list: 1; }\n"
     // Message boxes in the dialogs' font.
     "messagedialog label { font-family: Arial; font-size: 10pt; }\n";
 
@@ -35,16 +43,250 @@ void dropButtonsTakeNoFocus(GtkWidget* widget, gpointer) {
   if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), dropButtonsTakeNoFocus, nullptr);
 }
 
-void onMenuActivate(GtkWidget*, const gchar* path, gpointer data) {
-  const auto* chosen = static_cast<const std::function<void(int)>*>(data);
-  GtkTreePath* tree = gtk_tree_path_new_from_string(path);
-  if (tree == nullptr) return;
-  int index = gtk_tree_path_get_depth(tree) == 1 ? gtk_tree_path_get_indices(tree)[0] : -1;
-  gtk_tree_path_free(tree);
-  if (index >= 0) (*chosen)(index);
+// A list of entries that the tree views of a combo read a row at a time,
+// as they draw it: a list of any length costs no memory of its own and is
+// handed over at once. Columns of text; the rows' texts come from `text`.
+struct EntryModel {
+  GObject parent;
+  int count;
+  int columns;
+  int textColumn;
+  std::function<std::string(int)>* text;
+};
+struct EntryModelClass {
+  GObjectClass parent;
+};
+
+void entryModelInterface(GtkTreeModelIface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(EntryModel, entry_model, G_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(GTK_TYPE_TREE_MODEL, entryModelInterface))
+
+// The stamp of every iterator of the model: an iterator holds its row.
+constexpr int kStamp = 0x4341;
+
+EntryModel* entryModel(GtkTreeModel* model) {
+  return reinterpret_cast<EntryModel*>(model);
+}
+
+bool setRow(GtkTreeModel* model, GtkTreeIter* iter, int row) {
+  if (row < 0 || row >= entryModel(model)->count) {
+    iter->stamp = 0;
+    return false;
+  }
+  iter->stamp = kStamp;
+  iter->user_data = GINT_TO_POINTER(row);
+  return true;
+}
+
+int rowOf(const GtkTreeIter* iter) {
+  return GPOINTER_TO_INT(iter->user_data);
+}
+
+void entry_model_init(EntryModel* model) {
+  model->count = 0;
+  model->columns = 1;
+  model->textColumn = 0;
+  model->text = nullptr;
+}
+
+void entryModelFinalize(GObject* object) {
+  delete reinterpret_cast<EntryModel*>(object)->text;
+  G_OBJECT_CLASS(entry_model_parent_class)->finalize(object);
+}
+
+void entry_model_class_init(EntryModelClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = entryModelFinalize;
+}
+
+void entryModelInterface(GtkTreeModelIface* iface) {
+  iface->get_flags = [](GtkTreeModel*) {
+    return static_cast<GtkTreeModelFlags>(GTK_TREE_MODEL_LIST_ONLY | GTK_TREE_MODEL_ITERS_PERSIST);
+  };
+  iface->get_n_columns = [](GtkTreeModel* model) { return entryModel(model)->columns; };
+  iface->get_column_type = [](GtkTreeModel*, gint) { return G_TYPE_STRING; };
+  iface->get_iter = [](GtkTreeModel* model, GtkTreeIter* iter, GtkTreePath* path) -> gboolean {
+    if (gtk_tree_path_get_depth(path) != 1) return FALSE;
+    return setRow(model, iter, gtk_tree_path_get_indices(path)[0]);
+  };
+  iface->get_path = [](GtkTreeModel*, GtkTreeIter* iter) {
+    return gtk_tree_path_new_from_indices(rowOf(iter), -1);
+  };
+  iface->get_value = [](GtkTreeModel* model, GtkTreeIter* iter, gint column, GValue* value) {
+    g_value_init(value, G_TYPE_STRING);
+    EntryModel* m = entryModel(model);
+    if (column == m->textColumn && m->text != nullptr)
+      g_value_set_string(value, (*m->text)(rowOf(iter)).c_str());
+  };
+  iface->iter_next = [](GtkTreeModel* model, GtkTreeIter* iter) -> gboolean {
+    return setRow(model, iter, rowOf(iter) + 1);
+  };
+  iface->iter_previous = [](GtkTreeModel* model, GtkTreeIter* iter) -> gboolean {
+    return setRow(model, iter, rowOf(iter) - 1);
+  };
+  iface->iter_children = [](GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent) -> gboolean {
+    return parent == nullptr && setRow(model, iter, 0);
+  };
+  iface->iter_has_child = [](GtkTreeModel*, GtkTreeIter*) -> gboolean { return FALSE; };
+  iface->iter_n_children = [](GtkTreeModel* model, GtkTreeIter* iter) {
+    return iter == nullptr ? entryModel(model)->count : 0;
+  };
+  iface->iter_nth_child = [](GtkTreeModel* model, GtkTreeIter* iter, GtkTreeIter* parent,
+                             gint n) -> gboolean { return parent == nullptr && setRow(model, iter, n); };
+  iface->iter_parent = [](GtkTreeModel*, GtkTreeIter* iter, GtkTreeIter*) -> gboolean {
+    iter->stamp = 0;
+    return FALSE;
+  };
 }
 
 constexpr char kWatched[] = "carbook-watched";
+
+// A pick reported once the combo has taken it, unless the combo went first.
+struct Pick {
+  GtkWidget* list;  // cleared when the list goes
+  const ListWatch* watch;
+  int index;
+};
+
+gboolean reportPick(gpointer data) {
+  auto* pick = static_cast<Pick*>(data);
+  if (pick->list != nullptr) {
+    g_object_remove_weak_pointer(G_OBJECT(pick->list), reinterpret_cast<gpointer*>(&pick->list));
+    pick->watch->chosen(pick->index);
+  }
+  delete pick;
+  return G_SOURCE_REMOVE;
+}
+
+void laterPick(GtkWidget* list, const ListWatch* watch, int index) {
+  auto* pick = new Pick{list, watch, index};
+  g_object_add_weak_pointer(G_OBJECT(list), reinterpret_cast<gpointer*>(&pick->list));
+  g_idle_add(reportPick, pick);
+}
+
+int rowIndex(GtkTreePath* path) {
+  return path != nullptr && gtk_tree_path_get_depth(path) == 1 ? gtk_tree_path_get_indices(path)[0] : -1;
+}
+
+// The character a key press types, or 0 for a key that types none or
+// holds a modifier other than Shift.
+gunichar typedChar(const GdkEventKey& key) {
+  if ((key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK)) != 0) return 0;
+  const gunichar typed = gdk_keyval_to_unicode(key.keyval);
+  return typed < 0x20 || typed == 0x7F ? 0 : typed;
+}
+
+// On a list's "event", before wxWidgets' and the tree view's own key
+// handlers: the tree view's own search would take the characters.
+gboolean onTypedInList(GtkWidget*, GdkEvent* event, gpointer data) {
+  if (event->type != GDK_KEY_PRESS) return FALSE;
+  const gunichar typed = typedChar(event->key);
+  if (typed == 0) return FALSE;
+  (*static_cast<const std::function<void(const wxString&)>*>(data))(wxString(wxUniChar(typed)));
+  return TRUE;
+}
+
+// On the open list's "event", before the combo's own handlers: Enter and a
+// click on a row are picks; a typed character moves to the entry that
+// begins with what was typed.
+gboolean onListEvent(GtkWidget* widget, GdkEvent* event, gpointer data) {
+  const auto* watch = static_cast<const ListWatch*>(data);
+  GtkTreeView* tree = GTK_TREE_VIEW(widget);
+  if (event->type == GDK_BUTTON_RELEASE && event->button.window == gtk_tree_view_get_bin_window(tree)) {
+    GtkTreePath* path = nullptr;
+    if (gtk_tree_view_get_path_at_pos(tree, static_cast<int>(event->button.x),
+                                      static_cast<int>(event->button.y), &path, nullptr, nullptr, nullptr)) {
+      int index = rowIndex(path);
+      gtk_tree_path_free(path);
+      if (index >= 0) laterPick(widget, watch, index);
+    }
+    return FALSE;
+  }
+  if (event->type != GDK_KEY_PRESS) return FALSE;
+  const GdkEventKey& key = event->key;
+  if (key.keyval == GDK_KEY_Return || key.keyval == GDK_KEY_KP_Enter || key.keyval == GDK_KEY_ISO_Enter) {
+    GtkTreePath* cursor = nullptr;
+    gtk_tree_view_get_cursor(tree, &cursor, nullptr);
+    int index = rowIndex(cursor);
+    if (cursor != nullptr) gtk_tree_path_free(cursor);
+    if (index >= 0) laterPick(widget, watch, index);
+    return FALSE;
+  }
+  const gunichar typed = typedChar(key);
+  if (typed == 0) return FALSE;
+  int index = watch->typed(wxString(wxUniChar(typed)));
+  if (index >= 0) {
+    GtkTreePath* path = gtk_tree_path_new_from_indices(index, -1);
+    gtk_tree_view_set_cursor(tree, path, nullptr, FALSE);
+    gtk_tree_view_scroll_to_cell(tree, path, nullptr, TRUE, 0.5F, 0.0F);
+    gtk_tree_path_free(path);
+  }
+  return TRUE;
+}
+
+// The combo's open list: a tree view showing the combo's model in a popup
+// window of the toolkit's own, since the combos appear as lists. Found among
+// the windows, not through the combo's accessible object: made, that would
+// report every row of every fill to screen readers, running or not.
+GtkTreeView* comboList(GtkComboBox* box) {
+  GtkTreeModel* model = gtk_combo_box_get_model(box);
+  if (model == nullptr) return nullptr;
+  GtkTreeView* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w != nullptr && found == nullptr; w = w->next) {
+    if (gtk_window_get_window_type(GTK_WINDOW(w->data)) != GTK_WINDOW_POPUP) continue;
+    GtkWidget* scrolled = gtk_bin_get_child(GTK_BIN(w->data));
+    GtkWidget* list = scrolled != nullptr && GTK_IS_SCROLLED_WINDOW(scrolled)
+                          ? gtk_bin_get_child(GTK_BIN(scrolled))
+                          : nullptr;
+    if (list != nullptr && GTK_IS_TREE_VIEW(list) && gtk_tree_view_get_model(GTK_TREE_VIEW(list)) == model)
+      found = GTK_TREE_VIEW(list);
+  }
+  g_list_free(windows);
+  return found;
+}
+
+constexpr char kScrolls[] = "carbook-scrolls";
+constexpr char kOwnStore[] = "carbook-own-store";
+
+// Each time the combo opens its list it lets the list grow to its whole
+// height when that fits the screen, measured by the list's natural height,
+// which the scrolled window caps; without scrolling the list's window
+// would be the list's whole height.
+void keepScrolling(GtkScrolledWindow* window, GParamSpec*, gpointer) {
+  GtkPolicyType horizontal = GTK_POLICY_NEVER, vertical = GTK_POLICY_NEVER;
+  gtk_scrolled_window_get_policy(window, &horizontal, &vertical);
+  if (vertical == GTK_POLICY_NEVER) gtk_scrolled_window_set_policy(window, horizontal, GTK_POLICY_AUTOMATIC);
+}
+
+// Every row as high as the first, every column as wide as it is set: the
+// view then measures no row but the first. The open list is at most
+// `height` pixels high and scrolls: the combo opens its list as high as the
+// list would like to be, and a window taller than 32,767 pixels is none.
+void listRowsFixed(GtkComboBox* box, int height) {
+  GtkTreeView* tree = comboList(box);
+  if (tree == nullptr) return;
+  GtkWidget* scrolled = gtk_widget_get_parent(GTK_WIDGET(tree));
+  if (scrolled != nullptr && GTK_IS_SCROLLED_WINDOW(scrolled)) {
+    GtkScrolledWindow* window = GTK_SCROLLED_WINDOW(scrolled);
+    gtk_scrolled_window_set_max_content_height(window, std::max(height, 1));
+    gtk_scrolled_window_set_propagate_natural_height(window, TRUE);
+    if (g_object_get_data(G_OBJECT(window), kScrolls) == nullptr) {
+      g_object_set_data(G_OBJECT(window), kScrolls, window);
+      g_signal_connect(window, "notify::vscrollbar-policy", G_CALLBACK(keepScrolling), nullptr);
+    }
+    keepScrolling(window, nullptr, nullptr);
+  }
+  if (gtk_tree_view_get_fixed_height_mode(tree)) return;
+  int width = gtk_widget_get_allocated_width(GTK_WIDGET(box));
+  GList* columns = gtk_tree_view_get_columns(tree);
+  for (GList* c = columns; c != nullptr; c = c->next) {
+    gtk_tree_view_column_set_sizing(GTK_TREE_VIEW_COLUMN(c->data), GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(GTK_TREE_VIEW_COLUMN(c->data), std::max(width, 1));
+  }
+  g_list_free(columns);
+  gtk_tree_view_set_fixed_height_mode(tree, TRUE);
+}
 
 // On "event", which comes before "key-press-event": wxWidgets' own handler
 // of the latter takes every key.
@@ -111,13 +353,11 @@ void onListGrabFocus(GtkWidget* widget, gpointer data) {
   if (gtk_tree_selection_count_selected_rows(selection) > 0 || model == nullptr ||
       !gtk_tree_model_get_iter_first(model, &first))
     return;
-  auto* list = static_cast<wxListBox*>(data);
-  list->GTKDisableEvents();
+  const wxDataViewCtrl::SelectionEventsSuppressor quiet(static_cast<wxDataViewCtrl*>(data));
   GtkTreePath* path = gtk_tree_path_new_first();
   gtk_tree_view_set_cursor(tree, path, nullptr, FALSE);
   gtk_tree_path_free(path);
   gtk_tree_selection_unselect_all(selection);
-  list->GTKEnableEvents();
 }
 
 // Runs after the tree view's own "move-cursor" handler; the signal's later
@@ -208,10 +448,14 @@ void tooltipCutCells(wxDataViewCtrl* view, const std::function<wxString(int, int
                    const_cast<std::function<wxString(int, int)>*>(text));
 }
 
-// An open menu holds the toolkit's grab until it closes.
+// An open menu, or a combo's open list, holds the toolkit's grab until it closes.
 bool menuIsOpen() {
   GtkWidget* grab = gtk_grab_get_current();
-  return grab != nullptr && GTK_IS_MENU_SHELL(grab);
+  if (grab != nullptr && GTK_IS_MENU_SHELL(grab)) return true;
+  // A combo's open list is a popup window of its own, holding the grab.
+  GtkWidget* top = grab != nullptr ? gtk_widget_get_toplevel(grab) : nullptr;
+  return top != nullptr && GTK_IS_WINDOW(top) &&
+         gtk_window_get_window_type(GTK_WINDOW(top)) == GTK_WINDOW_POPUP;
 }
 
 void setAccessibleName(wxWindow* window, const wxString& name) {
@@ -226,30 +470,33 @@ void setAccessibleName(wxWindow* window, const wxString& name) {
   }
 }
 
-// The open list is a tree menu whose "menu-activate" the combo itself
-// answers; this handler runs after the combo's.
-void watchChoices(wxWindow* combo, const std::function<void(int)>* chosen) {
+void watchChoices(wxWindow* combo, const ListWatch* watch) {
   auto* widget = static_cast<GtkWidget*>(combo->GetHandle());
   if (widget == nullptr || !GTK_IS_COMBO_BOX(widget)) return;
-  AtkObject* popup = gtk_combo_box_get_popup_accessible(GTK_COMBO_BOX(widget));
-  if (popup == nullptr || !GTK_IS_ACCESSIBLE(popup)) return;
-  GtkWidget* menu = gtk_accessible_get_widget(GTK_ACCESSIBLE(popup));
-  if (menu == nullptr || g_object_get_data(G_OBJECT(menu), kWatched) == chosen) return;
-  g_object_set_data(G_OBJECT(menu), kWatched, const_cast<std::function<void(int)>*>(chosen));
-  g_signal_connect_after(menu, "menu-activate", G_CALLBACK(onMenuActivate),
-                         const_cast<std::function<void(int)>*>(chosen));
+  GtkTreeView* tree = comboList(GTK_COMBO_BOX(widget));
+  if (tree == nullptr || g_object_get_data(G_OBJECT(tree), kWatched) == watch) return;
+  g_object_set_data(G_OBJECT(tree), kWatched, const_cast<ListWatch*>(watch));
+  g_signal_connect(tree, "event", G_CALLBACK(onListEvent), const_cast<ListWatch*>(watch));
 }
 
-void focusSelectsNothing(wxListBox* list) {
-  if (list->m_treeview != nullptr)
-    g_signal_connect(GTK_WIDGET(list->m_treeview), "grab-focus", G_CALLBACK(onListGrabFocus), list);
+void focusSelectsNothing(wxDataViewCtrl* list) {
+  if (GtkWidget* tree = list->GtkGetTreeView())
+    g_signal_connect(tree, "grab-focus", G_CALLBACK(onListGrabFocus), list);
 }
 
-void cursorKeysSelect(wxWindow* list) {
-  GtkWidget* tree = nullptr;
-  if (auto* box = dynamic_cast<wxListBox*>(list)) tree = GTK_WIDGET(box->m_treeview);
-  if (auto* view = dynamic_cast<wxDataViewCtrl*>(list)) tree = view->GtkGetTreeView();
-  if (tree != nullptr) g_signal_connect_after(tree, "move-cursor", G_CALLBACK(onCursorMoved), nullptr);
+void cursorKeysSelect(wxDataViewCtrl* list) {
+  if (GtkWidget* tree = list->GtkGetTreeView())
+    g_signal_connect_after(tree, "move-cursor", G_CALLBACK(onCursorMoved), nullptr);
+}
+
+void onTyped(wxDataViewCtrl* list, const std::function<void(const wxString&)>* typed) {
+  if (GtkWidget* tree = list->GtkGetTreeView())
+    g_signal_connect(tree, "event", G_CALLBACK(onTypedInList),
+                     const_cast<std::function<void(const wxString&)>*>(typed));
+}
+
+void fillWidth(wxDataViewColumn* column, int) {
+  gtk_tree_view_column_set_expand(GTK_TREE_VIEW_COLUMN(column->GetGtkHandle()), TRUE);
 }
 
 void oneTabStop(wxWindow* combo) {
@@ -257,17 +504,67 @@ void oneTabStop(wxWindow* combo) {
   if (widget != nullptr) dropButtonsTakeNoFocus(widget, nullptr);
 }
 
+void setComboEntries(wxWindow* combo, int count, const std::function<std::string(int)>& utf8,
+                     int listHeight) {
+  auto* widget = static_cast<GtkWidget*>(combo->GetHandle());
+  if (widget == nullptr || !GTK_IS_COMBO_BOX(widget)) return;
+  GtkComboBox* box = GTK_COMBO_BOX(widget);
+  GtkTreeModel* old = gtk_combo_box_get_model(box);
+  const int columns = old != nullptr ? gtk_tree_model_get_n_columns(old) : 1;
+  if (old != nullptr && g_object_get_data(G_OBJECT(box), kOwnStore) == nullptr) {
+    // wxWidgets empties a combo it destroys as the list store it made: the
+    // store goes back in first, and the entries' model goes with the combo.
+    g_object_set_data_full(G_OBJECT(box), kOwnStore, g_object_ref(old), g_object_unref);
+    combo->Bind(wxEVT_DESTROY, [combo, box](wxWindowDestroyEvent& e) {
+      if (e.GetEventObject() == combo)
+        gtk_combo_box_set_model(box, GTK_TREE_MODEL(g_object_get_data(G_OBJECT(box), kOwnStore)));
+      e.Skip();
+    });
+  }
+  auto* model = static_cast<EntryModel*>(g_object_new(entry_model_get_type(), nullptr));
+  model->count = count;
+  model->columns = std::max(columns, gtk_combo_box_get_entry_text_column(box) + 1);
+  model->textColumn = gtk_combo_box_get_entry_text_column(box);
+  model->text = new std::function<std::string(int)>(utf8);
+  gtk_combo_box_set_model(box, GTK_TREE_MODEL(model));
+  g_object_unref(model);
+  listRowsFixed(box, listHeight);
+}
+
 #else
+
+void setComboEntries(wxWindow* combo, int count, const std::function<std::string(int)>& utf8, int) {
+  auto* box = dynamic_cast<wxComboBox*>(combo);
+  if (box == nullptr) return;
+  wxArrayString entries;
+  entries.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) entries.push_back(wxString::FromUTF8(utf8(i)));
+  box->Set(entries);
+}
 
 void tightenControls() {}
 
 void oneTabStop(wxWindow*) {}
 
-void focusSelectsNothing(wxListBox*) {}
+void focusSelectsNothing(wxDataViewCtrl*) {}
 
-void cursorKeysSelect(wxWindow*) {}
+void cursorKeysSelect(wxDataViewCtrl*) {}
 
-void watchChoices(wxWindow*, const std::function<void(int)>*) {}
+// The generic view takes its keys in its main window.
+void onTyped(wxDataViewCtrl* list, const std::function<void(const wxString&)>* typed) {
+  list->GetMainWindow()->Bind(wxEVT_CHAR, [typed](wxKeyEvent& e) {
+    const wxChar c = e.GetUnicodeKey();
+    if (c == WXK_NONE || c < 0x20 || c == 0x7F || e.HasAnyModifiers()) return e.Skip();
+    (*typed)(wxString(c));
+  });
+}
+
+// Beside a scroll bar, the view's own does not expand its column.
+void fillWidth(wxDataViewColumn* column, int width) {
+  column->SetWidth(std::max(1, width - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X)));
+}
+
+void watchChoices(wxWindow*, const ListWatch*) {}
 
 bool menuIsOpen() {
   return false;

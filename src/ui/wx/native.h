@@ -6,9 +6,9 @@
 
 class wxDataViewColumn;
 class wxDataViewCtrl;
-class wxListBox;
 
 #include <functional>
+#include <string>
 
 namespace ui::wx {
 
@@ -43,22 +43,42 @@ void copyToClipboard(const wxString& text);
 // A menu is open (the menu bar's, or a combo's list): keys belong to it.
 bool menuIsOpen();
 
-// Calls `chosen` with the entry's index each time the user picks an entry
-// from the combo's open list, after the toolkit's own change event (which
-// stays silent when the entry picked is the one shown). Called each time
-// the list opens: the toolkit may have made a new one.
-void watchChoices(wxWindow* combo, const std::function<void(int)>* chosen);
+// What a combo's open list reports: `chosen` with the entry's index each
+// time the user picks an entry (Enter or a click), after the toolkit's own
+// change event (which stays silent when the entry picked is the one shown);
+// `typed` with what the user typed into the open list since their last
+// pause, answering the entry to move to, or -1 to stay.
+struct ListWatch {
+  std::function<void(int)> chosen;
+  std::function<int(const wxString&)> typed;
+};
+// Called each time the list opens: the toolkit may have made a new one.
+void watchChoices(wxWindow* combo, const ListWatch* watch);
 
-// A list box without a selection gets none from taking the focus: Tab
-// into it, or a click, selects only what the user picks, as on Windows.
-// (GTK's tree view otherwise selects its first row.)
-void focusSelectsNothing(wxListBox* list);
+// A list of single selection without a selection gets none from taking
+// the focus: Tab into it, or a click, selects only what the user picks, as
+// on Windows. (GTK's tree view otherwise selects its first row.)
+void focusSelectsNothing(wxDataViewCtrl* list);
 
 // A cursor key in a list (a list box or a list view) without a selection
 // selects the row the cursor lands on, also when it stays where it was
 // (Home on the first row, any key in a list of one row), as on Windows;
 // with Ctrl held it only moves the cursor.
-void cursorKeysSelect(wxWindow* list);
+void cursorKeysSelect(wxDataViewCtrl* list);
+
+// Hands `typed` each character typed into the focused list, in place of
+// the toolkit's own search.
+void onTyped(wxDataViewCtrl* list, const std::function<void(const wxString&)>* typed);
+
+// The column takes the whole width of its view, `width` pixels wide.
+void fillWidth(wxDataViewColumn* column, int width);
+
+// Puts `count` entries in a combo's list in place of its entries, entry i
+// being `utf8(i)`, read only when the list shows it: no copy of the entries
+// is made, and no view of the combo answers each row. The open list is at
+// most `listHeight` pixels high and scrolls. The combo then counts, selects
+// and reports entries by index as before.
+void setComboEntries(wxWindow* combo, int count, const std::function<std::string(int)>& utf8, int listHeight);
 
 // A combo takes one Tab stop, its edit field, as in the dialog template;
 // its drop-down button stays a click or Alt+Down away.
