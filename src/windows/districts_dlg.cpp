@@ -47,8 +47,8 @@ void CDistrictsDlg::OnDelete() {
   }
   const registry::District& district = **named;
 
-  const registry::Status stationsTable = registry::ensureTable(registry::stationsTable());
-  if (!stationsTable) return writeFailed(stationsTable);
+  const registry::Status stationsReady = registry::ensureTable(registry::stationsTable());
+  if (!stationsReady) return writeFailed(stationsReady);
   const registry::Result<bool> hasStations = registry::anyStationOf(district.id);
   if (!hasStations.ok()) return writeFailed(hasStations.status());
   if (*hasStations && MessageBox(text::cp1251("Вы действительно хотите удалить этот район?"),

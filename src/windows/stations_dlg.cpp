@@ -102,8 +102,8 @@ void CStationsDlg::OnDelete() {
   int stationId = selectedStationId();
   if (selection < 0 || selectedDistrictId() < 0 || stationId < 0) return;
   if (!requireTable()) return;
-  const registry::Status carsTable = registry::ensureTable(registry::carsTable());
-  if (!carsTable) return writeFailed(carsTable);
+  const registry::Status carsReady = registry::ensureTable(registry::carsTable());
+  if (!carsReady) return writeFailed(carsReady);
   // Cars that cannot be read are not taken for none: the delete is not
   // made, and the box says why.
   const registry::Result<bool> hasCars = registry::anyCarAt(stationId);
