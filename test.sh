@@ -37,7 +37,7 @@ memory_bound='^Reliability\.DumpAndSelectStreamRowsInBoundedMemory$'
 # - the descriptor-limit tests: UBSan probes memory through a pipe at each
 #   new virtual call, and with no descriptor left it takes a sound call for
 #   a bad one.
-fd_limits='^ReasonsTest\.TheSystemsReasons$|^Reliability\.TheSystemsReasonIsPrinted$'
+fd_limits='^ReasonsTest\.TheSystemsReasons$|^Reliability\.TheSystemsReasonIsPrinted$|^Check\.ATableThatCannotBeOpenedIsReportedWithTheSystemsReason$'
 (cd build-asan && ctest --output-on-failure -j"$jobs" --timeout 600 -E "^win32_|$fd_limits|$memory_bound")
 
 ./fuzz.sh 20

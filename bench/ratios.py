@@ -22,6 +22,7 @@ for name, ms in sorted(median.items()):
 targets = [
     ("BM_DeleteSelection / BM_RawRewrite", "BM_DeleteSelection", "BM_RawRewrite", 2.0),
     ("BM_Update / BM_SqliteUpdate", "BM_Update", "BM_SqliteUpdate", 0.5),
+    ("BM_Update / BM_SqliteUpdateIndexed", "BM_Update", "BM_SqliteUpdateIndexed", 2.0),
     ("BM_SelectAll / BM_SqliteSelectAll", "BM_SelectAll", "BM_SqliteSelectAll", 1.0),
     ("BM_SelectStation/56 / BM_RawRead", "BM_SelectStation/56", "BM_RawRead", 1.5),
     ("BM_RemoveDistrict / BM_RawRewrite", "BM_RemoveDistrict", "BM_RawRewrite", 1.2),

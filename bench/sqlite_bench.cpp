@@ -1,7 +1,8 @@
 // The same work on SQLite, as a yardstick: one table of the cars table's
 // columns holding the same 65,535 cars, in WAL mode with synchronous=FULL, so
 // every commit is durable as every write of the store is; rows are read into
-// strings as the store's rows are. Without an index, and with one on cid.
+// strings as the store's rows are. Without an index, with one on cid, and
+// with one on number for the update.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -64,15 +65,21 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// The columns a database's index is on, if any.
+enum class Index { none, station, number };
+
 // The cars in a database beside the registry.
 class CarsDatabase {
  public:
-  explicit CarsDatabase(bool indexed) {
-    check(sqlite3_open((indexed ? "cars-indexed.db" : "cars.db"), &db_), db_);
+  explicit CarsDatabase(Index index) {
+    const char* const names[] = {"cars.db", "cars-cid.db", "cars-number.db"};
+    check(sqlite3_open(names[static_cast<int>(index)], &db_), db_);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
     exec("CREATE TABLE cars (id INTEGER, model TEXT, number TEXT, owner TEXT, cid INTEGER, did INTEGER)");
-    if (indexed) exec("CREATE INDEX cars_cid ON cars (cid)");
+    if (index == Index::station) exec("CREATE INDEX cars_cid ON cars (cid)");
+    // Numbers are unique: a real schema has an index on them.
+    if (index == Index::number) exec("CREATE UNIQUE INDEX cars_number ON cars (number)");
     exec("BEGIN");
     {
       const Statement insert(db_, "INSERT INTO cars VALUES (?, ?, ?, ?, ?, ?)");
@@ -108,7 +115,7 @@ class CarsDatabase {
 
 void selectStation(benchmark::State& state, bool indexed) {
   const FullRegistry registry;
-  const CarsDatabase cars(indexed);
+  const CarsDatabase cars(indexed ? Index::station : Index::none);
   const Statement select(cars.db(), "SELECT * FROM cars WHERE cid = ?");
   for (auto _ : state) {
     select.number(1, bench::kSmallStation);
@@ -130,7 +137,7 @@ BENCHMARK(BM_SqliteSelectStationIndexed)->Unit(benchmark::kMillisecond);
 
 void BM_SqliteSelectAll(benchmark::State& state) {
   const FullRegistry registry;
-  const CarsDatabase cars(false);
+  const CarsDatabase cars(Index::none);
   const Statement select(cars.db(), "SELECT * FROM cars");
   for (auto _ : state) {
     const auto rows = select.rows();
@@ -141,9 +148,9 @@ void BM_SqliteSelectAll(benchmark::State& state) {
 BENCHMARK(BM_SqliteSelectAll)->Unit(benchmark::kMillisecond);
 
 // The store's BM_Update: a car found by its number gets a new owner, and back.
-void BM_SqliteUpdate(benchmark::State& state) {
+void update(benchmark::State& state, Index index) {
   const FullRegistry registry;
-  const CarsDatabase cars(false);
+  const CarsDatabase cars(index);
   const bench::CarValues car = bench::carValues(bench::kCars / 2);
   const Statement update(cars.db(),
                          "UPDATE cars SET model = ?, owner = ?, cid = ?, did = ? WHERE number = ?");
@@ -160,12 +167,21 @@ void BM_SqliteUpdate(benchmark::State& state) {
     update.reset();
   }
 }
+
+void BM_SqliteUpdate(benchmark::State& state) {
+  update(state, Index::none);
+}
 BENCHMARK(BM_SqliteUpdate)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteUpdateIndexed(benchmark::State& state) {
+  update(state, Index::number);
+}
+BENCHMARK(BM_SqliteUpdateIndexed)->Unit(benchmark::kMillisecond);
 
 // Every car of one district in one statement; they are put back after each.
 void BM_SqliteRemoveDistrict(benchmark::State& state) {
   const FullRegistry registry;
-  const CarsDatabase cars(false);
+  const CarsDatabase cars(Index::none);
   const Statement remove(cars.db(), "DELETE FROM cars WHERE did = ?");
   const Statement insert(cars.db(), "INSERT INTO cars VALUES (?, ?, ?, ?, ?, ?)");
   for (auto _ : state) {

@@ -1,5 +1,6 @@
 // The table store on the full registry, beside the machine's limits: one read
-// of the cars file, and one durable rewrite of it.
+// of the cars file, one durable rewrite of it, and one durable change of a
+// record in place.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -49,6 +50,33 @@ void BM_RawRewrite(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RawRewrite)->Unit(benchmark::kMillisecond);
+
+// The floor of a change of one record that a power cut cannot tear, with no
+// search for it: an entry of a journal made once written in place and
+// synced, then the record in place, synced.
+void BM_RawUpdate(benchmark::State& state) {
+  const FullRegistry registry;
+  constexpr std::size_t kEntry = 348, kRecord = 156;
+  const auto at = static_cast<off_t>(48 + kRecord * (bench::kCars / 2));
+  const int journal = ::open("datas/.raw.journal", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int table = ::open(registry.carsPath().c_str(), O_RDWR | O_CLOEXEC);
+  std::string entry(kEntry, 'j');
+  std::string record = registry.carsBytes().substr(static_cast<std::size_t>(at), kRecord);
+  if (::pwrite(journal, entry.data(), kEntry, 0) != static_cast<ssize_t>(kEntry) || ::fsync(journal) != 0)
+    state.SkipWithError("journal failed");
+  for (auto _ : state) {
+    record[102] = static_cast<char>(record[102] ^ 1);  // the owner's first letter
+    entry[0] = static_cast<char>(entry[0] ^ 1);
+    if (::pwrite(journal, entry.data(), kEntry, 0) != static_cast<ssize_t>(kEntry) ||
+        ::fdatasync(journal) != 0 ||
+        ::pwrite(table, record.data(), kRecord, at) != static_cast<ssize_t>(kRecord) ||
+        ::fdatasync(table) != 0)
+      state.SkipWithError("write failed");
+  }
+  ::close(table);
+  ::close(journal);
+}
+BENCHMARK(BM_RawUpdate)->Unit(benchmark::kMillisecond);
 
 // The cars of one station: 56 of them, or the 10,000 of the largest.
 void BM_SelectStation(benchmark::State& state) {

@@ -302,8 +302,10 @@ void checkAppend(const Model& before, const std::string& old, const std::string&
     if (counter < layout::kMaxNumber) {
       require(n >= counter, "append handed out an id below a sound counter");
       require(after == std::min<unsigned>(n + 1, layout::kMaxNumber), "the counter is not past the new id");
+    } else if (n == layout::kMaxNumber) {
+      require(after == 0, "the counter did not wrap past the limit's id");  // its two bytes wrap
     } else {
-      require(after == layout::kMaxNumber, "the counter left its limit");
+      require(after == layout::kMaxNumber, "the counter left its limit");  // the limit's id is held
     }
     break;  // the first key holds the id
   }

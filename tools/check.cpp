@@ -11,13 +11,9 @@
 #include <vector>
 
 #include "registry/schema.h"
-#include "store/byte_order.h"
-#include "store/field_codec.h"
-#include "store/file_layer.h"
 #include "store/header.h"
-#include "store/journal.h"
+#include "store/inspect.h"
 #include "store/layout.h"
-#include "store/table_io.h"
 #include "text/cp1251.h"
 #include "verbs.h"
 
@@ -99,109 +95,54 @@ std::string layoutText(const std::vector<store::FieldDef>& fields, std::size_t k
   return out;
 }
 
-int recordWidth(const std::vector<store::FieldDef>& fields) {
-  int width = 0;
-  for (const store::FieldDef& f : fields) width += f.width;
-  return width;
-}
-
-std::vector<std::string> decodeRecord(const std::vector<store::FieldDef>& fields,
-                                      const unsigned char* bytes) {
-  std::vector<std::string> values;
-  for (const store::FieldDef& f : fields) {
-    values.push_back(f.isNumber() ? store::numberText(store::decodeU16(bytes))
-                                  : store::decodeText(bytes, f.width));
-    bytes += f.width;
-  }
-  return values;
-}
-
-// Reads the header and the first kMaxRecords records, reporting what keeps
-// the table from being the registry's.
+// Reads the header and the first kMaxRecords records by the store's own
+// decoding, reporting what keeps the table from being the registry's.
 TableData load(const registry::TableSchema& schema, int order, const std::string& dir, Report& report) {
   TableData t;
   t.schema = &schema;
   t.order = order;
   t.path = schema.pathIn(dir);
-  std::error_code ec;
-  const fs::file_status status = fs::status(t.path, ec);
-  if (status.type() == fs::file_type::not_found) {
-    t.missing = true;
-    report.table(t, "missing");
-    return t;
+  const auto registrys = [&schema](const store::Header& h) {
+    return store::sameLayout(h.fields, schema.fields) && h.keyIndex == 0;
+  };
+  store::Inspection found = store::inspect(t.path, registrys, kMaxRecords);
+  using Found = store::Inspection::Found;
+  switch (found.found) {
+    case Found::missing:
+      t.missing = true;
+      report.table(t, "missing");
+      return t;
+    case Found::notRegular:
+      report.table(t, "not a regular file");
+      return t;
+    case Found::unreadable:
+      report.table(t, "cannot be read: " + found.reason);
+      return t;
+    case Found::notATable:
+      report.table(t, "missing header: the file does not begin with \"AB\"");
+      return t;
+    case Found::damagedHeader:
+      report.table(t, "damaged header: the file ends inside its field definitions");
+      return t;
+    case Found::table:
+      break;
   }
-  if (ec) {
-    report.table(t, "cannot be read: " + ec.message());
-    return t;
-  }
-  // A FIFO or a device would block the read or never end.
-  if (!fs::is_regular_file(status)) {
-    report.table(t, "not a regular file");
-    return t;
-  }
-
-  // Shared with writers, so a write in progress is seen before or after; a
-  // table no writer has touched has no lock file, and none is made.
-  store::io::TableLock lock;
-  lock.acquire(store::io::sidePaths(t.path).lock, store::LockKind::shared);
-  store::io::File file(t.path, store::OpenMode::read);
-  std::vector<unsigned char> head(layout::kMaxHeaderSize);
-  const long long got =
-      file.isOpen() ? store::fileLayer().readAt(file.id(), 0, head.data(), head.size()) : -1;
-  std::int64_t size = 0;
-  if (got < 0 || !store::fileLayer().size(file.id(), size)) {
-    report.table(t, "cannot be read");
-    return t;
-  }
-  if (got < static_cast<long long>(layout::kMagicSize) || head[0] != layout::kMagic[0] ||
-      head[1] != layout::kMagic[1]) {
-    report.table(t, "missing header: the file does not begin with \"AB\"");
-    return t;
-  }
-  store::Header header;
-  if (!store::Header::decode(head.data(), static_cast<std::size_t>(got), header)) {
-    report.table(t, "damaged header: the file ends inside its field definitions");
-    return t;
-  }
-  if (!store::sameLayout(header.fields, schema.fields) || header.keyIndex != 0) {
+  if (!found.refusedJournal.empty()) report.table(t, "journal refused: " + found.refusedJournal);
+  const store::Header& header = found.header;
+  if (!registrys(header)) {
     report.table(t,
                  "header differs from the registry's layout: " + layoutText(header.fields, header.keyIndex) +
                      ", expected " + layoutText(schema.fields, 0));
     return t;
   }
-
-  const std::int64_t width = recordWidth(schema.fields);
-  const std::int64_t body = size - static_cast<std::int64_t>(header.length());
-  const std::int64_t count = body / width;
-  if (body % width != 0)
-    report.table(t, "partial record at the end: " + std::to_string(body % width) +
+  if (found.partialBytes != 0)
+    report.table(t, "partial record at the end: " + std::to_string(found.partialBytes) +
                         " bytes after the last whole record");
-  if (count > static_cast<std::int64_t>(kMaxRecords))
-    report.table(t, std::to_string(count) + " records, more than 65536: records past 65536 are not checked");
-
+  if (found.recordCount > static_cast<std::int64_t>(kMaxRecords))
+    report.table(t, std::to_string(found.recordCount) +
+                        " records, more than 65536: records past 65536 are not checked");
   t.counter = header.idCounter;
-  // The records as a reader sees them: with the in-place writes of the
-  // journal that a crash kept from the table, worked out here, not written.
-  store::io::Journal journal(store::io::sidePaths(t.path).journal, static_cast<std::int64_t>(header.length()),
-                             static_cast<std::size_t>(width));
-  if (!journal.load(size)) {
-    report.table(t, "its journal cannot be read");
-    return t;
-  }
-  store::io::RecordReader reader(file.id(), static_cast<std::int64_t>(header.length()),
-                                 static_cast<std::size_t>(width));
-  while (t.records.size() < kMaxRecords && static_cast<std::int64_t>(t.records.size()) < count) {
-    const unsigned char* record = reader.next();
-    if (!record) break;
-    const std::vector<unsigned char> bytes =
-        journal.replayed(reader.position(), std::vector<unsigned char>(record, record + width));
-    t.records.push_back(decodeRecord(schema.fields, bytes.data()));
-  }
-  if (reader.failed()) {
-    report.table(t, "cannot be read");
-    t.records.clear();
-    return t;
-  }
+  t.records = std::move(found.records);
   t.readable = true;
   return t;
 }
@@ -244,6 +185,11 @@ void checkRecords(const TableData& t, const References& refs, Report& report) {
   std::unordered_map<std::string, std::size_t> numbers;
   const bool isStations = t.schema == &registry::stationsTable();
   const bool isCars = t.schema == &registry::carsTable();
+  // Once id 65535 is handed out the counter starts again from 0, and append
+  // skips the ids records hold: ids above the counter are no fault then.
+  bool wrapped = false;
+  for (std::size_t r = 0; r < t.records.size(); ++r)
+    wrapped = wrapped || t.number(r, field::kId) == static_cast<std::size_t>(layout::kMaxNumber);
   for (std::size_t r = 0; r < t.records.size(); ++r) {
     const std::size_t id = t.number(r, field::kId);
     if (holder[id] != kNone)
@@ -251,7 +197,7 @@ void checkRecords(const TableData& t, const References& refs, Report& report) {
     else
       holder[id] = static_cast<long>(r);
     // At the counter's limit append hands out free ids below it.
-    if (t.counter < layout::kMaxNumber && id >= t.counter)
+    if (!wrapped && t.counter < layout::kMaxNumber && id >= t.counter)
       report.record(t, r, "id at or above the counter " + std::to_string(t.counter));
 
     for (std::size_t f = 0; f < t.schema->fields.size(); ++f) {

@@ -32,6 +32,7 @@ inline constexpr const char* kNoFolder = "the folder does not exist";
 inline constexpr const char* kDamagedHeader = "damaged header";
 inline constexpr const char* kNotATable = "not a table (it does not begin with \"AB\")";
 inline constexpr const char* kAlreadyThere = "a file of that name is there already";
+inline constexpr const char* kNoMatch = "no record matches";
 }  // namespace reason
 
 }  // namespace store

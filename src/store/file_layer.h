@@ -37,6 +37,15 @@ enum class LockKind { shared, exclusive };
 
 enum class LockResult { locked, busy, failed };
 
+// Who may write a file, and how many names it has: what the store asks of a
+// journal before it trusts it.
+struct FileOwnership {
+  std::uint32_t user = 0;  // 0: root, or a system without owners
+  std::uint32_t group = 0;
+  std::uint32_t mode = 0;   // permission bits (0644...)
+  std::uint64_t links = 1;  // hard links to the file
+};
+
 class FileLayer {
  public:
   virtual ~FileLayer() = default;
@@ -52,8 +61,12 @@ class FileLayer {
   virtual bool writeAt(FileId file, std::int64_t offset, const void* buffer, std::size_t size) = 0;
   virtual bool size(FileId file, std::int64_t& size) = 0;
   virtual bool truncate(FileId file, std::int64_t size) = 0;
-  // Data and size on stable storage.
+  // Data, size, mode and owner on stable storage.
   virtual bool sync(FileId file) = 0;
+  // Data and size only, for bytes written into a file that is already
+  // durable with its name and permissions: no timestamps. A layer without
+  // the difference syncs everything.
+  virtual bool syncData(FileId file) { return sync(file); }
   // The folder's entries (a rename, a new file) on stable storage.
   virtual bool syncDirectory(const std::string& dir) = 0;
   // Replaces `to` atomically.
@@ -66,6 +79,7 @@ class FileLayer {
   // `from` (the owner and group where the system permits), or, when `from`
   // is kNoFile, the permissions a new file of this user gets.
   virtual bool copyPermissions(FileId from, FileId to) = 0;
+  virtual bool ownership(FileId file, FileOwnership& out) = 0;
   // Takes the lock without waiting: `busy` when another holder has it. The
   // lock lasts until the file is closed.
   virtual LockResult tryLock(FileId file, LockKind kind) = 0;

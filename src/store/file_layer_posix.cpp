@@ -179,9 +179,12 @@ class SystemFiles final : public FileLayer {
     return r == 0 || failWith(errno);
   }
 
-  // A failed fsync is final: the kernel may have dropped the pages, so a
+  // A failed sync is final: the kernel may have dropped the pages, so a
   // retry that succeeds would prove nothing.
   bool sync(FileId file) override { return ::fsync(fdOf(file)) == 0 || failWith(errno); }
+  // Leaves out the timestamps, whose commit would cost a commit of the file
+  // system's journal on every record written in place.
+  bool syncData(FileId file) override { return ::fdatasync(fdOf(file)) == 0 || failWith(errno); }
 
   bool syncDirectory(const std::string& dir) override {
     int fd;
@@ -229,6 +232,16 @@ class SystemFiles final : public FileLayer {
       }
     }
     return ::fchmod(fdOf(to), st.st_mode & 07777) == 0 || failWith(errno);
+  }
+
+  bool ownership(FileId file, FileOwnership& out) override {
+    struct stat st;
+    if (::fstat(fdOf(file), &st) != 0) return failWith(errno);
+    out.user = st.st_uid;
+    out.group = st.st_gid;
+    out.mode = st.st_mode & 07777;
+    out.links = st.st_nlink;
+    return true;
   }
 
   // flock: the lock belongs to the open file description, so it is released

@@ -208,6 +208,17 @@ class SystemFiles final : public FileLayer {
   // A new file is created with the folder's default security; nothing to copy.
   bool copyPermissions(FileId, FileId) override { return true; }
 
+  // Windows keeps no owner the store could compare: every file counts as
+  // its table's, read and write for all; only its links are told.
+  bool ownership(FileId file, FileOwnership& out) override {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handleOf(file), &info)) return failed();
+    out = FileOwnership{};
+    out.mode = 0666;
+    out.links = info.nNumberOfLinks;
+    return true;
+  }
+
   LockResult tryLock(FileId file, LockKind kind) override {
     OVERLAPPED ov = {};
     const DWORD flags =

@@ -27,8 +27,7 @@ bool Header::encodable(const std::vector<FieldDef>& fields) {
 }
 
 bool Header::decode(const unsigned char* bytes, std::size_t size, Header& out) {
-  if (size < kFixedHeaderSize) return false;
-  if (bytes[kMagicOffset] != kMagic[0] || bytes[kMagicOffset + 1] != kMagic[1]) return false;
+  if (size < kFixedHeaderSize || !beginsWithMagic(bytes, size)) return false;
   Header h;
   const std::size_t count = bytes[kFieldCountOffset];
   h.keyIndex = bytes[kKeyIndexOffset];
@@ -70,6 +69,11 @@ std::size_t Header::length() const {
   std::size_t n = kFixedHeaderSize;
   for (const FieldDef& f : fields) n += kDefFixedSize + f.name.size();
   return n;
+}
+
+bool beginsWithMagic(const unsigned char* bytes, std::size_t size) {
+  return size >= kMagicOffset + kMagicSize && bytes[kMagicOffset] == kMagic[0] &&
+         bytes[kMagicOffset + 1] == kMagic[1];
 }
 
 bool sameLayout(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b) {

@@ -32,6 +32,9 @@ struct Header {
   std::size_t length() const;
 };
 
+// The bytes begin with the magic "AB" that starts every table.
+bool beginsWithMagic(const unsigned char* bytes, std::size_t size);
+
 // Same names and widths in the same order: records of one are records of the other.
 bool sameLayout(const std::vector<FieldDef>& a, const std::vector<FieldDef>& b);
 

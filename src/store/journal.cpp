@@ -1,8 +1,6 @@
 #include "store/journal.h"
 
-#include <algorithm>
 #include <cstring>
-#include <set>
 #include <utility>
 
 #include "store/error.h"
@@ -14,7 +12,10 @@ namespace {
 
 constexpr std::size_t kOffsetSize = 8;  // an entry starts with the record's offset
 constexpr std::size_t kLengthSize = 4;  // then the record's length
+constexpr std::size_t kSizeSize = 8;    // the table's size when the entry was made
+constexpr std::size_t kDigestSize = 8;  // the digest of the record's surroundings
 constexpr std::size_t kCheckSize = 8;   // and ends with the check of everything before it
+constexpr std::size_t kFixed = kOffsetSize + kLengthSize + kSizeSize + kDigestSize;
 
 std::uint64_t getBig(const unsigned char* at, std::size_t size) {
   std::uint64_t v = 0;
@@ -26,9 +27,10 @@ void putBig(std::uint64_t v, unsigned char* at, std::size_t size) {
   for (std::size_t i = size; i-- > 0; v >>= 8) at[i] = static_cast<unsigned char>(v & 0xFF);
 }
 
+constexpr std::uint64_t kFnvStart = 0xcbf29ce484222325ull;
+
 // FNV-1a, 64 bits: an entry cut short or left half-written by a crash fails it.
-std::uint64_t check(const unsigned char* bytes, std::size_t size) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
+std::uint64_t fnv(const unsigned char* bytes, std::size_t size, std::uint64_t h = kFnvStart) {
   for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
   return h;
 }
@@ -42,155 +44,257 @@ bool between(const std::vector<unsigned char>& record, const std::vector<unsigne
   return true;
 }
 
+// A file that `writer` owns could have been written by whoever may write the
+// table: its owner, root, a member of its group when the group may write it,
+// anyone when everyone may.
+bool mayWrite(const FileOwnership& writer, const FileOwnership& table) {
+  return writer.user == table.user || writer.user == 0 || (table.mode & 0002) != 0 ||
+         ((table.mode & 0020) != 0 && writer.group == table.group);
+}
+
 }  // namespace
 
-Journal::Journal(std::string path, std::int64_t dataOffset, std::size_t width)
-    : path_(std::move(path)), dataOffset_(dataOffset), width_(width) {}
+Journal::Journal(std::string path, std::int64_t dataOffset, std::size_t width,
+                 std::vector<std::size_t> idOffsets)
+    : path_(std::move(path)), dataOffset_(dataOffset), width_(width), idOffsets_(std::move(idOffsets)) {}
 
 std::size_t Journal::entrySize() const {
-  return kOffsetSize + kLengthSize + 2 * width_ + kCheckSize;
+  return kFixed + 2 * width_ + kCheckSize;
 }
 
 std::vector<unsigned char> Journal::replayed(std::int64_t offset, std::vector<unsigned char> record) const {
-  for (const Entry& e : entries_)
-    if (e.offset == offset && between(record, e.old, e.bytes)) record = e.bytes;
+  if (changes(offset)) record = new_;
   return record;
 }
 
-std::vector<std::int64_t> Journal::offsets() const {
-  std::set<std::int64_t> seen;
-  std::vector<std::int64_t> out;
-  for (const Entry& e : entries_)
-    if (seen.insert(e.offset).second) out.push_back(e.offset);
-  return out;
+void Journal::refuse(const std::string& why) {
+  state_ = State::refused;
+  problem_ = path_ + ": " + why + "; it is left as it is";
 }
 
-bool Journal::load(std::int64_t tableSize) {
+// The header and the records on either side of the one at `offset`, as the
+// table holds them now.
+bool Journal::digest(FileId table, std::int64_t offset, std::int64_t tableSize, std::uint64_t& out) const {
   FileLayer& fs = fileLayer();
-  entries_.clear();
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(dataOffset_));
+  if (fs.readAt(table, 0, bytes.data(), bytes.size()) != static_cast<long long>(bytes.size())) return false;
+  std::uint64_t h = fnv(bytes.data(), bytes.size());
+  const auto width = static_cast<std::int64_t>(width_);
+  bytes.resize(width_);
+  for (const std::int64_t at : {offset - width, offset + width}) {
+    if (at < dataOffset_ || at + width > tableSize) continue;
+    if (fs.readAt(table, at, bytes.data(), width_) != width) return false;
+    h = fnv(bytes.data(), width_, h);
+  }
+  out = h;
+  return true;
+}
+
+// Whether the journal may speak for the table at all.
+bool Journal::trusted(FileId table, FileId journal) {
+  FileOwnership mine, its;
+  if (!fileLayer().ownership(journal, mine) || !fileLayer().ownership(table, its)) return false;
+  if (mine.links > 1) {
+    refuse("it has another name besides (a hard link)");
+  } else if (!mayWrite(mine, its)) {
+    refuse("its owner may not write the table");
+  }
+  return true;
+}
+
+// `fits`: the open journal may take the next entry in place. It has no
+// other name, the table's mode and group and an owner who may write the
+// table, so every writer of the table trusts it and can clear it, and it is
+// no longer than an entry. False when either file cannot be looked at.
+bool Journal::reusable(FileId table, FileId journal, bool& fits) const {
+  FileOwnership mine, its;
+  std::int64_t size = 0;
+  if (!fileLayer().ownership(journal, mine) || !fileLayer().ownership(table, its) ||
+      !fileLayer().size(journal, size))
+    return false;
+  fits = mine.links == 1 && mine.mode == its.mode && mine.group == its.group && mayWrite(mine, its) &&
+         size <= static_cast<std::int64_t>(entrySize());
+  return true;
+}
+
+// The entry's fields, held against the table as it is now.
+bool Journal::decode(FileId table, const std::vector<unsigned char>& entry, std::int64_t tableSize) {
+  const unsigned char* e = entry.data();
+  const std::uint64_t offset = getBig(e, kOffsetSize);
+  const std::uint64_t length = getBig(e + kOffsetSize, kLengthSize);
+  const std::uint64_t size = getBig(e + kOffsetSize + kLengthSize, kSizeSize);
+  const std::uint64_t digestThen = getBig(e + kOffsetSize + kLengthSize + kSizeSize, kDigestSize);
+  const unsigned char* old = e + kFixed;
+  const unsigned char* now = old + width_;
+  const auto first = static_cast<std::uint64_t>(dataOffset_);
+  if (length != width_ || offset < first || (offset - first) % width_ != 0 ||
+      offset + width_ > static_cast<std::uint64_t>(tableSize)) {
+    refuse("it names no record of this table");
+    return true;
+  }
+  for (std::size_t id : idOffsets_)
+    if (std::memcmp(old + id, now + id, 2) != 0) {
+      refuse("it would change a record's id");
+      return true;
+    }
+  std::uint64_t digestNow = 0;
+  if (!digest(table, static_cast<std::int64_t>(offset), tableSize, digestNow)) return false;
+  std::vector<unsigned char> stored(width_);
+  if (fileLayer().readAt(table, static_cast<std::int64_t>(offset), stored.data(), width_) !=
+      static_cast<long long>(width_))
+    return false;
+  old_.assign(old, old + width_);
+  new_.assign(now, now + width_);
+  if (size != static_cast<std::uint64_t>(tableSize) || digestThen != digestNow ||
+      !between(stored, old_, new_)) {
+    refuse("the table has changed since it was written (it was put back from a copy, or rewritten)");
+    return true;
+  }
+  offset_ = static_cast<std::int64_t>(offset);
+  state_ = State::applies;
+  return true;
+}
+
+bool Journal::load(FileId table) {
+  FileLayer& fs = fileLayer();
+  state_ = State::none;
   present_ = false;
-  fileSize_ = validEnd_ = 0;
+  problem_.clear();
+  offset_ = -1;
   OpenError error = OpenError::none;
   File file(path_, OpenMode::readSide, &error);
   if (!file.isOpen()) return error == OpenError::notFound;
   present_ = true;
-  if (!fs.size(file.id(), fileSize_)) return false;
-  if (width_ == 0) return true;
-  const std::size_t want = static_cast<std::size_t>(
-      std::min<std::int64_t>(fileSize_, static_cast<std::int64_t>(kMaxEntries * entrySize())));
-  std::vector<unsigned char> bytes(want);
-  const long long got = fs.readAt(file.id(), 0, bytes.data(), want);
-  if (got < 0) return false;
-  const std::size_t body = kOffsetSize + kLengthSize + 2 * width_;
-  for (std::size_t at = 0; at + entrySize() <= static_cast<std::size_t>(got); at += entrySize()) {
-    const unsigned char* e = bytes.data() + at;
-    const std::uint64_t offset = getBig(e, kOffsetSize);
-    const std::uint64_t length = getBig(e + kOffsetSize, kLengthSize);
-    if (length != width_ || getBig(e + body, kCheckSize) != check(e, body)) break;
-    // Only a whole record of this table: nothing in a journal writes outside it.
-    const auto first = static_cast<std::uint64_t>(dataOffset_);
-    if (offset < first || (offset - first) % width_ != 0 ||
-        offset + width_ > static_cast<std::uint64_t>(tableSize))
-      break;
-    const unsigned char* old = e + kOffsetSize + kLengthSize;
-    const unsigned char* now = old + width_;
-    entries_.push_back(Entry{static_cast<std::int64_t>(offset), std::vector<unsigned char>(old, old + width_),
-                             std::vector<unsigned char>(now, now + width_)});
-    validEnd_ = static_cast<std::int64_t>(at + entrySize());
+  std::int64_t size = 0, tableSize = 0;
+  if (!fs.size(file.id(), size) || !fs.size(table, tableSize)) return false;
+  if (width_ == 0) {
+    refuse("its table holds no records");
+    return true;
   }
-  return true;
+  if (size > static_cast<std::int64_t>(entrySize())) {
+    refuse("it is longer than an entry of this table");
+    return true;
+  }
+  std::vector<unsigned char> entry(static_cast<std::size_t>(size));
+  if (fs.readAt(file.id(), 0, entry.data(), entry.size()) != size) return false;
+  const std::size_t body = entrySize() - kCheckSize;
+  if (entry.size() < entrySize() || getBig(entry.data() + body, kCheckSize) != fnv(entry.data(), body))
+    return true;  // cleared, or cut short by a crash: no entry
+  if (!trusted(table, file.id())) return false;
+  if (state_ == State::refused) return true;
+  return decode(table, entry, tableSize);
 }
 
-bool Journal::heldBy(FileId table, bool& held) const {
-  held = true;
-  std::vector<unsigned char> stored(width_);
-  for (std::int64_t offset : offsets()) {
-    if (fileLayer().readAt(table, offset, stored.data(), width_) != static_cast<long long>(width_))
-      return false;
-    if (replayed(offset, stored) != stored) {
-      held = false;
-      return true;
-    }
-  }
-  return true;
-}
-
-bool Journal::checkpoint(FileId table) {
-  if (!present_) return true;
+bool Journal::settle(FileId table) {
+  if (state_ != State::applies) return true;
   FileLayer& fs = fileLayer();
-  if (fileSize_ > 0 && table != kNoFile && !fs.sync(table)) return false;
-  // The name's removal needs no sync of its own: a journal that comes back
-  // after a crash finds its records as it left them and changes nothing, and
-  // the next rename or new journal in the folder syncs the folder anyway.
-  if (!fs.remove(path_)) return false;
+  std::vector<unsigned char> stored(width_);
+  if (fs.readAt(table, offset_, stored.data(), width_) != static_cast<long long>(width_)) return false;
+  if (stored != new_ && !fs.writeAt(table, offset_, new_.data(), width_)) return false;
+  // The clearing needs no sync of its own: an entry that comes back after a
+  // crash finds its record written and changes nothing.
+  return fs.syncData(table) && finish();
+}
+
+bool Journal::removeUnlessRefused() {
+  if (!present_ || state_ == State::refused) return true;
+  written_.close();
+  if (!fileLayer().remove(path_)) return false;
   present_ = false;
-  entries_.clear();
-  fileSize_ = validEnd_ = 0;
   return true;
 }
 
-bool Journal::replay(FileId table) {
-  FileLayer& fs = fileLayer();
-  std::vector<unsigned char> stored(width_);
-  for (std::int64_t offset : offsets()) {
-    if (fs.readAt(table, offset, stored.data(), width_) != static_cast<long long>(width_)) return false;
-    const std::vector<unsigned char> record = replayed(offset, stored);
-    if (record != stored && !fs.writeAt(table, offset, record.data(), record.size())) return false;
-  }
-  return checkpoint(table);
-}
-
-bool Journal::add(std::int64_t offset, const unsigned char* old, const unsigned char* bytes,
-                  const std::string& folder) {
-  FileLayer& fs = fileLayer();
-  const bool fresh = !present_;
-  File file(path_, fresh ? OpenMode::createNew : OpenMode::readWriteSide);
-  if (!file.isOpen()) return false;
-  // A new journal is made owner-only; it gets the permissions of any new
-  // file of this user, as the table's other users must read it too.
-  if (fresh && !fs.copyPermissions(kNoFile, file.id())) {
-    const std::string why = lastError();
-    file.close();
-    fs.remove(path_);
-    setLastError(why);
-    return false;
-  }
-  present_ = true;
+std::vector<unsigned char> Journal::encode(std::int64_t offset, std::int64_t tableSize, std::uint64_t around,
+                                           const unsigned char* old, const unsigned char* bytes) const {
   std::vector<unsigned char> entry(entrySize());
   unsigned char* at = entry.data();
   putBig(static_cast<std::uint64_t>(offset), at, kOffsetSize);
   putBig(width_, at + kOffsetSize, kLengthSize);
-  std::memcpy(at + kOffsetSize + kLengthSize, old, width_);
-  std::memcpy(at + kOffsetSize + kLengthSize + width_, bytes, width_);
-  const std::size_t body = kOffsetSize + kLengthSize + 2 * width_;
-  putBig(check(at, body), at + body, kCheckSize);
+  putBig(static_cast<std::uint64_t>(tableSize), at + kOffsetSize + kLengthSize, kSizeSize);
+  putBig(around, at + kOffsetSize + kLengthSize + kSizeSize, kDigestSize);
+  std::memcpy(at + kFixed, old, width_);
+  std::memcpy(at + kFixed + width_, bytes, width_);
+  const std::size_t body = entrySize() - kCheckSize;
+  putBig(fnv(at, body), at + body, kCheckSize);
+  return entry;
+}
 
-  // A torn entry a crash left goes first, so the new one follows the good ones.
-  const bool ok = (fileSize_ == validEnd_ || fs.truncate(file.id(), validEnd_)) &&
-                  fs.writeAt(file.id(), validEnd_, entry.data(), entry.size()) && fs.sync(file.id()) &&
-                  (!fresh || fs.syncDirectory(folder));
-  if (!ok) {
-    fs.truncate(file.id(), validEnd_);
-    fs.sync(file.id());
-    fileSize_ = validEnd_;
-    return false;
+// Over the journal that is there. An entry half-written by a crash fails its
+// check, so the journal then holds none; a failed write or sync is cleared,
+// so no reader finds an entry the update did not make.
+bool Journal::writeOver(File file, const std::vector<unsigned char>& entry) {
+  FileLayer& fs = fileLayer();
+  written_ = std::move(file);
+  if (fs.writeAt(written_.id(), 0, entry.data(), entry.size()) && fs.syncData(written_.id())) return true;
+  const std::string why = lastError();
+  finish();
+  setLastError(why);
+  return false;
+}
+
+// A new journal, owner-only until whole; then the table's mode, owner and
+// group, so the table's other writers can read it, clear it and will trust
+// it. Its name is synced with the folder before the table is touched: a
+// crash must not leave a torn record without the entry that completes it.
+// On ext4 and xfs the file's own sync already commits its name, but POSIX
+// promises that only of the folder's sync; it is paid once per table, since
+// the journal is kept.
+bool Journal::writeNew(FileId table, const std::vector<unsigned char>& entry, const std::string& folder) {
+  FileLayer& fs = fileLayer();
+  File file(path_, OpenMode::createNew);
+  if (!file.isOpen()) return false;
+  if (fs.writeAt(file.id(), 0, entry.data(), entry.size()) && fs.copyPermissions(table, file.id()) &&
+      fs.sync(file.id()) && fs.syncDirectory(folder)) {
+    written_ = std::move(file);
+    present_ = true;
+    return true;
   }
-  entries_.push_back(Entry{offset, std::vector<unsigned char>(old, old + width_),
-                           std::vector<unsigned char>(bytes, bytes + width_)});
-  validEnd_ += static_cast<std::int64_t>(entry.size());
-  fileSize_ = validEnd_;
+  const std::string why = lastError();
+  file.close();
+  fs.remove(path_);
+  setLastError(why);
+  return false;
+}
+
+bool Journal::begin(FileId table, std::int64_t offset, const unsigned char* old, const unsigned char* bytes,
+                    const std::string& folder) {
+  std::int64_t tableSize = 0;
+  std::uint64_t around = 0;
+  if (!fileLayer().size(table, tableSize) || !digest(table, offset, tableSize, around)) return false;
+  const std::vector<unsigned char> entry = encode(offset, tableSize, around, old, bytes);
+  File there;
+  if (present_) there = File(path_, OpenMode::readWriteSide);
+  bool fits = false;
+  if (there.isOpen() && !reusable(table, there.id(), fits)) return false;
+  bool written;
+  if (fits) {
+    written = writeOver(std::move(there), entry);
+  } else {
+    // None there, or not one to write through (another name, other
+    // permissions, not this user's to write): a new one takes its place.
+    there.close();
+    written = (!present_ || fileLayer().remove(path_)) && writeNew(table, entry, folder);
+  }
+  if (!written) return false;
+  offset_ = offset;
+  old_.assign(old, old + width_);
+  new_.assign(bytes, bytes + width_);
+  state_ = State::applies;
   return true;
 }
 
-bool Journal::takeBack() {
-  if (entries_.empty()) return true;
+bool Journal::finish() {
   FileLayer& fs = fileLayer();
-  const std::int64_t end = validEnd_ - static_cast<std::int64_t>(entrySize());
-  File file(path_, OpenMode::readWriteSide);
-  if (!file.isOpen() || !fs.truncate(file.id(), end) || !fs.sync(file.id())) return false;
-  entries_.pop_back();
-  validEnd_ = fileSize_ = end;
-  return true;
+  state_ = State::none;
+  offset_ = -1;
+  const std::vector<unsigned char> zeros(entrySize());
+  if (!written_.isOpen()) written_ = File(path_, OpenMode::readWriteSide);
+  const bool cleared = written_.isOpen() && fs.writeAt(written_.id(), 0, zeros.data(), zeros.size());
+  written_.close();
+  if (cleared) return true;
+  // An entry that cannot be cleared goes with its file.
+  present_ = false;
+  return fs.remove(path_);
 }
 
 }  // namespace store::io

@@ -1,28 +1,39 @@
 #pragma once
-// The journal of a table's in-place record writes, ".name.journal" beside it.
+// The journal of one in-place record write, ".name.journal" beside the table.
 //
-// An update writes its new record into the journal and syncs the journal
-// before it writes the record into the table, and does not sync the table:
-// the synced journal entry is what makes the change durable, at the price of
-// one sync. The table itself is synced only at a checkpoint, which then
-// removes the journal; every operation that moves records or replaces the
-// table checkpoints first, so an entry always names a record that still
-// stands where it stood.
+// An update writes its entry into the journal and syncs it, writes the record
+// into the table, syncs the table, and clears the entry (zeros over it, not
+// synced) before it returns: the table alone holds every completed change,
+// and the journal holds nothing once a change is complete. The file is kept
+// for the next update, which overwrites it in place: an update costs two
+// syncs of data written where it stood, and no file made or removed. Only
+// the first update of a table makes the journal, with the table's mode,
+// owner and group, and syncs the folder too.
 //
-// After a crash the table on disk may lack some of the journal's writes, or
-// hold one half-written. Replaying the entries in order brings the table to
-// what every completed update made of it: an entry is written again where
-// its record holds the entry's old bytes, or a mix of its old and new bytes
-// as a torn write leaves it; a record that holds anything else is not the one
-// the entry changed (a table put back from a copy), and is left alone. An
-// entry cut short by the crash fails its check and belonged to an update that
-// had not touched the table yet. Readers look whether a replay would change
-// the table; when it would, it is done under the exclusive lock before
-// anyone reads the table.
+// After a crash inside an update the table may lack the new record or hold
+// it half-written; the entry's new bytes complete it. A crash after the
+// table's sync, before the zeros reached the disk, leaves an entry whose new
+// record the table already holds: it changes nothing.
 //
-// An entry: the record's offset in the table (8 bytes), its length (4), the
-// record's old bytes and its new bytes, and a check of all of them (8).
-// Numbers are big-endian.
+// An entry is played only into the table it was written for: the table must
+// have the size it had then, the same header and the same records on either
+// side of the changed one (a digest of them is in the entry), and the record
+// must hold the entry's old bytes, its new ones or a mix of the two, as a
+// torn write leaves it. It must also be the table's: a journal that has
+// another name besides (a hard link), or whose owner may not write the table,
+// is refused, and an entry that would change a record's id is not this
+// store's. A journal holding an entry that matches none of this is left as it
+// is, for its owner or `check` to tell about. An entry cut short by a crash
+// belonged to an update that had not touched the table yet: it holds nothing.
+//
+// Readers never write: they work the entry's effect out in memory
+// (replayed), so a read-only copy of a folder reads as the completed updates
+// left it; the next writer plays the entry into the table and clears it.
+//
+// The entry, big-endian: the record's offset (8 bytes), its length (4), the
+// table's size (8), the digest of the header and the neighbouring records (8),
+// the record's old bytes, its new bytes, and a check of all of them (8). A
+// cleared entry is zeros, which fail the check.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,63 +41,77 @@
 #include <vector>
 
 #include "store/file_layer.h"
+#include "store/table_io.h"
 
 namespace store::io {
 
 class Journal {
  public:
-  // Entries past this number wait for a checkpoint: it bounds the journal,
-  // what a reader looks at, and the work of a recovery.
-  static constexpr std::size_t kMaxEntries = 32;
+  enum class State {
+    none,     // no journal, or one that holds no entry (cleared, or cut short by a crash)
+    applies,  // the entry is this table's: replayed() gives the table as the update left it
+    refused,  // left alone: problem() says why
+  };
 
-  // The journal at `path` of a table whose records of `width` bytes start
-  // at `dataOffset`.
-  Journal(std::string path, std::int64_t dataOffset, std::size_t width);
+  // The journal at `path` of a table whose records of `width` bytes start at
+  // `dataOffset`, with ids (which no entry may change) `idOffsets` bytes into
+  // a record.
+  Journal(std::string path, std::int64_t dataOffset, std::size_t width, std::vector<std::size_t> idOffsets);
 
-  // Reads the entries that fit a table of `tableSize` bytes, up to the first
-  // that is cut short, fails its check or names no record of the table.
-  // A missing journal has none. False when the journal cannot be read.
-  bool load(std::int64_t tableSize);
-  bool present() const { return present_; }
-  std::size_t entries() const { return entries_.size(); }
+  // Looks at the journal beside the open `table`. False when it cannot be
+  // read, or the table cannot.
+  bool load(FileId table);
+  State state() const { return state_; }
+  // For a refused journal: its path and why it is refused.
+  const std::string& problem() const { return problem_; }
 
-  // `held`: a replay would change nothing in the table. False when the
-  // table cannot be read.
-  bool heldBy(FileId table, bool& held) const;
-
-  // Syncs the table and removes the journal, so the table alone holds every
-  // change. Nothing to do without a journal.
-  bool checkpoint(FileId table);
-  // Writes the entries into the table where they apply, then checkpoints.
-  bool replay(FileId table);
-
-  // Adds the change of the record at `offset` from `old` to `bytes` (width
-  // bytes each), synced, with the journal's name synced into its folder when
-  // this made the journal.
-  bool add(std::int64_t offset, const unsigned char* old, const unsigned char* bytes,
-           const std::string& folder);
-  // Takes back the entry `add` made, after the table's write failed.
-  bool takeBack();
-
-  // The record's bytes after the entries' replay, from its bytes now: what
-  // a reader sees, worked out without writing.
+  // The record's bytes as the update left them, from its bytes now.
   std::vector<unsigned char> replayed(std::int64_t offset, std::vector<unsigned char> record) const;
+  // Whether `offset` is the record the entry changed.
+  bool changes(std::int64_t offset) const { return state_ == State::applies && offset == offset_; }
+
+  // What the next writer does with what it found: an applying entry is
+  // written into the table, which is synced, and cleared; anything else is
+  // left as it is.
+  bool settle(FileId table);
+  // Removes a journal that holds no entry, for a table about to be replaced
+  // by one whose entries may have another size. A refused one stays.
+  bool removeUnlessRefused();
+
+  // Writes and syncs the entry of the change of the record at `offset` from
+  // `old` to `bytes`, over the journal there when it is the table's
+  // (one name, the table's mode and group, an owner who may write the
+  // table), else into a new one made with the table's permissions, owner
+  // and group and synced with its name in `folder`. False, and no entry,
+  // when it cannot be written.
+  bool begin(FileId table, std::int64_t offset, const unsigned char* old, const unsigned char* bytes,
+             const std::string& folder);
+  // Clears the entry once the table holds the change for good, or no part
+  // of it; the journal is removed when it cannot be cleared.
+  bool finish();
 
  private:
-  struct Entry {
-    std::int64_t offset;
-    std::vector<unsigned char> old, bytes;
-  };
   std::size_t entrySize() const;
-  std::vector<std::int64_t> offsets() const;
+  std::vector<unsigned char> encode(std::int64_t offset, std::int64_t tableSize, std::uint64_t around,
+                                    const unsigned char* old, const unsigned char* bytes) const;
+  bool digest(FileId table, std::int64_t offset, std::int64_t tableSize, std::uint64_t& out) const;
+  bool decode(FileId table, const std::vector<unsigned char>& entry, std::int64_t tableSize);
+  bool trusted(FileId table, FileId journal);
+  bool reusable(FileId table, FileId journal, bool& fits) const;
+  bool writeOver(File file, const std::vector<unsigned char>& entry);
+  bool writeNew(FileId table, const std::vector<unsigned char>& entry, const std::string& folder);
+  void refuse(const std::string& why);
 
   std::string path_;
   std::int64_t dataOffset_;
   std::size_t width_;
-  bool present_ = false;
-  std::int64_t fileSize_ = 0;  // the journal's length as found
-  std::int64_t validEnd_ = 0;  // where its last good entry ends
-  std::vector<Entry> entries_;
+  std::vector<std::size_t> idOffsets_;
+  State state_ = State::none;
+  bool present_ = false;  // a file is there
+  std::string problem_;
+  std::int64_t offset_ = -1;
+  std::vector<unsigned char> old_, new_;
+  File written_;  // the journal begin() wrote the entry into, for finish()
 };
 
 }  // namespace store::io

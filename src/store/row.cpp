@@ -4,18 +4,6 @@
 
 namespace store {
 
-Row& Row::add(const std::string& name, int32_t width) {
-  pendingName_ = name;
-  pendingWidth_ = width;
-  hasPending_ = true;
-  return *this;
-}
-
-void Row::setValue(const std::string& value) {
-  if (hasPending_) cells_.push_back(Cell{pendingName_, value, pendingWidth_});
-  hasPending_ = false;
-}
-
 namespace {
 
 const std::string kEmpty = "Empty";  // the value of a name the row lacks
@@ -41,10 +29,6 @@ const std::string& Row::get(const std::string& name) const {
 const std::string& Row::get(const char* name) const {
   const Cell* c = findCell(cells_, name);
   return c ? c->value : kEmpty;
-}
-
-void Row::clearCells() {
-  cells_.clear();
 }
 
 }  // namespace store

@@ -11,31 +11,38 @@ namespace store {
 struct Cell {
   std::string name;
   std::string value;  // numbers as decimal text
-  int32_t width = 0;
 };
 
 class Row {
  public:
+  // Completes the cell that add() opened.
+  class NewCell {
+   public:
+    void setValue(const std::string& value) { row_.cells_.push_back(Cell{std::move(name_), value}); }
+
+   private:
+    friend class Row;
+    NewCell(Row& row, std::string name) : row_(row), name_(std::move(name)) {}
+    Row& row_;
+    std::string name_;
+  };
+
   Row() = default;
-  // A row of these cells, nothing pending: how a scan hands out a record.
+  // A row of these cells: how a scan hands out a record.
   explicit Row(std::vector<Cell> cells) : cells_(std::move(cells)) {}
 
-  // Opens a cell; the following setValue() completes it.
-  Row& add(const std::string& name, int32_t width);
-  void setValue(const std::string& value);
+  // A cell, written as one expression: row.add(name, width).setValue(value).
+  // The width is the field's, for the reader of the call; the store takes
+  // widths from the table's fields.
+  NewCell add(const std::string& name, int32_t /*width*/) { return NewCell(*this, name); }
   // The first cell of that name, or "Empty". The reference lasts as long as
   // the row is not changed.
   const std::string& get(const std::string& name) const;
   const std::string& get(const char* name) const;
-  // Removes every cell; a pending add() stays pending.
-  void clearCells();
   const std::vector<Cell>& cells() const { return cells_; }
 
  private:
   std::vector<Cell> cells_;
-  bool hasPending_ = false;
-  std::string pendingName_;
-  int32_t pendingWidth_ = 0;
 };
 
 using RowList = std::vector<Row>;

@@ -11,8 +11,13 @@
 //   it over the table and sync the folder: a crash leaves the old file or the
 //   new one. Temporary files left by a crash are removed by the next write,
 //   under the lock.
-// - update writes the record in place, made durable by its journal entry
-//   (journal.h); a crash leaves the table before or after the update.
+// - update writes the record in place after a synced journal entry, syncs
+//   the table and clears the entry before it returns (journal.h): a crash
+//   leaves the table before or after the update, and the table alone holds
+//   every completed one. Two syncs in all, of data written where it stood.
+// - Readers hold the shared lock only while they read the file: the records
+//   a scan visits are read first, in bounded batches, and visited after the
+//   lock is let go.
 // - append writes in place: the raised counter is synced before the record
 //   is written and synced, so a crash can skip an id but never hand one out
 //   twice, and the record goes right after the last whole record.
@@ -23,9 +28,10 @@
 //   leaves the records as before, or before plus a prefix of the new ones,
 //   and a kill only whole records.
 // - append takes the counter from the file under the lock and never gives an
-//   id that a record holds: when the counter's id is taken (a damaged
-//   counter) the next free id above it, and at 65535, or with nothing free
-//   above, the lowest free id, leaving the counter at 65535.
+//   id that a record holds: the counter's id when it is free (65535 leaves
+//   the counter at 0); when it is taken (a damaged or wrapped counter) the
+//   next free id above it, and with nothing free above, the lowest free id,
+//   leaving the counter at 65535.
 // - A number outside 0 to 65535 makes append and update fail, writing nothing.
 // - remove is one pass: the records that stay are copied, in order.
 // - Every failure leaves its reason in lastError().
@@ -33,6 +39,7 @@
 #include "store/table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -48,6 +55,7 @@
 #include "store/header.h"
 #include "store/journal.h"
 #include "store/layout.h"
+#include "store/reading.h"
 #include "store/table_io.h"
 
 namespace store {
@@ -58,21 +66,8 @@ using io::File;
 using io::RecordReader;
 using io::TableLock;
 
-int recordWidthOf(const std::vector<FieldDef>& fields) {
-  int width = 0;
-  for (const FieldDef& f : fields) width += f.width;
-  return width;
-}
-
-std::vector<std::size_t> offsetsOf(const std::vector<FieldDef>& fields) {
-  std::vector<std::size_t> offsets;
-  std::size_t at = 0;
-  for (const FieldDef& f : fields) {
-    offsets.push_back(at);
-    at += static_cast<std::size_t>(f.width);
-  }
-  return offsets;
-}
+using io::offsetsOf;
+using io::recordWidthOf;
 
 std::string valueAt(const FieldDef& f, const unsigned char* bytes) {
   return f.isNumber() ? numberText(decodeU16(bytes)) : decodeText(bytes, f.width);
@@ -82,6 +77,16 @@ std::string valueAt(const FieldDef& f, const unsigned char* bytes) {
 std::size_t textLength(const unsigned char* bytes, std::size_t width) {
   const void* zero = std::memchr(bytes, 0, width);
   return zero ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - bytes) : width;
+}
+
+// Whether a text field's stored value is `value`, which holds no zero byte:
+// its bytes, then the field's end or a zero byte. The same answer as
+// comparing the value's text, without looking for its end first.
+bool holdsText(const unsigned char* bytes, std::size_t width, std::string_view value) {
+  const std::size_t n = value.size();
+  if (n < width && bytes[n] != 0) return false;
+  return n == 0 ||
+         (bytes[0] == static_cast<unsigned char>(value[0]) && std::memcmp(bytes, value.data(), n) == 0);
 }
 
 // The number whose decimal text, as a scan reads it back, is exactly `text`
@@ -104,19 +109,11 @@ bool canonicalNumber(const std::string& text, std::uint16_t& out) {
 class ValueMatch {
  public:
   ValueMatch(const std::vector<FieldDef>& fields, const std::string& field,
-             const std::vector<std::string>& values) {
-    std::size_t at = 0;
-    for (const FieldDef& f : fields) {
-      if (f.name == field) {
-        field_ = &f;
-        break;
-      }
-      at += static_cast<std::size_t>(f.width);
-    }
-    offset_ = at;
-    if (!field_) {
+             const std::vector<std::string>& values)
+      : at_(io::fieldAt(fields, field)) {
+    if (!at_.field) {
       for (const std::string& v : values) all_ = all_ || v == "Empty";  // Row::get of a missing field
-    } else if (field_->isNumber()) {
+    } else if (at_.field->isNumber()) {
       numbers_.assign(static_cast<std::size_t>(layout::kMaxNumber) + 1, false);
       for (const std::string& v : values) {
         std::uint16_t n = 0;
@@ -124,24 +121,24 @@ class ValueMatch {
       }
     } else {
       // A stored value ends at its first zero byte and holds at most width bytes.
-      const auto width = static_cast<std::size_t>(field_->width);
+      const auto width = static_cast<std::size_t>(at_.field->width);
       for (const std::string& v : values)
         if (v.size() <= width && v.find('\0') == std::string::npos) texts_.emplace(v);
     }
   }
 
   bool operator()(const unsigned char* record) const {
-    if (!field_) return all_;
-    const unsigned char* at = record + offset_;
-    if (field_->isNumber()) return numbers_[decodeU16(at)];
+    if (!at_.field) return all_;
+    const unsigned char* at = record + at_.offset;
+    if (at_.field->isNumber()) return numbers_[decodeU16(at)];
     if (texts_.empty()) return false;
-    const std::size_t n = textLength(at, static_cast<std::size_t>(field_->width));
-    return texts_.count(std::string_view(reinterpret_cast<const char*>(at), n)) != 0;
+    const auto width = static_cast<std::size_t>(at_.field->width);
+    if (texts_.size() == 1) return holdsText(at, width, *texts_.begin());
+    return texts_.count(std::string_view(reinterpret_cast<const char*>(at), textLength(at, width))) != 0;
   }
 
  private:
-  const FieldDef* field_ = nullptr;
-  std::size_t offset_ = 0;
+  io::FieldAt at_;
   bool all_ = false;
   std::vector<bool> numbers_;
   std::unordered_set<std::string_view> texts_;  // views of the caller's values
@@ -152,34 +149,24 @@ class ValueMatch {
 class ValueContains {
  public:
   ValueContains(const std::vector<FieldDef>& fields, const std::string& field, const std::string& text)
-      : needle_(text.c_str()) {  // strstr: the text up to its first zero byte
-    std::size_t at = 0;
-    for (const FieldDef& f : fields) {
-      if (f.name == field) {
-        field_ = &f;
-        break;
-      }
-      at += static_cast<std::size_t>(f.width);
-    }
-    offset_ = at;
-  }
+      : at_(io::fieldAt(fields, field)),
+        needle_(text.c_str()) {}  // strstr: the text up to its first zero byte
 
   bool operator()(const unsigned char* record) const {
     if (needle_.empty()) return true;
-    if (!field_) return std::string_view("Empty").find(needle_) != std::string_view::npos;
-    const unsigned char* at = record + offset_;
-    if (field_->isNumber()) {
+    if (!at_.field) return std::string_view("Empty").find(needle_) != std::string_view::npos;
+    const unsigned char* at = record + at_.offset;
+    if (at_.field->isNumber()) {
       char digits[8];
       const int n = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(decodeU16(at)));
       return std::string_view(digits, static_cast<std::size_t>(n)).find(needle_) != std::string_view::npos;
     }
-    const std::size_t n = textLength(at, static_cast<std::size_t>(field_->width));
+    const std::size_t n = textLength(at, static_cast<std::size_t>(at_.field->width));
     return std::string_view(reinterpret_cast<const char*>(at), n).find(needle_) != std::string_view::npos;
   }
 
  private:
-  const FieldDef* field_ = nullptr;
-  std::size_t offset_ = 0;
+  io::FieldAt at_;
   std::string needle_;
 };
 
@@ -192,7 +179,7 @@ class RowDecoder {
     std::vector<Cell> cells;
     cells.reserve(fields_.size());
     for (std::size_t i = 0; i < fields_.size(); ++i)
-      cells.push_back(Cell{fields_[i].name, valueAt(fields_[i], record + offsets_[i]), fields_[i].width});
+      cells.push_back(Cell{fields_[i].name, valueAt(fields_[i], record + offsets_[i])});
     return Row(std::move(cells));
   }
 
@@ -255,16 +242,7 @@ void keepIds(const std::vector<FieldDef>& fields, const unsigned char* old,
     if (fields[i].holdsId()) std::memcpy(record.data() + offsets[i], old + offsets[i], layout::kNumberWidth);
 }
 
-bool readHeader(FileId file, Header& header) {
-  std::vector<unsigned char> bytes(layout::kMaxHeaderSize);
-  const long long got = fileLayer().readAt(file, 0, bytes.data(), bytes.size());
-  if (got < 0) return false;
-  if (Header::decode(bytes.data(), static_cast<std::size_t>(got), header)) return true;
-  const bool magic = got >= static_cast<long long>(layout::kMagicSize) && bytes[0] == layout::kMagic[0] &&
-                     bytes[1] == layout::kMagic[1];
-  setLastError(magic ? reason::kDamagedHeader : reason::kNotATable);
-  return false;
-}
+using io::readHeader;
 
 // Readers share the lock when there is one; a table no writer has touched
 // has none, and a rename or a torn tail is never half-visible anyway.
@@ -292,75 +270,48 @@ std::int64_t wholeRecordsEnd(std::int64_t size, std::int64_t dataOffset, std::in
   return dataOffset + (size - dataOffset) / width * width;
 }
 
-// What every write does first, with the table open: a journal whose writes
-// the table does not hold (a crash came before they reached the disk) is
-// played into it. `journal` stays loaded for the write.
+// What every write does first, with the table open: the entry a crash
+// inside an update left is played into the table and cleared; a journal that
+// holds none, or is not the table's, is left as it is. `journal` stays loaded
+// for the write.
 bool settleJournal(FileId table, io::Journal& journal) {
-  std::int64_t size = 0;
-  if (table != kNoFile && !fileLayer().size(table, size)) return false;
-  if (!journal.load(size)) return false;
-  bool held = true;
-  if (journal.present() && !journal.heldBy(table, held)) return false;
-  return held || journal.replay(table);
+  return journal.load(table) && journal.settle(table);
 }
 
-// Before a table's records move or the table is replaced, its journal's
-// writes go into it and the journal is emptied: afterwards the records are no
-// longer where the entries say. The entries are read by the layout the file
-// has now.
+// The journal of a table about to be replaced, settled by the layout the
+// file has now and removed, so that none of the store's is left beside the
+// new table, whose entries may be of another size.
 bool emptyJournal(FileId table, const std::string& journalPath) {
-  io::Journal journal(journalPath, 0, 0);
-  if (!journal.load(0)) return false;
-  if (!journal.present()) return true;
-  std::int64_t dataOffset = 0;
-  std::size_t width = 0;
-  if (table != kNoFile) {
-    std::vector<unsigned char> bytes(layout::kMaxHeaderSize);
-    const long long got = fileLayer().readAt(table, 0, bytes.data(), bytes.size());
-    if (got < 0) return false;
-    Header header;
-    if (Header::decode(bytes.data(), static_cast<std::size_t>(got), header)) {
-      dataOffset = static_cast<std::int64_t>(header.length());
-      width = static_cast<std::size_t>(recordWidthOf(header.fields));
-    }
-  }
-  io::Journal entries(journalPath, dataOffset, width);
-  return settleJournal(table, entries) && entries.checkpoint(table);
+  if (table == kNoFile) return true;
+  Header header;
+  std::vector<unsigned char> bytes(layout::kMaxHeaderSize);
+  const long long got = fileLayer().readAt(table, 0, bytes.data(), bytes.size());
+  if (got < 0) return false;
+  if (!Header::decode(bytes.data(), static_cast<std::size_t>(got), header))
+    return true;  // no records to mend
+  io::Journal journal(journalPath, static_cast<std::int64_t>(header.length()),
+                      static_cast<std::size_t>(recordWidthOf(header.fields)), io::idOffsetsOf(header.fields));
+  return settleJournal(table, journal) && journal.removeUnlessRefused();
 }
 
-// The table holds every write its journal names, so it reads as the
-// completed writes left it.
-bool holdsJournal(const std::string& journalPath, FileId table, std::int64_t dataOffset, int width) {
-  io::Journal journal(journalPath, dataOffset, static_cast<std::size_t>(width));
-  std::int64_t size = 0;
-  bool held = true;
-  return fileLayer().size(table, size) && journal.load(size) &&
-         (!journal.present() || journal.heldBy(table, held)) && held;
-}
-
-// Opens the table for a reader, under the shared lock, as the completed
-// writes left it: when it lacks some of its journal's writes, they are
-// played into it first under the exclusive lock. False when the table cannot
-// be read, or not brought up to its journal.
-bool openForReading(const std::string& path, std::int64_t dataOffset, int width, TableLock& lock,
-                    File& file) {
-  const io::SidePaths side = io::sidePaths(path);
-  if (!readLock(path, lock)) return false;
-  file = File(path, OpenMode::read);
-  if (!file.isOpen()) return false;
-  if (holdsJournal(side.journal, file.id(), dataOffset, width)) return true;
-  file.close();
-  lock = TableLock();
-  {
-    TableLock writer;
-    if (!writer.acquire(side.lock, LockKind::exclusive)) return false;
-    File table(path, OpenMode::readWrite);
-    io::Journal journal(side.journal, dataOffset, static_cast<std::size_t>(width));
-    if (!table.isOpen() || !settleJournal(table.id(), journal)) return false;
+// Visits the records of the table that pass `test`, as the completed
+// updates left them, in file order. They are read in batches under the
+// shared lock (io::readBatch), and `visit` sees them only after the lock is
+// let go: a visitor that waits (on a full pipe, on a user) never keeps a
+// writer out. False when the file could not be read.
+template <typename Test, typename Visit>
+bool scanBatches(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
+                 const Test& test, const Visit& visit) {
+  const int width = recordWidthOf(fields);
+  if (fields.empty() || width <= 0) return true;  // no records to visit
+  const std::function<bool(const unsigned char*)> keep = std::cref(test);
+  std::vector<unsigned char> batch;
+  for (std::int64_t next = dataOffset; next >= 0;) {
+    if (!io::readBatch(path, fields, dataOffset, keep, SIZE_MAX, next, batch)) return false;
+    for (std::size_t at = 0; at < batch.size(); at += static_cast<std::size_t>(width))
+      if (!visit(batch.data() + at)) return true;
   }
-  if (!readLock(path, lock)) return false;
-  file = File(path, OpenMode::read);
-  return file.isOpen() && holdsJournal(side.journal, file.id(), dataOffset, width);
+  return true;
 }
 
 // The records are laid out by the handle's fields: write only into a file
@@ -384,7 +335,7 @@ struct WriteTarget {
   TableLock lock;
   File file;
   Header header;
-  std::optional<io::Journal> journal;  // loaded, its writes in the table
+  std::optional<io::Journal> journal;  // loaded and settled: none, or one left alone
   std::int64_t size = 0;
 };
 
@@ -400,7 +351,8 @@ Setup openForWrite(const std::string& path, const std::vector<FieldDef>& fields,
     setLastError("the table holds no records: it has no fields of any width");
     return Setup::noRecords;
   }
-  target.journal.emplace(target.side.journal, dataOffset, static_cast<std::size_t>(recordWidthOf(fields)));
+  target.journal.emplace(target.side.journal, dataOffset, static_cast<std::size_t>(recordWidthOf(fields)),
+                         io::idOffsetsOf(fields));
   if (!headerMatches(target.file.id(), fields, dataOffset, target.header) ||
       !settleJournal(target.file.id(), *target.journal) || !fileLayer().size(target.file.id(), target.size))
     return Setup::failed;
@@ -428,16 +380,16 @@ bool heldIds(FileId file, const std::vector<FieldDef>& fields, std::int64_t data
 }
 
 // The id an append gives and the counter it leaves: the counter's id when no
-// record holds it; else the next free id above it; else, as at the limit,
-// the lowest free id, with the counter left at the limit. False when every
-// id is held. `lowFrom` is where the search for the lowest free id starts:
-// every id below it is known to be held (0 knows nothing).
+// record holds it, with the counter one above it (65535 leaves 0, as the
+// counter's two bytes wrap); else the next free id above it; else the lowest
+// free id, with the counter left at the limit. False when every id is held. `lowFrom` is where the search for
+// the lowest free id starts: every id below it is known to be held (0 knows nothing).
 bool chooseId(const std::vector<bool>& held, std::uint16_t counter, std::uint16_t& id, std::uint16_t& next,
               std::size_t& lowFrom) {
   const std::size_t limit = layout::kMaxNumber;
-  if (counter < limit && !held[counter]) {
+  if (!held[counter]) {
     id = counter;
-    next = static_cast<std::uint16_t>(counter + 1);
+    next = static_cast<std::uint16_t>(counter == limit ? 0 : counter + 1);
     return true;
   }
   for (std::size_t i = std::size_t{counter} + 1; counter < limit && i <= limit; ++i)
@@ -456,23 +408,6 @@ bool chooseId(const std::vector<bool>& held, std::uint16_t counter, std::uint16_
   lowFrom = limit + 1;
   setLastError("every id from 0 to 65535 is held by a record");
   return false;
-}
-
-// Visits the rows of the records that pass `test`, in file order; only those
-// are decoded. False when the file could not be read.
-template <typename Test, typename Visit>
-bool scanRecords(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
-                 const Test& test, const Visit& visit) {
-  const int width = recordWidthOf(fields);
-  if (fields.empty() || width <= 0) return true;  // no records to visit
-  TableLock lock;
-  File file;
-  if (!openForReading(path, dataOffset, width, lock, file)) return false;
-  const RowDecoder decoder(fields);
-  RecordReader reader(file.id(), dataOffset, static_cast<std::size_t>(width));
-  while (const unsigned char* record = reader.next())
-    if (test(record) && !visit(decoder.row(record))) return true;
-  return !reader.failed();
 }
 
 }  // namespace
@@ -499,6 +434,7 @@ Table::Table(std::string path) : path_(std::move(path)) {
     header_ = Status::failure(lastError(), damaged_ ? Code::notATable : Code::failed);
     return;
   }
+  refusedJournal_ = io::refusedJournal(path_, file.id(), header);
   dataOffset_ = static_cast<int64_t>(header.length());
   fields_ = std::move(header.fields);
   idCounter_ = header.idCounter;
@@ -511,14 +447,9 @@ Status Table::exists() const {
     File file(path_, OpenMode::read);
     if (!file.isOpen()) return false;
     unsigned char magic[layout::kMagicSize];
-    const long long got = fileLayer().readAt(file.id(), layout::kMagicOffset, magic, sizeof magic);
-    if (got < 0) return false;  // a read error is no verdict on the file
-    if (got != static_cast<long long>(sizeof magic)) {
-      setLastError(reason::kNotATable);
-      return false;
-    }
-    if (magic[0] == layout::kMagic[0] && magic[1] == layout::kMagic[1]) return true;
-    setLastError(reason::kNotATable);
+    const long long got = fileLayer().readAt(file.id(), 0, magic, sizeof magic);
+    if (got >= 0 && beginsWithMagic(magic, static_cast<std::size_t>(got))) return true;
+    if (got >= 0) setLastError(reason::kNotATable);  // a read error is no verdict on the file
     return false;
   }());
 }
@@ -542,27 +473,32 @@ Result<long> Table::recordCount() const {
   return static_cast<long>((size - dataOffset_) / width);
 }
 
+template <typename Test, typename Visit>
+bool Table::scanRows(const Test& test, const Visit& visit) const {
+  const RowDecoder decoder(fields_);
+  return scanBatches(path_, fields_, dataOffset_, test,
+                     [&](const unsigned char* record) { return visit(decoder.row(record)); });
+}
+
 Status Table::select(const std::string& field, const std::string& value, const RowVisitor& visit) const {
   if (!header_) return header_;
-  return statusOf(scanRecords(path_, fields_, dataOffset_, ValueMatch(fields_, field, {value}), visit));
+  return statusOf(scanRows(ValueMatch(fields_, field, {value}), visit));
 }
 
 Status Table::selectContaining(const std::string& field, const std::string& text,
                                const RowVisitor& visit) const {
   if (!header_) return header_;
-  return statusOf(scanRecords(path_, fields_, dataOffset_, ValueContains(fields_, field, text), visit));
+  return statusOf(scanRows(ValueContains(fields_, field, text), visit));
 }
 
 Status Table::select(RowList& rows, const std::string& field, const std::string& value) const {
   if (!header_) return header_;
-  return statusOf(
-      scanRecords(path_, fields_, dataOffset_, ValueMatch(fields_, field, {value}), appendTo(rows)));
+  return statusOf(scanRows(ValueMatch(fields_, field, {value}), appendTo(rows)));
 }
 
 Status Table::selectContaining(RowList& rows, const std::string& field, const std::string& text) const {
   if (!header_) return header_;
-  return statusOf(
-      scanRecords(path_, fields_, dataOffset_, ValueContains(fields_, field, text), appendTo(rows)));
+  return statusOf(scanRows(ValueContains(fields_, field, text), appendTo(rows)));
 }
 
 std::string Table::Values::text(std::size_t index) const {
@@ -575,20 +511,12 @@ int Table::Values::number(std::size_t index) const {
 
 template <typename Test>
 bool Table::scanValues(const Test& test, const ValuesVisitor& visit) const {
-  const int width = recordWidth();
-  if (fields_.empty() || width <= 0) return true;  // no records to visit
-  TableLock lock;
-  File file;
-  if (!openForReading(path_, dataOffset_, width, lock, file)) return false;
   const std::vector<std::size_t> offsets = offsetsOf(fields_);
   Values values(fields_, offsets);
-  RecordReader reader(file.id(), dataOffset_, static_cast<std::size_t>(width));
-  while (const unsigned char* record = reader.next()) {
-    if (!test(record)) continue;
+  return scanBatches(path_, fields_, dataOffset_, test, [&](const unsigned char* record) {
     values.record_ = record;
-    if (!visit(values)) return true;
-  }
-  return !reader.failed();
+    return visit(values);
+  });
 }
 
 Status Table::selectValues(const std::string& field, const std::string& value,
@@ -605,18 +533,14 @@ Status Table::selectContainingValues(const std::string& field, const std::string
 
 Result<bool> Table::contains(const std::string& field, const std::string& value) const {
   if (!header_) return header_;
-  const int width = recordWidth();
-  if (fields_.empty() || width <= 0) return false;
-  TableLock lock;
-  File file;
-  if (!openForReading(path_, dataOffset_, width, lock, file)) return lastErrorStatus();
-  const std::vector<std::string> values{value};
+  if (fields_.empty() || recordWidth() <= 0) return false;
+  const std::vector<std::string> values{value};  // the match keeps views of them
   const ValueMatch matches(fields_, field, values);
-  RecordReader reader(file.id(), dataOffset_, static_cast<std::size_t>(width));
-  while (const unsigned char* record = reader.next())
-    if (matches(record)) return true;
-  if (reader.failed()) return lastErrorStatus();
-  return false;
+  std::vector<unsigned char> first;
+  std::int64_t next = dataOffset_;
+  if (!io::readBatch(path_, fields_, dataOffset_, std::cref(matches), 1, next, first))
+    return lastErrorStatus();
+  return !first.empty();
 }
 
 Status Table::create(const std::vector<FieldDef>& fields) {
@@ -703,7 +627,6 @@ Status Table::appendMany(const std::vector<Row>& rows) {
     // boundary inside it, in the middle of a record, where a rename is whole
     // or not at all. A single record is written in place, as always.
     if (rows.size() > 1 && !withinOneBlock(at, records.size())) {
-      if (!t.journal->checkpoint(t.file.id())) return false;
       unsigned char bytes[layout::kIdCounterSize];
       encodeU16(next, bytes);
       const auto counterEnd = static_cast<std::int64_t>(layout::kIdCounterOffset + layout::kIdCounterSize);
@@ -722,7 +645,8 @@ Status Table::appendMany(const std::vector<Row>& rows) {
     if (next != counter) {
       unsigned char bytes[layout::kIdCounterSize];
       encodeU16(next, bytes);
-      if (!fs.writeAt(t.file.id(), layout::kIdCounterOffset, bytes, sizeof bytes) || !fs.sync(t.file.id()))
+      if (!fs.writeAt(t.file.id(), layout::kIdCounterOffset, bytes, sizeof bytes) ||
+          !fs.syncData(t.file.id()))
         return false;  // at worst ids skipped
     }
     idCounter_ = next;
@@ -732,11 +656,11 @@ Status Table::appendMany(const std::vector<Row>& rows) {
     auto undo = [&](FileId target) {
       const std::string why = lastError();
       fs.truncate(target, at);
-      fs.sync(target);
+      fs.syncData(target);
       setLastError(why);
     };
     // The records in one write right after the last whole record, then one sync.
-    if (!fs.writeAt(t.file.id(), at, records.data(), records.size()) || !fs.sync(t.file.id())) {
+    if (!fs.writeAt(t.file.id(), at, records.data(), records.size()) || !fs.syncData(t.file.id())) {
       undo(t.file.id());
       return false;
     }
@@ -766,26 +690,29 @@ Status Table::restoreIdCounter(std::uint16_t counter) {
   }());
 }
 
-// In place: the new record goes into the journal, synced, and then over the
-// old one in the table, which is synced at the journal's next checkpoint.
+// In place, with two syncs: the journal entry, synced, then the record over
+// the old one, synced, and the entry cleared before the update returns.
 Status Table::update(const Row& row, const std::string& field, const std::string& value) {
   if (!header_) return header_;
   return statusOf([&]() -> bool {
     WriteTarget t;
     if (openForWrite(path_, fields_, dataOffset_, t) != Setup::ready)
       return false;  // no rows: nothing matches
+    io::Journal& journal = *t.journal;
+    if (journal.state() == io::Journal::State::refused) {
+      setLastError(journal.problem());
+      return false;
+    }
     const int width = recordWidth();
     std::vector<unsigned char> record(static_cast<std::size_t>(width));
     if (!encodeRecord(fields_, row, record)) return false;
     FileLayer& fs = fileLayer();
-    io::Journal& journal = *t.journal;
-    if (journal.entries() >= io::Journal::kMaxEntries && !journal.checkpoint(t.file.id())) return false;
 
     // The first match only; later records are not looked at.
     RecordReader reader(t.file.id(), dataOffset_, static_cast<std::size_t>(width));
     const unsigned char* match = firstMatch(reader, ValueMatch(fields_, field, {value}));
     if (match == nullptr) {
-      if (!reader.failed()) setLastError("no record matches");
+      if (!reader.failed()) setLastError(reason::kNoMatch);
       return false;
     }
     const std::int64_t at = reader.position();
@@ -793,15 +720,20 @@ Status Table::update(const Row& row, const std::string& field, const std::string
     const std::vector<unsigned char> old(match, match + width);
     if (record == old) return true;  // the record already holds these bytes
 
-    if (!journal.add(at, old.data(), record.data(), t.side.dir)) return false;
-    if (fs.writeAt(t.file.id(), at, record.data(), record.size())) return true;
+    if (!journal.begin(t.file.id(), at, old.data(), record.data(), t.side.dir)) return false;
+    if (fs.writeAt(t.file.id(), at, record.data(), record.size()) && fs.syncData(t.file.id())) {
+      // The table holds the change for good; an entry that could not be
+      // cleared finds it written and changes nothing.
+      journal.finish();
+      return true;
+    }
     // The synced entry has made the change: it is undone only by putting the
-    // old record back for good and then taking the entry back. Should either
-    // fail, the entry stays, every reader and the next writer complete the
+    // old record back for good and then clearing the entry. Should either
+    // fail, the journal stays, every reader and the next writer complete the
     // update from it, and so the update is reported as made.
     const std::string why = lastError();
     const bool undone =
-        fs.writeAt(t.file.id(), at, old.data(), old.size()) && fs.sync(t.file.id()) && journal.takeBack();
+        fs.writeAt(t.file.id(), at, old.data(), old.size()) && fs.syncData(t.file.id()) && journal.finish();
     setLastError(why);
     return !undone;
   }());
@@ -825,7 +757,6 @@ Status Table::removeAny(const std::string& field, const std::vector<std::string>
     if (firstMatch(finder, matches) == nullptr) return !finder.failed();  // nothing matched: left alone
     const std::int64_t first = finder.position();
     const std::int64_t end = wholeRecordsEnd(t.size, dataOffset_, width);
-    if (!t.journal->checkpoint(t.file.id())) return false;
 
     // What removing the values one at a time, each by moving the later
     // records down, leaves: the header, the records that match none of them in

@@ -61,8 +61,8 @@ class Table {
   Result<long> recordCount() const;
 
   // Append the matching rows to `rows`, in file order. A failure (the file
-  // missing, locked by another program, a read error) leaves in `rows`
-  // what was read before it.
+  // missing, locked by another program, a read error, a journal that cannot
+  // be read) leaves in `rows` what was read before it.
   Status select(RowList& rows, const std::string& field, const std::string& value) const;
   Status selectContaining(RowList& rows, const std::string& field, const std::string& text) const;
   // Whether select would find a record: reads up to the first one, and makes
@@ -70,9 +70,12 @@ class Table {
   Result<bool> contains(const std::string& field, const std::string& value) const;
 
   // The matching rows one at a time, in file order, each gone when `visit`
-  // returns: memory stays that of one row whatever the table's size. The
-  // scan stops when `visit` returns false. A failure when the file could
-  // not be read (missing, locked by another program, a read error).
+  // returns. The matching records are read first, under the lock, in
+  // batches of at most 16 MB (a registry's table is read in one), and
+  // visited after the lock is let go, so a visitor that waits keeps no
+  // writer out. The scan stops when `visit` returns false. A failure when
+  // the file could not be read (missing, locked by another program, a read
+  // error, a journal that cannot be read).
   using RowVisitor = std::function<bool(const Row&)>;
   Status select(const std::string& field, const std::string& value, const RowVisitor& visit) const;
   Status selectContaining(const std::string& field, const std::string& text, const RowVisitor& visit) const;
@@ -128,6 +131,11 @@ class Table {
   // time would leave; a pass that fails removes none.
   Status removeAny(const std::string& field, const std::vector<std::string>& values);
 
+  // When the handle was made, a journal was beside the table that no
+  // operation plays in (another user's, a hard link, or not written for the
+  // table as it is): its path and why. Empty otherwise.
+  const std::string& refusedJournal() const { return refusedJournal_; }
+
   const std::string& path() const { return path_; }
   const std::vector<FieldDef>& fields() const { return fields_; }
   int64_t dataOffset() const { return dataOffset_; }
@@ -135,6 +143,8 @@ class Table {
 
  private:
   bool make(const std::vector<FieldDef>& fields, bool onlyNew);
+  template <typename Test, typename Visit>
+  bool scanRows(const Test& test, const Visit& visit) const;
   template <typename Test>
   bool scanValues(const Test& test, const ValuesVisitor& visit) const;
 
@@ -145,6 +155,7 @@ class Table {
   Status header_;
   bool damaged_ = false;
   bool missing_ = false;
+  std::string refusedJournal_;
 };
 
 }  // namespace store

@@ -15,8 +15,8 @@ namespace store::io {
 
 // The files the store keeps beside a table "dir/name": ".name.lock", never
 // replaced, so it can carry the lock; ".name.XXXXXXXXXXXX.tmp", a rewrite in
-// progress under a name no one else can have chosen; ".name.journal", the
-// in-place writes not yet synced into the table.
+// progress under a name no one else can have chosen; ".name.journal", kept
+// for the entry of each record written in place (journal.h).
 struct SidePaths {
   std::string lock;
   std::string journal;

@@ -16,7 +16,6 @@
 
 #include "fixture.h"
 #include "registry/schema.h"
-#include "store/journal.h"
 
 namespace storetest {
 namespace {
@@ -73,8 +72,7 @@ std::vector<Operation> operations() {
          return t.removeAny("number", {"A4", "Z9", "A1"});
        }},
       {"update after updates", false, update, false, 3},
-      {"update at a full journal", false, update, false, static_cast<int>(store::io::Journal::kMaxEntries)},
-      {"update of a record in the journal", false,
+      {"update of a record updated before", false,
        [](Table& t) { return t.update(car("A3", "chg"), "number", "A3"); }, false, 2},
       {"remove after updates", false, remove, true, 3},
       {"append after updates", false, append, true, 3},
@@ -170,10 +168,12 @@ TEST_F(CrashTest, EveryFailedCallLeavesTheTableAsItWasAndIsReported) {
       if (result) {
         // Only a call that does not decide the outcome may fail unnoticed:
         // closing the lock or a read-only file, looking for or clearing
-        // temporary files that a crash left.
+        // temporary files that a crash left, taking the journal there for
+        // the entry (a new one replaces it) or clearing it (it is removed).
+        const bool onJournal = faults.failedPath() == path(kJournal);
         EXPECT_TRUE(faults.failed() == "close" || faults.failed() == "remove" ||
-                    faults.failed() == "listFolder")
-            << where;
+                    faults.failed() == "listFolder" || onJournal)
+            << where << " " << faults.failedPath();
         EXPECT_EQ(now, c.after) << where;
       } else if (faults.failed() == "syncDirectory" && op.foldersSyncLast) {
         EXPECT_EQ(now, c.after) << where;  // renamed already; its durability is what failed
@@ -257,22 +257,39 @@ std::string fullCarsTable() {
   return bytes;
 }
 
+// Killed at calls spread over each write, and at each of its last ones. An
+// update is killed both with the journal an earlier update left (as every
+// update but a table's first finds it) and with none. Whatever the kill, the
+// table's bytes are before or after, never a record half-written; every
+// reader sees before or after; the next write works, and a copy of the
+// table put back afterwards is what every reader sees.
 TEST_F(CrashTest, AProcessKilledInsideAWriteOnAFullTableLeavesBeforeOrAfter) {
   const std::string before = fullCarsTable();
   std::vector<store::Row> manyCars;
   for (int i = 0; i < 200; ++i) manyCars.push_back(car("NEW" + std::to_string(i)));
+  const auto update = [](Table& t) { return t.update(car("CHG"), "number", "N32000"); };
   const struct {
     const char* name;
     std::function<store::Status(Table&)> run;
-    bool appends;  // the counter may move on with no record
+    bool appends;       // the counter may move on with no record
+    bool updates;       // readers may see the change through the journal
+    bool freshJournal;  // no journal beside the table before the write
   } ops[] = {
-      {"remove a third", [](Table& t) { return t.remove("owner", "x"); }, false},
-      {"update the middle", [](Table& t) { return t.update(car("CHG"), "number", "N32000"); }, false},
-      {"append", [](Table& t) { return t.append(car("NEW")); }, true},
-      {"append many", [&manyCars](Table& t) { return t.appendMany(manyCars); }, true},
+      {"remove a third", [](Table& t) { return t.remove("owner", "x"); }, false, false, false},
+      {"update the middle", update, false, true, false},
+      {"update the middle, the table's first", update, false, true, true},
+      {"append", [](Table& t) { return t.append(car("NEW")); }, true, false, false},
+      {"append many", [&manyCars](Table& t) { return t.appendMany(manyCars); }, true, false, false},
   };
+  write("datas/cars.bas", before);
+  const std::vector<Record> beforeRecords = readAll(cars());
+  ASSERT_TRUE(Table(cars()).update(car("N32000", "earlier"), "number", "N32000"));  // leaves the journal
   for (const auto& op : ops) {
-    write("datas/cars.bas", before);
+    const auto reset = [&] {
+      write("datas/cars.bas", before);
+      if (op.freshJournal) std::filesystem::remove(path(kJournal));
+    };
+    reset();
     FaultFiles counting(store::systemFileLayer());
     {
       store::ScopedFileLayer scope(counting);
@@ -280,12 +297,13 @@ TEST_F(CrashTest, AProcessKilledInsideAWriteOnAFullTableLeavesBeforeOrAfter) {
       ASSERT_TRUE(op.run(t)) << op.name;
     }
     const std::string after = read("datas/cars.bas");
+    const std::vector<Record> afterRecords = op.updates ? readAll(cars()) : std::vector<Record>{};
     const int calls = counting.calls();
     std::vector<int> points;
     for (int k = 1; k <= calls; k += std::max(1, calls / 12)) points.push_back(k);
     for (int k = std::max(1, calls - 4); k <= calls; ++k) points.push_back(k);
     for (int k : points) {
-      write("datas/cars.bas", before);
+      reset();
       const pid_t child = fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
@@ -309,8 +327,18 @@ TEST_F(CrashTest, AProcessKilledInsideAWriteOnAFullTableLeavesBeforeOrAfter) {
       } else {
         EXPECT_TRUE(now == before || now == after) << where;
       }
+      if (op.updates) {
+        const std::vector<Record> seen = readAll(cars());
+        EXPECT_TRUE(seen == beforeRecords || seen == afterRecords) << where;
+      }
       ASSERT_TRUE(Table(cars()).append(car("NEXT"))) << where;
       EXPECT_EQ(leftovers(), std::vector<std::string>{}) << where;
+      if (op.updates) {
+        write("datas/cars.bas", before);
+        EXPECT_EQ(Table(cars()).contains("number", "CHG"), false) << where << ": the copy put back";
+        ASSERT_TRUE(Table(cars()).append(car("NEXT")));
+        EXPECT_EQ(read("datas/cars.bas").substr(6, before.size() - 6), before.substr(6)) << where;
+      }
     }
   }
 }

@@ -119,6 +119,18 @@ std::vector<std::string> StoreTest::leftovers() const {
   return out;
 }
 
+void updateStoppedBeforeTableSync(const std::string& path, const store::Row& row, const std::string& field,
+                                  const std::string& value) {
+  FaultFiles faults(store::systemFileLayer());
+  int syncs = 0;
+  faults.onCall([&](const std::string& name, int k) {
+    if (name == "sync" && ++syncs == 2) faults.stopAt(k);  // the journal's is the first
+  });
+  store::ScopedFileLayer scope(faults);
+  static_cast<void>(store::Table(path).update(row, field, value));  // stopped: it fails
+  EXPECT_EQ(faults.failed(), "sync");
+}
+
 std::string StoreTest::makeCars(const std::vector<store::Row>& rows) const {
   const std::string p = path("datas/cars.bas");
   store::Table t(p);
@@ -135,14 +147,17 @@ ScopedLockWait::~ScopedLockWait() {
 
 // FaultFiles
 
-bool FaultFiles::pass(const char* name) {
+bool FaultFiles::pass(const char* name, const std::string& path) {
   ++calls_;
   if (hook_) hook_(name, calls_);
 #ifdef SIGKILL  // the kill tests fork, so they run where POSIX signals are
   if (killAt_ && calls_ == killAt_) std::raise(SIGKILL);
 #endif
   const bool fail = calls_ == failAt_ || (stopAt_ && calls_ >= stopAt_);
-  if (fail && failed_.empty()) failed_ = name;
+  if (fail && failed_.empty()) {
+    failed_ = name;
+    failedPath_ = path;
+  }
   if (fail) store::setLastError(std::string("injected failure of ") + name);
   return !fail;
 }
@@ -151,61 +166,74 @@ store::FileId FaultFiles::open(const std::string& path, store::OpenMode mode, st
   const bool refused =
       refuseWrites_ && (mode == store::OpenMode::readWrite || mode == store::OpenMode::createNew ||
                         mode == store::OpenMode::readWriteSide);
-  if (!pass("open") || refused) {
+  if (!pass("open", path) || refused) {
     if (error) *error = store::OpenError::failed;
     return store::kNoFile;
   }
-  return inner_.open(path, mode, error);
+  const store::FileId file = inner_.open(path, mode, error);
+  if (file != store::kNoFile) paths_[file] = path;
+  return file;
+}
+
+const std::string& FaultFiles::pathOf(store::FileId file) const {
+  static const std::string unknown;
+  const auto it = paths_.find(file);
+  return it == paths_.end() ? unknown : it->second;
 }
 
 // A refused close still frees the file, as on Linux.
 bool FaultFiles::close(store::FileId file) {
-  const bool ok = pass("close");
+  const bool ok = pass("close", pathOf(file));
+  paths_.erase(file);
   return inner_.close(file) && ok;
 }
 
 long long FaultFiles::readAt(store::FileId file, std::int64_t offset, void* buffer, std::size_t size) {
-  return pass("readAt") ? inner_.readAt(file, offset, buffer, size) : -1;
+  return pass("readAt", pathOf(file)) ? inner_.readAt(file, offset, buffer, size) : -1;
 }
 
 bool FaultFiles::writeAt(store::FileId file, std::int64_t offset, const void* buffer, std::size_t size) {
-  return pass("writeAt") && inner_.writeAt(file, offset, buffer, size);
+  return pass("writeAt", pathOf(file)) && inner_.writeAt(file, offset, buffer, size);
 }
 
 bool FaultFiles::size(store::FileId file, std::int64_t& out) {
-  return pass("size") && inner_.size(file, out);
+  return pass("size", pathOf(file)) && inner_.size(file, out);
 }
 
 bool FaultFiles::truncate(store::FileId file, std::int64_t size) {
-  return pass("truncate") && inner_.truncate(file, size);
+  return pass("truncate", pathOf(file)) && inner_.truncate(file, size);
 }
 
 bool FaultFiles::sync(store::FileId file) {
-  return pass("sync") && inner_.sync(file);
+  return pass("sync", pathOf(file)) && inner_.sync(file);
 }
 
 bool FaultFiles::syncDirectory(const std::string& dir) {
-  return pass("syncDirectory") && inner_.syncDirectory(dir);
+  return pass("syncDirectory", dir) && inner_.syncDirectory(dir);
 }
 
 bool FaultFiles::rename(const std::string& from, const std::string& to) {
-  return pass("rename") && inner_.rename(from, to);
+  return pass("rename", from) && inner_.rename(from, to);
 }
 
 bool FaultFiles::remove(const std::string& path) {
-  return pass("remove") && inner_.remove(path);
+  return pass("remove", path) && inner_.remove(path);
 }
 
 bool FaultFiles::listFolder(const std::string& dir, std::vector<std::string>& names) {
-  return pass("listFolder") && inner_.listFolder(dir, names);
+  return pass("listFolder", dir) && inner_.listFolder(dir, names);
 }
 
 bool FaultFiles::copyPermissions(store::FileId from, store::FileId to) {
-  return pass("copyPermissions") && inner_.copyPermissions(from, to);
+  return pass("copyPermissions", pathOf(to)) && inner_.copyPermissions(from, to);
+}
+
+bool FaultFiles::ownership(store::FileId file, store::FileOwnership& out) {
+  return pass("ownership", pathOf(file)) && inner_.ownership(file, out);
 }
 
 store::LockResult FaultFiles::tryLock(store::FileId file, store::LockKind kind) {
-  return pass("lock") ? inner_.tryLock(file, kind) : store::LockResult::failed;
+  return pass("lock", pathOf(file)) ? inner_.tryLock(file, kind) : store::LockResult::failed;
 }
 
 // MemoryFiles

@@ -41,6 +41,13 @@ store::Row row(const std::vector<std::pair<std::string, std::string>>& cells);
 store::Row car(const std::string& number, const std::string& owner = "owner", const std::string& cid = "1",
                const std::string& did = "2", const std::string& model = "Volga");
 
+// An update of the table at `path` that a crash stops after it wrote the
+// record, before the table's sync: every file-layer call from there on
+// fails, so its journal stays beside the table, as a crash inside the
+// update leaves it.
+void updateStoppedBeforeTableSync(const std::string& path, const store::Row& row, const std::string& field,
+                                  const std::string& value);
+
 // A fresh folder with a "datas" inside, removed afterwards.
 class StoreTest : public testing::Test {
  protected:
@@ -122,8 +129,10 @@ class FaultFiles final : public store::FileLayer {
   void refuseWrites() { refuseWrites_ = true; }
 
   int calls() const { return calls_; }
-  // The name of the call that was failed, or "".
+  // The name of the call that was failed, or "", and the path of the file
+  // it was on ("" when that file was opened before this layer came in).
   const std::string& failed() const { return failed_; }
+  const std::string& failedPath() const { return failedPath_; }
 
   store::FileId open(const std::string& path, store::OpenMode mode, store::OpenError* error) override;
   bool close(store::FileId file) override;
@@ -137,17 +146,20 @@ class FaultFiles final : public store::FileLayer {
   bool remove(const std::string& path) override;
   bool listFolder(const std::string& dir, std::vector<std::string>& names) override;
   bool copyPermissions(store::FileId from, store::FileId to) override;
+  bool ownership(store::FileId file, store::FileOwnership& out) override;
   store::LockResult tryLock(store::FileId file, store::LockKind kind) override;
 
  private:
   // False when this call is to fail; a failed call leaves "injected failure
   // of NAME" as the store's reason.
-  bool pass(const char* name);
+  bool pass(const char* name, const std::string& path);
+  const std::string& pathOf(store::FileId file) const;
 
   store::FileLayer& inner_;
   int calls_ = 0, failAt_ = 0, stopAt_ = 0, killAt_ = 0;
   bool refuseWrites_ = false;
-  std::string failed_;
+  std::string failed_, failedPath_;
+  std::map<store::FileId, std::string> paths_;  // the files opened through this layer
   std::function<void(const std::string&, int)> hook_;
 };
 
@@ -177,6 +189,11 @@ class MemoryFiles final : public store::FileLayer {
   bool remove(const std::string& path) override;
   bool listFolder(const std::string& dir, std::vector<std::string>& names) override;
   bool copyPermissions(store::FileId, store::FileId) override { return true; }
+  bool ownership(store::FileId, store::FileOwnership& out) override {
+    out = store::FileOwnership{};
+    out.mode = 0666;
+    return true;
+  }
   store::LockResult tryLock(store::FileId, store::LockKind) override { return store::LockResult::locked; }
 
  private:

@@ -54,6 +54,7 @@ class PlantingFiles final : public store::FileLayer {
     return inner_.listFolder(d, n);
   }
   bool copyPermissions(store::FileId a, store::FileId b) override { return inner_.copyPermissions(a, b); }
+  bool ownership(store::FileId f, store::FileOwnership& o) override { return inner_.ownership(f, o); }
   store::LockResult tryLock(store::FileId f, store::LockKind k) override { return inner_.tryLock(f, k); }
 
  private:

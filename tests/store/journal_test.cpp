@@ -1,17 +1,26 @@
-// The journal of in-place updates after a crash: a reader finds the table as
-// the completed updates left it, whatever part of their table writes reached
-// the disk, and never a half-written record; what the journal did not write
-// is left alone; the journal's file is never reached through a link.
+// The journal of an in-place update: a completed update leaves it holding
+// nothing, so the table alone is the registry; after a crash inside an update a reader finds
+// the table as the update left it, whatever part of its table write reached
+// the disk, and never a half-written record, without writing; the journal
+// is played only into the table it was written for, only when it is the
+// table's, and never through a link.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "fixture.h"
 #include "registry/schema.h"
+#include "store/error.h"
 
 namespace storetest {
 namespace {
@@ -29,14 +38,19 @@ class JournalTest : public StoreTest {
     for (const Record& r : readAll(cars())) out.push_back(r.at(2));
     return out;
   }
-  // Three cars, and A2 changed to B2 in place: `before` and `after` are the
-  // table's bytes without and with the change, and the journal holds it.
+  // Three cars, and A2 changed to B2 by an update a crash stopped before the
+  // table's sync: `before` and `after` are the table's bytes without and with
+  // the change, and the journal holds it.
   void updateA2() {
     makeCars({car("A1"), car("A2"), car("A3")});
     before = read("datas/cars.bas");
-    ASSERT_TRUE(Table(cars()).update(car("B2", "new owner", "7", "8", "Audi"), "number", "A2"));
+    updateStoppedBeforeTableSync(cars(), car("B2", "new owner", "7", "8", "Audi"), "number", "A2");
     after = read("datas/cars.bas");
     ASSERT_TRUE(exists(kJournal));
+  }
+  // The journal is there with an entry in it: not cleared, not missing.
+  bool journalHoldsEntry() const {
+    return exists(kJournal) && read(kJournal).find_first_not_of('\0') != std::string::npos;
   }
   std::string record(const std::string& table, int i) const {
     return table.substr(kHeader + i * kWidth, kWidth);
@@ -50,6 +64,28 @@ class JournalTest : public StoreTest {
 
   std::string before, after;
 };
+
+TEST_F(JournalTest, ACompletedUpdateLeavesTheTableAloneAsTheRegistry) {
+  makeCars({car("A1"), car("A2"), car("A3")});
+  const std::string backup = read("datas/cars.bas");
+  // Each update takes the journal the one before it left, and leaves it
+  // holding nothing.
+  const std::pair<const char*, const char*> changes[] = {{"A2", "B2"}, {"B2", "C2"}, {"C2", "B2"}};
+  for (const auto& [from, to] : changes) {
+    ASSERT_TRUE(Table(cars()).update(car(to, "Sidorov"), "number", from)) << store::lastError();
+    EXPECT_TRUE(exists(kJournal));
+    EXPECT_FALSE(journalHoldsEntry());
+  }
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "B2", "A3"}));
+
+  // The backup copied back is the registry again, for readers and writers.
+  write("datas/cars.bas", backup);
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "A2", "A3"}));
+  EXPECT_EQ(read("datas/cars.bas"), backup);
+  EXPECT_EQ(Table(cars()).refusedJournal(), "");
+  ASSERT_TRUE(Table(cars()).update(car("C1"), "number", "A1"));
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"C1", "A2", "A3"}));
+}
 
 TEST_F(JournalTest, AReaderFindsTheUpdateWholeWhateverPartOfItsWriteReachedTheDisk) {
   const struct {
@@ -72,36 +108,234 @@ TEST_F(JournalTest, AReaderFindsTheUpdateWholeWhateverPartOfItsWriteReachedTheDi
                            ? newRecord.substr(0, c.newBytes) + oldRecord.substr(c.newBytes)
                            : oldRecord.substr(0, kWidth - c.newBytes) + newRecord.substr(kWidth - c.newBytes);
     putRecord(1, torn);
+    const std::string crashed = read("datas/cars.bas");
     EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "B2", "A3"}));
-    EXPECT_EQ(read("datas/cars.bas"), after);  // brought up to its journal, for good
+    EXPECT_EQ(read("datas/cars.bas"), crashed);  // a reader writes nothing
+    // The next writer plays it in for good and clears it.
+    ASSERT_TRUE(Table(cars()).append(car("A4")));
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "B2", "A3", "A4"}));
+    EXPECT_EQ(read("datas/cars.bas").substr(0, after.size()).substr(6), after.substr(6));
+    EXPECT_FALSE(journalHoldsEntry());
   }
 }
 
-// A table put back from a copy holds records the journal never wrote: they
-// are not taken for torn writes.
-TEST_F(JournalTest, RecordsTheJournalDidNotWriteAreLeftAlone) {
-  makeCars({car("C1"), car("C2"), car("C3", "z")});
-  const std::string copy = read("datas/cars.bas");
+// A folder this user may only read (a read-only medium, a copy) reads as the
+// update left it.
+TEST_F(JournalTest, AReaderThatMayNotWriteWorksTheJournalOutInMemory) {
   updateA2();
-  write("datas/cars.bas", copy);
-  EXPECT_EQ(numbers(), (std::vector<std::string>{"C1", "C2", "C3"}));
-  EXPECT_EQ(read("datas/cars.bas"), copy);
+  putRecord(1, record(before, 1));
+  FaultFiles readOnly(store::systemFileLayer());
+  readOnly.refuseWrites();
+  store::ScopedFileLayer scope(readOnly);
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "B2", "A3"}));
+  EXPECT_EQ(Table(cars()).contains("number", "B2"), true);
+  EXPECT_EQ(Table(cars()).contains("number", "A2"), false);
+}
+
+// A journal is played only into the table as it was when the entry was
+// written: anything else is left as it is, for readers and writers, and the
+// handle tells of it.
+TEST_F(JournalTest, AJournalNotWrittenForTheTableAsItIsIsLeftAlone) {
+  const struct {
+    const char* name;
+    std::function<std::string(const std::string& crashed, const std::string& before)> table;
+  } cases[] = {
+      {"a copy with one more record",
+       [](const std::string&, const std::string& b) { return b + b.substr(kHeader, kWidth); }},
+      {"a copy whose neighbouring record differs",
+       [](const std::string& crashed, const std::string&) {
+         std::string t = crashed;
+         t[kHeader + 10] = 'Z';  // in record 0's model
+         return t;
+       }},
+      {"a copy whose record holds other bytes",
+       [](const std::string& crashed, const std::string&) {
+         std::string t = crashed;
+         t[kHeader + kWidth + 60] = 'Q';  // in record 1's number, neither old nor new
+         return t;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path("datas"));
+    std::filesystem::create_directory(path("datas"));
+    updateA2();
+    putRecord(1, record(before, 1));
+    const std::string table = c.table(read("datas/cars.bas"), before);
+    write("datas/cars.bas", table);
+    const std::string journal = read(kJournal);
+    const std::vector<std::string> asItIs = numbers();
+    EXPECT_EQ(std::count(asItIs.begin(), asItIs.end(), "B2"), 0);
+    EXPECT_NE(Table(cars()).refusedJournal().find(".cars.bas.journal: "), std::string::npos);
+    EXPECT_FALSE(Table(cars()).update(car("C3"), "number", "A3"));
+    EXPECT_NE(store::lastError().find(".cars.bas.journal"), std::string::npos) << store::lastError();
+    EXPECT_EQ(read("datas/cars.bas"), table);
+    EXPECT_EQ(read(kJournal), journal);
+  }
 }
 
 // An entry a crash cut short belonged to an update that had not touched the
-// table yet; the next update writes its own entry after the good ones.
+// table yet: no reader plays it, and the next update writes over it and works.
 TEST_F(JournalTest, AnEntryCutShortIsNoChangeAndTheNextUpdateWorks) {
   updateA2();
+  putRecord(1, record(before, 1));
   const std::string entry = read(kJournal);
-  ASSERT_TRUE(Table(cars()).update(car("B3"), "number", "A3"));
-  const std::string two = read(kJournal);
-  ASSERT_EQ(two.size(), 2 * entry.size());
-  write(kJournal, two.substr(0, two.size() - 10));
-  putRecord(2, record(after, 2));  // the cut entry's record as it was
-  EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "B2", "A3"}));
+  write(kJournal, entry.substr(0, entry.size() - 10));
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "A2", "A3"}));
+  EXPECT_EQ(Table(cars()).refusedJournal(), "");
   ASSERT_TRUE(Table(cars()).update(car("C3"), "number", "A3"));
-  EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "B2", "C3"}));
-  EXPECT_EQ(read(kJournal).size(), 2 * entry.size());
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "A2", "C3"}));
+  EXPECT_FALSE(journalHoldsEntry());
+}
+
+// The entry's check, recomputed after a test changed its bytes.
+void resealEntry(std::string& entry) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::size_t i = 0; i + 8 < entry.size(); ++i)
+    h = (h ^ static_cast<unsigned char>(entry[i])) * 0x100000001b3ull;
+  for (std::size_t i = 0; i < 8; ++i) entry[entry.size() - 1 - i] = static_cast<char>((h >> (8 * i)) & 0xFF);
+}
+
+// Only a journal that is the table's is played: its owner may write the
+// table, it has no other name, and it keeps every record's id.
+TEST_F(JournalTest, AJournalThatIsNotTheTablesIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+  const uid_t stranger = 4321;
+  const gid_t group = 4322;
+  const struct {
+    const char* name;
+    mode_t tableMode;
+    std::function<void(const std::string& journal)> plant;
+    bool played;
+  } cases[] = {
+      {"another user's, on a table only its owner writes", 0644,
+       [&](const std::string& j) { ASSERT_EQ(chown(j.c_str(), stranger, stranger), 0); }, false},
+      {"a member's of the group, on a table its group writes", 0664,
+       [&](const std::string& j) { ASSERT_EQ(chown(j.c_str(), stranger, group), 0); }, true},
+      {"another group's, on a table its group writes", 0664,
+       [&](const std::string& j) { ASSERT_EQ(chown(j.c_str(), stranger, stranger), 0); }, false},
+      {"a hard link", 0644,
+       [&](const std::string& j) { ASSERT_EQ(link(j.c_str(), (j + ".second").c_str()), 0); }, false},
+      {"one changing the record's id", 0644,
+       [&](const std::string& j) {
+         std::ifstream in(j, std::ios::binary);
+         std::string entry((std::istreambuf_iterator<char>(in)), {});
+         entry[28 + kWidth + 1] ^= 1;  // the new record's id
+         resealEntry(entry);
+         std::ofstream(j, std::ios::binary | std::ios::trunc) << entry;
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path("datas"));
+    std::filesystem::create_directory(path("datas"));
+    updateA2();
+    putRecord(1, record(before, 1));
+    ASSERT_EQ(chown(cars().c_str(), 0, group), 0);
+    ASSERT_EQ(chmod(cars().c_str(), c.tableMode), 0);
+    c.plant(path(kJournal));
+    EXPECT_EQ(numbers(), (c.played ? std::vector<std::string>{"A1", "B2", "A3"}
+                                   : std::vector<std::string>{"A1", "A2", "A3"}));
+    EXPECT_EQ(Table(cars()).refusedJournal().empty(), c.played) << Table(cars()).refusedJournal();
+    const bool wrote = Table(cars()).append(car("A4")).ok();
+    EXPECT_TRUE(wrote);
+    EXPECT_EQ(journalHoldsEntry(), !c.played);
+    const std::vector<std::string> ids = {readAll(cars()).at(1).at(0)};
+    EXPECT_EQ(ids, std::vector<std::string>{"1"});
+  }
+}
+
+// The journal gets the table's mode, owner and group, whatever the writer's
+// umask: the table's other writers can read it and trust it. Kept for the
+// next update, it follows the table's mode when that changes.
+TEST_F(JournalTest, AJournalTakesTheTablesPermissions) {
+  makeCars({car("A1"), car("A2"), car("A3")});
+  const auto expectTheTables = [&](mode_t mode) {
+    struct stat table, journal;
+    ASSERT_EQ(stat(cars().c_str(), &table), 0);
+    ASSERT_EQ(stat(path(kJournal).c_str(), &journal), 0);
+    EXPECT_EQ(journal.st_mode & 07777, mode);
+    EXPECT_EQ(journal.st_uid, table.st_uid);
+    EXPECT_EQ(journal.st_gid, table.st_gid);
+  };
+  ASSERT_EQ(chmod(cars().c_str(), 0664), 0);
+  const mode_t mask = umask(077);
+  updateStoppedBeforeTableSync(cars(), car("B2"), "number", "A2");
+  expectTheTables(0664);
+  ASSERT_TRUE(Table(cars()).update(car("C2"), "number", "B2"));
+  expectTheTables(0664);
+  ASSERT_EQ(chmod(cars().c_str(), 0640), 0);
+  ASSERT_TRUE(Table(cars()).update(car("D2"), "number", "C2"));
+  umask(mask);
+  expectTheTables(0640);
+  EXPECT_FALSE(journalHoldsEntry());
+}
+
+// The journal a completed update leaves is written over by the next one
+// only while it is the table's own file: a hard link to another file, or a
+// file of other permissions, put in its place is replaced, and nothing is
+// written through it.
+TEST_F(JournalTest, TheNextUpdateWritesOnlyIntoAJournalThatIsTheTables) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& journal)> plant;
+  } cases[] = {
+      {"a hard link to another file",
+       [&](const std::string& j) {
+         std::filesystem::remove(j);
+         ASSERT_EQ(link(path("victim").c_str(), j.c_str()), 0);
+       }},
+      {"a file only its owner may read", [](const std::string& j) { ASSERT_EQ(chmod(j.c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path("datas"));
+    std::filesystem::create_directory(path("datas"));
+    write("victim", "not a journal");
+    makeCars({car("A1"), car("A2")});
+    ASSERT_EQ(chmod(cars().c_str(), 0644), 0);
+    ASSERT_TRUE(Table(cars()).update(car("B2"), "number", "A2"));
+    c.plant(path(kJournal));
+    ASSERT_TRUE(Table(cars()).update(car("C2"), "number", "B2")) << store::lastError();
+    EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "C2"}));
+    EXPECT_EQ(read("victim"), "not a journal");
+    struct stat journal;
+    ASSERT_EQ(stat(path(kJournal).c_str(), &journal), 0);
+    EXPECT_EQ(journal.st_nlink, 1u);
+    EXPECT_EQ(journal.st_mode & 07777, 0644u);
+    EXPECT_FALSE(journalHoldsEntry());
+  }
+}
+
+// A table made anew, here with other fields, takes no journal of the table
+// it replaced: entries of its own size go beside it.
+TEST_F(JournalTest, ATableMadeAnewWithOtherFieldsUpdatesNormally) {
+  makeCars({car("A1"), car("A2")});
+  ASSERT_TRUE(Table(cars()).update(car("B2"), "number", "A2"));
+  ASSERT_TRUE(Table(cars()).create(registry::districtsTable().fields));
+  EXPECT_FALSE(exists(kJournal));
+  ASSERT_TRUE(Table(cars()).append(row({{"district", "North"}})));
+  ASSERT_TRUE(Table(cars()).update(row({{"district", "South"}}), "district", "North")) << store::lastError();
+  EXPECT_EQ(Table(cars()).refusedJournal(), "");
+  EXPECT_EQ(readAll(cars()), (std::vector<Record>{{"0", "South"}}));
+}
+
+// A reader holds the lock only while it reads: a visitor that waits (on a
+// full pipe, on a user) keeps no writer out.
+TEST_F(JournalTest, AWaitingVisitorKeepsNoWriterOut) {
+  makeCars({car("A1"), car("A2"), car("A3")});
+  ScopedLockWait wait(std::chrono::milliseconds(100));
+  int visited = 0;
+  bool updated = false;
+  ASSERT_TRUE(Table(cars()).select("did", "2", [&](const store::Row&) {
+    if (visited++ == 0)
+      std::thread([&] { updated = Table(cars()).update(car("B3"), "number", "A3").ok(); }).join();
+    return true;
+  }));
+  EXPECT_EQ(visited, 3);
+  EXPECT_TRUE(updated) << store::lastError();
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "A2", "B3"}));
 }
 
 TEST_F(JournalTest, AJournalThatIsNoRegularFileIsRefusedAndNothingIsWrittenThroughIt) {

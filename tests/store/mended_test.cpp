@@ -141,6 +141,18 @@ TEST_F(MendedTest, AtTheLimitAppendTakesTheLowestFreeId) {
   EXPECT_EQ(toHex(read("datas/small.bas").substr(4, 2)), "ff ff");
 }
 
+// With 65535 free at the counter, append hands it out and the counter's two
+// bytes wrap to 0, as they always did; from there no id a record holds is
+// handed out.
+TEST_F(MendedTest, AtTheLimitWithItsIdFreeAppendTakesItAndTheCounterWraps) {
+  const std::string p = smallTable({0, 1, 3}, 65535);
+  ASSERT_TRUE(Table(p).append(row({{"v", "a"}})));
+  EXPECT_EQ(toHex(read("datas/small.bas").substr(4, 2)), "00 00");
+  ASSERT_TRUE(Table(p).append(row({{"v", "b"}})));
+  EXPECT_EQ(ids(p), (std::vector<std::string>{"0", "1", "3", "65535", "2"}));
+  EXPECT_EQ(toHex(read("datas/small.bas").substr(4, 2)), "00 03");
+}
+
 TEST_F(MendedTest, WhenEveryIdIsHeldAppendFailsAndWritesNothing) {
   std::vector<unsigned> all;
   for (unsigned i = 0; i <= 65535; ++i) all.push_back(i);
@@ -184,7 +196,7 @@ TEST_F(MendedTest, NoTemporaryFileOutlivesAnOperation) {
   ASSERT_TRUE(Table(cars()).update(car("B1"), "number", "A1"));
   ASSERT_TRUE(Table(cars()).remove("number", "A2"));
   ASSERT_TRUE(Table(cars()).append(car("A3")));
-  EXPECT_EQ(list(), (std::vector<std::string>{".cars.bas.lock", "cars.bas"}));
+  EXPECT_EQ(list(), (std::vector<std::string>{".cars.bas.journal", ".cars.bas.lock", "cars.bas"}));
 }
 
 TEST_F(MendedTest, TemporaryFilesLeftByACrashAreIgnoredThenCleared) {

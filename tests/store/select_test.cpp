@@ -138,7 +138,7 @@ TEST_F(SelectTest, SelectContainingIsASubstringSearch) {
   }
 }
 
-TEST_F(SelectTest, RowsHoldEveryFieldInOrderWithWidths) {
+TEST_F(SelectTest, RowsHoldEveryFieldInOrder) {
   const Table t(stations());
   RowList rows;
   EXPECT_TRUE(t.select(rows, "id", "2"));
@@ -146,9 +146,7 @@ TEST_F(SelectTest, RowsHoldEveryFieldInOrderWithWidths) {
   const auto& cells = rows[0].cells();
   ASSERT_EQ(cells.size(), 3u);
   EXPECT_EQ(cells[0].name, "id");
-  EXPECT_EQ(cells[0].width, 2);
   EXPECT_EQ(cells[1].name, "station");
-  EXPECT_EQ(cells[1].width, 50);
   EXPECT_EQ(cells[2].value, "21");
 }
 

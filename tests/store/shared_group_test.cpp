@@ -71,7 +71,10 @@ TEST_F(SharedGroupTest, EveryMemberCanWriteAfterAnotherMembersRewrite) {
       {12347, "append", [&] { return Table(cars()).append(car("C1")); }},
       {12347, "remove", [&] { return Table(cars()).remove("number", "A3"); }},
       {12346, "update", [&] { return Table(cars()).update(car("A1", "changed"), "number", "A1"); }},
+      {12347, "update", [&] { return Table(cars()).update(car("A1", "again"), "number", "A1"); }},
       {12345, "append", [&] { return Table(cars()).append(car("D1")); }},
+      {12345, "update", [&] { return Table(cars()).update(car("D1", "changed"), "number", "D1"); }},
+      {12346, "update", [&] { return Table(cars()).update(car("C1", "changed"), "number", "C1"); }},
   };
   for (const auto& turn : turns) {
     EXPECT_TRUE(asMember(turn.user, turn.op)) << "user " << turn.user << ": " << turn.what;
@@ -79,9 +82,14 @@ TEST_F(SharedGroupTest, EveryMemberCanWriteAfterAnotherMembersRewrite) {
     EXPECT_EQ(st.st_gid, kShared) << "after user " << turn.user << ": " << turn.what;
     EXPECT_EQ(st.st_mode & 07777, 0664u) << "after user " << turn.user << ": " << turn.what;
   }
-  std::vector<std::string> numbers;
-  for (const Record& r : readAll(cars())) numbers.push_back(r[2]);
-  EXPECT_EQ(numbers, (std::vector<std::string>{"A1", "C1", "D1"}));
+  std::vector<std::string> owners;
+  for (const Record& r : readAll(cars())) owners.push_back(r[2] + " " + r[3]);
+  EXPECT_EQ(owners, (std::vector<std::string>{"A1 again", "C1 changed", "D1 changed"}));
+  // The journal the updates take in turn is the table's: its mode and group.
+  struct stat journal {};
+  ASSERT_EQ(::stat(path("datas/.cars.bas.journal").c_str(), &journal), 0);
+  EXPECT_EQ(journal.st_gid, kShared);
+  EXPECT_EQ(journal.st_mode & 07777, 0664u);
 }
 
 }  // namespace

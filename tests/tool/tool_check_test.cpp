@@ -1,6 +1,7 @@
 // check: one small damaged folder per fault, the exact lines reported, and
 // a folder left exactly as it was.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -98,6 +99,29 @@ TEST_F(Check, ACleanFolderGivesNoLineAndStatus0) {
   EXPECT_EQ(r.err, "");
 }
 
+// The journal that completed updates leave beside the cars holds nothing:
+// check finds no fault, and the cars put back from a copy stay as the copy
+// has them, for check, dump and the next update.
+TEST_F(Check, CompletedUpdatesLeaveACleanFolderAndACopyPutBackStays) {
+  const Folder f = cleanFolder();
+  writeFolder(f);
+  for (const char* owner : {"owner=Sidorov", "owner=Petrov"})
+    ASSERT_EQ(run({"update", path("cars.bas"), "--where", "id=1", owner}).status, 0);
+  Result r = run({"check", path("")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+  write("cars.bas", *f.cars);
+  r = run({"check", path("")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(run({"dump", path("cars.bas")}).out.find("Petrov"), std::string::npos);
+  EXPECT_EQ(read("cars.bas"), *f.cars);
+  ASSERT_EQ(run({"update", path("cars.bas"), "--where", "id=0", "owner=Kuznetsov"}).status, 0);
+  const std::string dump = run({"dump", path("cars.bas")}).out;
+  EXPECT_NE(dump.find("Kuznetsov"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("Petrov"), std::string::npos) << dump;
+}
+
 struct Damage {
   const char* name;
   std::function<void(Folder&)> apply;
@@ -187,34 +211,66 @@ TEST_F(Check, EachFaultIsOneLineNamingTheTableAndRecord) {
 }
 
 // Ids at or above the counter are what append hands out next, unless the
-// counter is at its limit: then it hands out free ids below it.
-TEST_F(Check, AnIdAboveACounterAtItsLimitIsNoFault) {
-  Folder f = cleanFolder();
-  *f.models = header(kModelsHeader, 65535) + model(65535, "Волга") + model(3, "Москвич");
-  writeFolder(f);
-  const Result r = run({"check", path("")});
-  EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out, "");
+// counter is at its limit, or has wrapped round to 0 after handing out
+// 65535: append then hands out free ids below the ids held.
+TEST_F(Check, AnIdAboveACounterAtItsLimitOrWrappedIsNoFault) {
+  for (unsigned counter : {65535u, 0u, 2u}) {
+    SCOPED_TRACE(counter);
+    Folder f = cleanFolder();
+    *f.models = header(kModelsHeader, counter) + model(65535, "Волга") + model(3, "Москвич");
+    writeFolder(f);
+    const Result r = run({"check", path("")});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+  }
 }
 
-// A crash after an update's journal entry was synced, before its record
-// reached the table: check sees the table as every reader does, with the
-// entry played in, and writes nothing.
-TEST_F(Check, SeesWhatTheJournalCompletesAndWritesNothing) {
+// An update whose table write a file-size limit stops after its journal
+// entry was synced: the journal stays, as after a crash inside the update.
+// Check sees the table as every reader does, with the entry worked in, and
+// writes nothing; put back from a copy the table no longer fits the journal,
+// which check reports.
+TEST_F(Check, SeesWhatTheJournalCompletesAndReportsOneThatDoesNotFit) {
   Folder f = cleanFolder();
-  *f.cars = header(kCarsHeader, 2) + car(0, "А001", 0, 0) + car(1, "А001", 1, 1);
+  std::string cars = header(kCarsHeader, 9);
+  for (unsigned id = 0; id < 9; ++id) cars += car(id, "А00" + std::to_string(id), 0, 0);
+  *f.cars = cars;
   writeFolder(f);
-  const std::string lost = read("cars.bas");
-  ASSERT_EQ(run({"update", path("cars.bas"), "--where", "id=1", "number=А002"}).status, 0);
+  const auto smallFiles = [] {
+    const rlimit limit{1024, 1024};  // below the last record's offset
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  ASSERT_EQ(run({"update", path("cars.bas"), "--where", "id=8", "owner=Sidorov"}, smallFiles).status, 0);
   ASSERT_TRUE(exists(".cars.bas.journal"));
-  write("cars.bas", lost);  // the table without the update's write
+  ASSERT_EQ(read("cars.bas"), cars);
   const std::string journal = read(".cars.bas.journal");
 
-  const Result r = run({"check", path("")});
+  Result r = run({"check", path("")});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(read("cars.bas"), lost);
+  EXPECT_NE(run({"dump", path("cars.bas")}).out.find("Sidorov"), std::string::npos);
+  EXPECT_EQ(read("cars.bas"), cars);
   EXPECT_EQ(read(".cars.bas.journal"), journal);
+
+  write("cars.bas",
+        header(kCarsHeader, 10) + cars.substr(header(kCarsHeader, 9).size()) + car(9, "А009", 0, 0));
+  r = run({"check", path("")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, path("cars.bas") + ": journal refused: " + path(".cars.bas.journal") +
+                       ": the table has changed since it was written (it was put back from a copy, or "
+                       "rewritten); it is left as it is\n");
+  EXPECT_EQ(run({"dump", path("cars.bas")}).out.find("Sidorov"), std::string::npos);
+}
+
+// With no descriptor to spare, check gives the system's reason.
+TEST_F(Check, ATableThatCannotBeOpenedIsReportedWithTheSystemsReason) {
+  writeFolder(cleanFolder());
+  const Result r = run({"check", path("")}, [] {
+    const rlimit limit{4, 4};
+    setrlimit(RLIMIT_NOFILE, &limit);
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("districts.bas: cannot be read: Too many open files"), std::string::npos) << r.out;
 }
 
 TEST_F(Check, ATableThatIsNoRegularFileIsReportedWithoutWaiting) {

@@ -195,6 +195,7 @@ class CutWrites final : public store::FileLayer {
   bool size(store::FileId file, std::int64_t& size) override { return fs_.size(file, size); }
   bool truncate(store::FileId file, std::int64_t size) override { return fs_.truncate(file, size); }
   bool sync(store::FileId file) override { return fs_.sync(file); }
+  bool syncData(store::FileId file) override { return fs_.syncData(file); }
   bool syncDirectory(const std::string& dir) override { return fs_.syncDirectory(dir); }
   bool rename(const std::string& from, const std::string& to) override { return fs_.rename(from, to); }
   bool remove(const std::string& path) override { return fs_.remove(path); }
@@ -204,6 +205,7 @@ class CutWrites final : public store::FileLayer {
   bool copyPermissions(store::FileId from, store::FileId to) override {
     return fs_.copyPermissions(from, to);
   }
+  bool ownership(store::FileId file, store::FileOwnership& out) override { return fs_.ownership(file, out); }
   store::LockResult tryLock(store::FileId file, store::LockKind kind) override {
     return fs_.tryLock(file, kind);
   }

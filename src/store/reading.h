@@ -1,0 +1,57 @@
+#pragma once
+// How the store reads a table, shared by the table operations and the
+// inspection that `check` makes: the header, the records' layout, and the
+// records as the completed updates left them, read under the shared lock in
+// batches so that no caller's work on them ever happens under the lock.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/file_layer.h"
+#include "store/header.h"
+#include "store/table.h"
+
+namespace store::io {
+
+// The header at the start of the open file. False with the reason: not a
+// table, a damaged header, or the system's.
+bool readHeader(FileId file, Header& header);
+
+int recordWidthOf(const std::vector<FieldDef>& fields);
+// Where each field starts in a record.
+std::vector<std::size_t> offsetsOf(const std::vector<FieldDef>& fields);
+// Where the id fields start in a record.
+std::vector<std::size_t> idOffsetsOf(const std::vector<FieldDef>& fields);
+
+// A field's place in a record: nullptr when the fields have no such name.
+struct FieldAt {
+  const FieldDef* field = nullptr;
+  std::size_t offset = 0;
+};
+FieldAt fieldAt(const std::vector<FieldDef>& fields, const std::string& name);
+
+// The batches go up to this many bytes of records, so a reader's memory is
+// bounded whatever the file: every table of the registry (at most about
+// 10 MB) is read in one batch, under one hold of the lock.
+constexpr std::size_t kBatchBytes = 16 * 1024 * 1024;
+
+// The records of the table at `path` laid out by `fields` at `dataOffset`,
+// from the record at `next` on, that pass `keep`, as the completed updates
+// left them (a journal's entry worked out in memory), into `batch`: under
+// the shared lock, which is let go before it returns. It stops after about
+// kBatchBytes, or after `most` records; `next` is then where the next batch
+// starts, or -1 when the records are done. False when the table or its
+// journal cannot be read.
+bool readBatch(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
+               const std::function<bool(const unsigned char*)>& keep, std::size_t most, std::int64_t& next,
+               std::vector<unsigned char>& batch);
+
+// The journal beside the table at `path` that no operation plays in
+// (refused, or not this table's): its path and why; empty when there is none.
+// The caller holds the lock and has the table open.
+std::string refusedJournal(const std::string& path, FileId table, const Header& header);
+
+}  // namespace store::io
