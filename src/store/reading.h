@@ -16,9 +16,10 @@
 
 namespace store::io {
 
-// The header at the start of the open file. False with the reason: not a
-// table, a damaged header, or the system's.
-bool readHeader(FileId file, Header& header);
+// The header at the start of the open file; notATable when the file does
+// not begin with "AB" or its header is damaged (reason::kNotATable,
+// reason::kDamagedHeader), or the system's reason.
+Result<Header> readHeader(FileId file);
 
 int recordWidthOf(const std::vector<FieldDef>& fields);
 // Where each field starts in a record.
@@ -43,11 +44,11 @@ constexpr std::size_t kBatchBytes = 16 * 1024 * 1024;
 // left them (a journal's entry worked out in memory), into `batch`: under
 // the shared lock, which is let go before it returns. It stops after about
 // kBatchBytes, or after `most` records; `next` is then where the next batch
-// starts, or -1 when the records are done. False when the table or its
+// starts, or -1 when the records are done. A failure when the table or its
 // journal cannot be read.
-bool readBatch(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
-               const std::function<bool(const unsigned char*)>& keep, std::size_t most, std::int64_t& next,
-               std::vector<unsigned char>& batch);
+Status readBatch(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
+                 const std::function<bool(const unsigned char*)>& keep, std::size_t most, std::int64_t& next,
+                 std::vector<unsigned char>& batch);
 
 // The journal beside the table at `path` that no operation plays in
 // (refused, or not this table's): its path and why; empty when there is none.

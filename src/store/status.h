@@ -32,6 +32,18 @@ enum class Code {
   noMatch,       // no record holds the value
 };
 
+// Reasons of the store's own, shared by the file layers and the operations.
+namespace reason {
+inline constexpr const char* kNotRegular = "not a regular file";
+inline constexpr const char* kInUse = "in use by another program";
+inline constexpr const char* kNoFolder = "the folder does not exist";
+inline constexpr const char* kDamagedHeader = "damaged header";
+inline constexpr const char* kNotATable = "not a table (it does not begin with \"AB\")";
+inline constexpr const char* kAlreadyThere = "a file of that name is there already";
+inline constexpr const char* kNoMatch = "no record matches";
+inline constexpr const char* kEndedEarly = "the file ended early";
+}  // namespace reason
+
 class [[nodiscard]] Status {
  public:
   // Done.

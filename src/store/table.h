@@ -51,10 +51,10 @@ class Table {
   // table: it is no regular file, or does not begin with "AB", or its header
   // is damaged. A file that could not be read (in use, no permission, a
   // read error) is not known to be damaged.
-  bool damaged() const { return damaged_; }
+  bool damaged() const { return header_.code() == Code::notRegular || header_.code() == Code::notATable; }
   // When the handle was made, no file was in the table's place. A file that
   // could not be read is not known to be missing.
-  bool missing() const { return missing_; }
+  bool missing() const { return header_.code() == Code::notFound; }
   // Sum of the field widths; 0 without fields.
   int recordWidth() const;
   // Whole records in the file now; 0 when the handle has no fields.
@@ -142,19 +142,17 @@ class Table {
   int32_t idCounter() const { return idCounter_; }
 
  private:
-  bool make(const std::vector<FieldDef>& fields, bool onlyNew);
+  Status make(const std::vector<FieldDef>& fields, bool onlyNew);
   template <typename Test, typename Visit>
-  bool scanRows(const Test& test, const Visit& visit) const;
+  Status scanRows(const Test& test, const Visit& visit) const;
   template <typename Test>
-  bool scanValues(const Test& test, const ValuesVisitor& visit) const;
+  Status scanValues(const Test& test, const ValuesVisitor& visit) const;
 
   std::string path_;
   std::vector<FieldDef> fields_;
   int64_t dataOffset_ = 0;
   int32_t idCounter_ = 0;
   Status header_;
-  bool damaged_ = false;
-  bool missing_ = false;
   std::string refusedJournal_;
 };
 

@@ -12,7 +12,6 @@
 
 #include "fixture.h"
 #include "registry/schema.h"
-#include "store/error.h"
 
 namespace storetest {
 namespace {

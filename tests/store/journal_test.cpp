@@ -20,7 +20,6 @@
 
 #include "fixture.h"
 #include "registry/schema.h"
-#include "store/error.h"
 
 namespace storetest {
 namespace {
@@ -72,7 +71,7 @@ TEST_F(JournalTest, ACompletedUpdateLeavesTheTableAloneAsTheRegistry) {
   // holding nothing.
   const std::pair<const char*, const char*> changes[] = {{"A2", "B2"}, {"B2", "C2"}, {"C2", "B2"}};
   for (const auto& [from, to] : changes) {
-    ASSERT_TRUE(Table(cars()).update(car(to, "Sidorov"), "number", from)) << store::lastError();
+    ASSERT_TRUE(isDone(Table(cars()).update(car(to, "Sidorov"), "number", from)));
     EXPECT_TRUE(exists(kJournal));
     EXPECT_FALSE(journalHoldsEntry());
   }
@@ -167,8 +166,9 @@ TEST_F(JournalTest, AJournalNotWrittenForTheTableAsItIsIsLeftAlone) {
     const std::vector<std::string> asItIs = numbers();
     EXPECT_EQ(std::count(asItIs.begin(), asItIs.end(), "B2"), 0);
     EXPECT_NE(Table(cars()).refusedJournal().find(".cars.bas.journal: "), std::string::npos);
-    EXPECT_FALSE(Table(cars()).update(car("C3"), "number", "A3"));
-    EXPECT_NE(store::lastError().find(".cars.bas.journal"), std::string::npos) << store::lastError();
+    const store::Status updated = Table(cars()).update(car("C3"), "number", "A3");
+    EXPECT_FALSE(updated);
+    EXPECT_NE(updated.reason().find(".cars.bas.journal"), std::string::npos) << updated.reason();
     EXPECT_EQ(read("datas/cars.bas"), table);
     EXPECT_EQ(read(kJournal), journal);
   }
@@ -297,7 +297,7 @@ TEST_F(JournalTest, TheNextUpdateWritesOnlyIntoAJournalThatIsTheTables) {
     ASSERT_EQ(chmod(cars().c_str(), 0644), 0);
     ASSERT_TRUE(Table(cars()).update(car("B2"), "number", "A2"));
     c.plant(path(kJournal));
-    ASSERT_TRUE(Table(cars()).update(car("C2"), "number", "B2")) << store::lastError();
+    ASSERT_TRUE(isDone(Table(cars()).update(car("C2"), "number", "B2")));
     EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "C2"}));
     EXPECT_EQ(read("victim"), "not a journal");
     struct stat journal;
@@ -316,7 +316,7 @@ TEST_F(JournalTest, ATableMadeAnewWithOtherFieldsUpdatesNormally) {
   ASSERT_TRUE(Table(cars()).create(registry::districtsTable().fields));
   EXPECT_FALSE(exists(kJournal));
   ASSERT_TRUE(Table(cars()).append(row({{"district", "North"}})));
-  ASSERT_TRUE(Table(cars()).update(row({{"district", "South"}}), "district", "North")) << store::lastError();
+  ASSERT_TRUE(isDone(Table(cars()).update(row({{"district", "South"}}), "district", "North")));
   EXPECT_EQ(Table(cars()).refusedJournal(), "");
   EXPECT_EQ(readAll(cars()), (std::vector<Record>{{"0", "South"}}));
 }
@@ -327,14 +327,14 @@ TEST_F(JournalTest, AWaitingVisitorKeepsNoWriterOut) {
   makeCars({car("A1"), car("A2"), car("A3")});
   ScopedLockWait wait(std::chrono::milliseconds(100));
   int visited = 0;
-  bool updated = false;
+  store::Status updated = store::Status::failure("not run");
   ASSERT_TRUE(Table(cars()).select("did", "2", [&](const store::Row&) {
     if (visited++ == 0)
-      std::thread([&] { updated = Table(cars()).update(car("B3"), "number", "A3").ok(); }).join();
+      std::thread([&] { updated = Table(cars()).update(car("B3"), "number", "A3"); }).join();
     return true;
   }));
   EXPECT_EQ(visited, 3);
-  EXPECT_TRUE(updated) << store::lastError();
+  EXPECT_TRUE(isDone(updated));
   EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "A2", "B3"}));
 }
 

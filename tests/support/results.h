@@ -34,6 +34,13 @@ void PrintTo(const Result<T>& result, std::ostream* out) {
   }
 }
 
+// A status as an assertion, for EXPECT_TRUE(isDone(...)): a failure shows
+// its reason.
+inline ::testing::AssertionResult isDone(const Status& status) {
+  if (status) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "failed: " << status.reason();
+}
+
 // The value of a result the test needs: a failure fails the test with its
 // reason and gives a value-initialized T.
 template <class T>
