@@ -101,7 +101,7 @@ void clearLeftovers(const SidePaths& side) {
 }
 
 Status File::open(const std::string& path, OpenMode mode) {
-  static_cast<void>(close());  // only what the caller let go of
+  static_cast<void>(close());  // what this held before goes, as a destroyed File's does
   Result<FileId> opened = fileLayer().open(path, mode);
   if (!opened) return opened.status();
   id_ = *opened;

@@ -55,6 +55,7 @@ void CSearchDlg::DoDataExchange(ui::CDataExchange& dx) {
 bool CSearchDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
 
+  // A table that cannot be made, or read, lists no models.
   static_cast<void>(registry::ensureTable(registry::modelsTable()));
   for (const registry::Model& model : readOrEmpty(registry::allModels())) m_modelCombo->AddString(model.name);
 

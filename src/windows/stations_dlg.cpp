@@ -29,6 +29,7 @@ void CStationsDlg::DoDataExchange(ui::CDataExchange& dx) {
 // only once a district is chosen.
 bool CStationsDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
+  // A table that cannot be made reads as one without districts.
   static_cast<void>(registry::ensureTable(registry::districtsTable()));
   registry::Result<std::vector<registry::District>> districts = registry::allDistricts();
   // Districts that cannot be read are not taken for none: the box says why.
