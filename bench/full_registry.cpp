@@ -54,7 +54,7 @@ void putText(std::string& out, const std::string& value, std::size_t width) {
 // A new table through the store, then its records appended as bytes and the
 // counter set to the number of records.
 void makeTable(const registry::TableSchema& schema, const std::string& records, int count) {
-  store::Table(schema.path()).create(schema.fields);
+  if (!store::Table(schema.path()).create(schema.fields)) std::abort();
   std::string bytes;
   {
     std::FILE* f = std::fopen(schema.path().c_str(), "rb");

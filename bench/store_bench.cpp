@@ -85,8 +85,9 @@ void BM_SelectStation(benchmark::State& state) {
   const std::string station = std::to_string(big ? bench::kBigStation : bench::kSmallStation);
   for (auto _ : state) {
     store::RowList rows;
-    store::Table(registry.carsPath()).select(rows, "cid", station);
-    if (static_cast<long>(rows.size()) != state.range(0)) state.SkipWithError("wrong rows");
+    if (!store::Table(registry.carsPath()).select(rows, "cid", station) ||
+        static_cast<long>(rows.size()) != state.range(0))
+      state.SkipWithError("wrong rows");
     benchmark::DoNotOptimize(rows);
   }
 }
@@ -99,8 +100,9 @@ void BM_SelectAll(benchmark::State& state) {
   const FullRegistry registry;
   for (auto _ : state) {
     store::RowList rows;
-    store::Table(registry.carsPath()).selectContaining(rows, "id", "");
-    if (rows.size() != static_cast<std::size_t>(bench::kCars)) state.SkipWithError("wrong rows");
+    if (!store::Table(registry.carsPath()).selectContaining(rows, "id", "") ||
+        rows.size() != static_cast<std::size_t>(bench::kCars))
+      state.SkipWithError("wrong rows");
     benchmark::DoNotOptimize(rows);
   }
 }
@@ -151,8 +153,8 @@ void BM_RemoveDistrict(benchmark::State& state) {
   for (auto _ : state) {
     if (!store::Table(registry.carsPath()).remove("did", district)) state.SkipWithError("remove failed");
     state.PauseTiming();
-    if (store::Table(registry.carsPath()).recordCount() != bench::kCars - bench::kDistrictCars)
-      state.SkipWithError("wrong cars removed");
+    const store::Result<long> left = store::Table(registry.carsPath()).recordCount();
+    if (!left || *left != bench::kCars - bench::kDistrictCars) state.SkipWithError("wrong cars removed");
     registry.restoreCars();
     state.ResumeTiming();
   }

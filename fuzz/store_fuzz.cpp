@@ -419,10 +419,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Input rowInput{reinterpret_cast<const std::uint8_t*>(values.data()), values.size()};
 
   store::Table table(path);
-  require(table.exists() == (old && old->size() >= 2 && old->compare(0, 2, "AB") == 0),
+  require(table.exists().ok() == (old && old->size() >= 2 && old->compare(0, 2, "AB") == 0),
           "exists() is not the magic test");
   if (!before.hasHeader) require(table.fields().empty(), "a handle has fields without a header");
-  if (before.hasHeader && table.exists()) {
+  if (before.hasHeader && table.exists().ok()) {
     require(store::sameLayout(table.fields(), before.header.fields), "the handle read other fields");
     require(table.idCounter() == before.header.idCounter, "the handle read another counter");
   }
@@ -435,7 +435,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto written = [&] {
     fault.reset();
     std::error_code ec;
-    if (fs::exists(folder() / ".t.bas.journal", ec)) store::Table(path).remove("nofield", "x");
+    if (fs::exists(folder() / ".t.bas.journal", ec))
+      static_cast<void>(store::Table(path).remove("nofield", "x"));
     return readFile(path);
   };
   switch ((op & 0x3F) % 8) {
@@ -443,17 +444,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1: {
       store::RowList rows;
       const bool containing = (op & 0x3F) % 8 == 1;
-      if (containing)
-        table.selectContaining(rows, field, value);
-      else
-        table.select(rows, field, value);
+      const store::Status read =
+          containing ? table.selectContaining(rows, field, value) : table.select(rows, field, value);
+      require(read.ok() || !before.hasHeader, "a scan of a table with a header failed");
       checkScan(before, rows, field, containing, value);
       require(readFile(path) == old, "a scan changed the file");
       break;
     }
     case 2: {
-      const long count = table.recordCount();
-      require(count == static_cast<long>(before.usable() ? before.records.size() : 0),
+      const store::Result<long> count = table.recordCount();
+      require(count.ok() ? *count == static_cast<long>(before.usable() ? before.records.size() : 0)
+                         : !before.hasHeader,
               "recordCount is wrong");
       require(readFile(path) == old, "counting changed the file");
       break;
@@ -461,14 +462,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 3: {
       const std::vector<store::FieldDef> fields = makeFields(rowInput);
       wrote = true;
-      ok = table.create(fields);
+      ok = table.create(fields).ok();
       checkCreate(fields, old, written(), ok);
       break;
     }
     case 4: {
       const MadeRow made = makeRow(before, rowInput);
       wrote = true;
-      ok = table.append(made.row);
+      ok = table.append(made.row).ok();
       const std::optional<std::string> now = written();
       require(now.has_value() == old.has_value(), "append made or lost the file");
       if (now) checkAppend(before, *old, *now, made, ok);
@@ -477,7 +478,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 5: {
       const MadeRow made = makeRow(before, rowInput);
       wrote = true;
-      ok = table.update(made.row, field, value);
+      ok = table.update(made.row, field, value).ok();
       const std::optional<std::string> now = written();
       require(now.has_value() == old.has_value(), "update made or lost the file");
       if (now) checkUpdate(before, *old, *now, made, field, value, ok);
@@ -485,7 +486,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 6: {
       wrote = true;
-      ok = table.remove(field, value);
+      ok = table.remove(field, value).ok();
       const std::optional<std::string> now = written();
       require(now.has_value() == old.has_value(), "remove made or lost the file");
       if (now) checkRemove(before, *old, *now, field, {value}, ok);
@@ -497,7 +498,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!before.records.empty())
         any[1] = before.valueOf(before.records[(valueChoice + 1u) % before.records.size()], field);
       wrote = true;
-      ok = table.removeAny(field, any);
+      ok = table.removeAny(field, any).ok();
       const std::optional<std::string> now = written();
       require(now.has_value() == old.has_value(), "removeAny made or lost the file");
       if (now) checkRemove(before, *old, *now, field, any, ok);
@@ -512,7 +513,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // nothing succeeds, changes nothing and leaves nothing beside.
   if (faulted && wrote && !ok && before.usable()) {
     const std::optional<std::string> failed = readFile(path);
-    require(store::Table(path).remove("nofield", "x"), "the write after a failed one failed");
+    require(store::Table(path).remove("nofield", "x").ok(), "the write after a failed one failed");
     require(readFile(path) == failed, "the write after a failed one changed the table");
     requireNothingBeside();
   }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "registry/schema.h"
-#include "store/error.h"
 #include "store/layout.h"
 #include "verbs.h"
 
@@ -47,7 +46,8 @@ int runCreate(const Args& args) {
     fields.emplace_back(name, static_cast<int32_t>(width), key);
   }
   store::Table table(file);
-  if (!table.create(fields)) return failure(file, "cannot be created: " + store::lastError());
+  const store::Status created = table.create(fields);
+  if (!created) return failure(file, "cannot be created: " + created.reason());
   return kOk;
 }
 
@@ -65,7 +65,8 @@ int runCreateRegistry(const Args& args) {
   for (const auto* s : schemas) {
     const std::string path = s->pathIn(dir);
     store::Table table(path);
-    if (!table.create(s->fields)) return failure(path, "cannot be created: " + store::lastError());
+    const store::Status created = table.create(s->fields);
+    if (!created) return failure(path, "cannot be created: " + created.reason());
   }
   return kOk;
 }

@@ -11,7 +11,7 @@
 #include "registry/bulk.h"
 #include "registry/records.h"
 #include "registry/schema.h"
-#include "registry/writes.h"
+#include "registry/status.h"
 #include "text/cp1251.h"
 #include "verbs.h"
 
@@ -112,9 +112,11 @@ int failed(const std::string& path, const std::string& reason) {
 
 // A new table holding the records in order, written in one append.
 template <class Record>
-bool writeTable(const std::string& datas, const registry::TableSchema& schema,
-                const std::vector<Record>& records) {
-  return registry::createTableIn(datas, schema) && registry::appendAll(datas, records);
+registry::Status writeTable(const std::string& datas, const registry::TableSchema& schema,
+                            const std::vector<Record>& records) {
+  const registry::Status created = registry::createTableIn(datas, schema);
+  if (!created) return created;
+  return registry::appendAll(datas, records);
 }
 
 }  // namespace
@@ -154,10 +156,12 @@ int runDemo(const Args& args) {
   }
   const std::string dir = datas.string();
   const registry::FolderHold hold(dir);
-  if (!hold) return failed(dir, registry::lastFailure());
-  if (!writeTable(dir, *schemas[0], districts) || !writeTable(dir, *schemas[1], stations) ||
-      !writeTable(dir, *schemas[2], models) || !writeTable(dir, *schemas[3], cars))
-    return failed(dir, "cannot be written: " + registry::lastFailure());
+  if (!hold) return failed(dir, hold.status().reason());
+  registry::Status written = writeTable(dir, *schemas[0], districts);
+  if (written) written = writeTable(dir, *schemas[1], stations);
+  if (written) written = writeTable(dir, *schemas[2], models);
+  if (written) written = writeTable(dir, *schemas[3], cars);
+  if (!written) return failed(dir, "cannot be written: " + written.reason());
   std::cout << "A sample registry in " << datas.string() << ": " << districts.size() << " districts, "
             << stations.size() << " stations, " << models.size() << " models, " << cars.size() << " cars\n";
   return kOk;

@@ -21,7 +21,7 @@
 #include "registry/bulk.h"
 #include "registry/records.h"
 #include "registry/schema.h"
-#include "registry/writes.h"
+#include "registry/status.h"
 #include "registry_folder.h"
 #include "text/cp1251.h"
 #include "verbs.h"
@@ -300,24 +300,24 @@ void plan(const RegistryFolder& folder, const std::vector<Line>& lines, Plan& ou
 // table's new records go in one append, in the file's order; the ids are
 // chosen as single appends would, and the new districts' and stations' ids
 // are those the store reports.
-bool write(const std::string& dir, const Plan& plan, const std::vector<Line>& lines) {
+registry::Status write(const std::string& dir, const Plan& plan, const std::vector<Line>& lines) {
   std::vector<registry::Model> models;
   models.reserve(plan.models.size());
   for (const std::string& name : plan.models) models.push_back(registry::Model{-1, name});
-  if (!registry::appendAll(dir, models)) return false;
+  if (const registry::Status added = registry::appendAll(dir, models); !added) return added;
 
   std::vector<registry::District> districts;
   districts.reserve(plan.districts.size());
   for (const std::string& name : plan.districts) districts.push_back(registry::District{-1, name});
   std::vector<int> districtIds;
-  if (!registry::appendAll(dir, districts, &districtIds)) return false;
+  if (const registry::Status added = registry::appendAll(dir, districts, &districtIds); !added) return added;
 
   std::vector<registry::Station> stations;
   stations.reserve(plan.stations.size());
   for (const auto& [district, name] : plan.stations)
     stations.push_back(registry::Station{-1, name, resolved(district, districtIds)});
   std::vector<int> stationIds;
-  if (!registry::appendAll(dir, stations, &stationIds)) return false;
+  if (const registry::Status added = registry::appendAll(dir, stations, &stationIds); !added) return added;
 
   std::vector<registry::Car> cars;
   cars.reserve(lines.size());
@@ -363,7 +363,7 @@ int import(const std::string& dir, const std::string& file) {
   // is read: no other program writes between the checks and the writes they
   // allow, and a reader sees none of the import or all of it.
   const registry::FolderHold hold(dir);
-  if (!hold) return failed(dir, registry::lastFailure());
+  if (!hold) return failed(dir, hold.status().reason());
   RegistryFolder folder;
   if (!readRegistryFolder(dir, folder)) return kFailed;
 
@@ -383,22 +383,24 @@ int import(const std::string& dir, const std::string& file) {
     return kFailed;
   }
 
-  registry::FolderMark mark;
-  if (!registry::ensureFolder(dir) || !registry::markFolder(dir, mark))
-    return failed(dir, registry::lastFailure());
+  if (const registry::Status ensured = registry::ensureFolder(dir); !ensured)
+    return failed(dir, ensured.reason());
+  const registry::Result<registry::FolderMark> mark = registry::markFolder(dir);
+  if (!mark) return failed(dir, mark.status().reason());
   std::string reason;
   try {
-    if (write(dir, planned, lines)) {
+    const registry::Status written = write(dir, planned, lines);
+    if (written) {
       std::cout << "imported " << lines.size() << " cars; added " << planned.districts.size()
                 << " districts, " << planned.stations.size() << " stations, " << planned.models.size()
                 << " models\n";
       return kOk;
     }
-    reason = registry::lastFailure();
+    reason = written.reason();
   } catch (const std::bad_alloc&) {
     reason = "out of memory";
   }
-  const bool undone = registry::restoreFolder(dir, mark);
+  const bool undone = registry::restoreFolder(dir, *mark).ok();
   std::cerr << "carbook-tool: " << dir << ": the store could not write the import (" << reason << "); "
             << (undone ? "nothing imported\n"
                        : "what was written could not all be taken back: carbook-tool check " + dir +

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "registry/schema.h"
-#include "store/error.h"
 #include "store/file_layer.h"
 #include "store/table_io.h"
 #include "verbs.h"
@@ -50,23 +49,25 @@ int replaceWhole(const std::string& file, const std::string& text) {
   store::FileLayer& files = store::fileLayer();
   std::string temporary;
   store::io::File out;
+  store::Status made;
   // A name already there (planted or not) is never reused: another is drawn.
   for (int attempt = 0; attempt < 8 && !out.isOpen(); ++attempt) {
     temporary = temporaryName(file);
-    store::OpenError error = store::OpenError::none;
-    out = store::io::File(temporary, store::OpenMode::createNew, &error);
-    if (!out.isOpen() && error != store::OpenError::exists) break;
+    made = out.open(temporary, store::OpenMode::createNew);
+    if (!made && made.code() != store::Code::alreadyThere) break;
   }
-  if (!out.isOpen()) return failure(file, "cannot be written: " + store::lastError());
+  if (!out.isOpen()) return failure(file, "cannot be written: " + made.reason());
   store::io::Sink sink(out.id());
-  bool written = sink.put(text.data(), text.size()) && sink.flush() && files.sync(out.id()) &&
-                 files.copyPermissions(store::kNoFile, out.id());
-  written = out.close() && written;
-  written = written && files.rename(temporary, file);
+  store::Status written = sink.put(text.data(), text.size());
+  if (written) written = sink.flush();
+  if (written) written = files.sync(out.id());
+  if (written) written = files.copyPermissions(store::kNoFile, out.id());
+  const store::Status closed = out.close();
+  if (written) written = closed;
+  if (written) written = files.rename(temporary, file);
   if (written) return kOk;
-  const std::string reason = store::lastError();
-  files.remove(temporary);
-  return failure(file, "cannot be written: " + reason);
+  static_cast<void>(files.remove(temporary));  // the failure told is the write's
+  return failure(file, "cannot be written: " + written.reason());
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "output.h"
-#include "store/error.h"
 #include "text/cp1251.h"
 #include "verbs.h"
 
@@ -21,7 +20,7 @@ namespace fs = std::filesystem;
 // lock and written once it has let the lock go: a reader whose output
 // waits (a full pipe, a pager) never keeps a writer of the table waiting.
 int printRows(const store::Table& table, Format format,
-              const std::function<bool(const store::Table::RowVisitor&)>& scan) {
+              const std::function<store::Status(const store::Table::RowVisitor&)>& scan) {
   std::vector<Column> columns;
   for (const auto& f : table.fields()) columns.push_back({text::toUtf8(f.name), f.isNumber()});
   RecordWriter writer(format, columns);
@@ -29,7 +28,7 @@ int printRows(const store::Table& table, Format format,
   bool kept = spool.add(writer.begin());
   if (!kept) return failure(table.path(), spool.error());
   Record r;
-  const bool read = scan([&](const store::Row& row) {
+  const store::Status read = scan([&](const store::Row& row) {
     r.clear();
     for (const store::Cell& c : row.cells()) r.push_back(text::toUtf8(c.value));
     r.resize(columns.size());
@@ -37,9 +36,8 @@ int printRows(const store::Table& table, Format format,
     return kept;
   });
   if (!read) {
-    const std::string reason = store::lastError();
     emit(spool);
-    return failure(table.path(), "cannot read every record: " + reason);
+    return failure(table.path(), "cannot read every record: " + read.reason());
   }
   if (!kept || !spool.add(writer.end())) return failure(table.path(), spool.error());
   return emit(spool);
@@ -73,7 +71,9 @@ int runInfo(const Args& args) {
     fields += (i ? " " : "") + fieldSpec(f);
     if (f.key && keyIndex == "none") keyIndex = std::to_string(i);
   }
-  const long records = table.recordCount();
+  const store::Result<long> counted = table.recordCount();
+  if (!counted) return failure(file, "cannot read its size: " + counted.status().reason());
+  const long records = *counted;
   std::error_code ec;
   const auto size = fs::file_size(file, ec);
   if (ec) return failure(file, "cannot read its size: " + ec.message());

@@ -6,7 +6,6 @@
 #include <set>
 #include <system_error>
 
-#include "store/error.h"
 #include "store/layout.h"
 #include "text/cp1251.h"
 
@@ -56,10 +55,10 @@ std::optional<store::Table> openTable(const std::string& file) {
     failure(file, "is a folder, not a table file");
     return std::nullopt;
   }
-  store::setLastError("damaged header (it declares no fields)");  // what a header of no fields leaves
   store::Table table(file);
   if (!table.fields().empty()) return table;
-  failure(file, store::lastError());
+  const store::Status& header = table.headerStatus();
+  failure(file, header ? "damaged header (it declares no fields)" : header.reason());
   return std::nullopt;
 }
 

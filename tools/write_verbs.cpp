@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "store/error.h"
 #include "store/write_scope.h"
 #include "verbs.h"
 
@@ -20,7 +19,8 @@ int runAppend(const Args& args) {
   // Fields not given are written as the store writes them: "Empty" or 0.
   store::Row row;
   for (const Assignment& a : values) row.add(a.field->name, a.field->width).setValue(a.value);
-  if (!table.append(row)) return failure(file, "cannot append the record: " + store::lastError());
+  const store::Status appended = table.append(row);
+  if (!appended) return failure(file, "cannot append the record: " + appended.reason());
   return kOk;
 }
 
@@ -38,7 +38,7 @@ int runUpdate(const Args& args) {
   // another program makes to it in between cannot be lost.
   // (A header changed since the table was opened makes the update fail.)
   store::WriteScope scope(*opened);
-  if (!scope) return failure(file, store::lastError());
+  if (!scope) return failure(file, scope.status().reason());
   store::Table& table = *opened;
 
   // The store rewrites every field of the record and writes "Empty" or 0 for
@@ -47,11 +47,11 @@ int runUpdate(const Args& args) {
   // number key is in the row too; the store never writes it.)
   // A read that fails says why: it is not taken for "no such record".
   std::optional<store::Row> current;
-  const bool read = table.select(whereField, whereValue, [&current](const store::Row& match) {
+  const store::Status read = table.select(whereField, whereValue, [&current](const store::Row& match) {
     current = match;
     return false;  // the first match is the one the store rewrites
   });
-  if (!read) return failure(file, "cannot read the record: " + store::lastError());
+  if (!read) return failure(file, "cannot read the record: " + read.reason());
   if (!current) return failure(file, "no record where " + *args.where);
   store::Row row;
   for (const auto& f : table.fields()) {
@@ -61,8 +61,8 @@ int runUpdate(const Args& args) {
     }
     row.add(f.name, f.width).setValue(value);
   }
-  if (!table.update(row, whereField, whereValue))
-    return failure(file, "cannot update the record: " + store::lastError());
+  const store::Status updated = table.update(row, whereField, whereValue);
+  if (!updated) return failure(file, "cannot update the record: " + updated.reason());
   return kOk;
 }
 
@@ -73,8 +73,8 @@ int runRemove(const Args& args) {
   store::Table& table = *opened;
   std::string whereField, whereValue;
   if (!parseWhere(table, file, args, whereField, whereValue)) return kUsage;
-  if (!table.remove(whereField, whereValue))
-    return failure(file, "cannot remove the records: " + store::lastError());
+  const store::Status removed = table.remove(whereField, whereValue);
+  if (!removed) return failure(file, "cannot remove the records: " + removed.reason());
   return kOk;
 }
 

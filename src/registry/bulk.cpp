@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "store/error.h"
 #include "store/table.h"
 
 namespace registry {
@@ -21,9 +20,8 @@ std::vector<std::string> pathsIn(const std::string& dir) {
 }
 
 // A table's file that is there but is not the registry's table.
-bool refuseDamaged(const std::string& path) {
-  store::setLastError(path + " is damaged: it is not the registry's table, and is left as it is");
-  return false;
+Status refuseDamaged(const std::string& path) {
+  return Status::failure(path + " is damaged: it is not the registry's table, and is left as it is");
 }
 
 const TableSchema& schemaOf(const District&) {
@@ -41,109 +39,129 @@ const TableSchema& schemaOf(const Car&) {
 
 // The ids of the table's records in file order; the key is the first field
 // of every registry table.
-bool idsOf(const store::Table& table, std::vector<int>& ids) {
-  return table.selectContainingValues(field::kId, "", [&ids](const store::Table::Values& values) {
-    ids.push_back(values.number(0));
-    return true;
-  });
+Result<std::vector<int>> idsOf(const store::Table& table) {
+  std::vector<int> ids;
+  const Status read =
+      table.selectContainingValues(field::kId, "", [&ids](const store::Table::Values& values) {
+        ids.push_back(values.number(0));
+        return true;
+      });
+  if (!read) return read;
+  return ids;
 }
 
-bool markTable(const std::string& dir, const TableSchema& table, TableMark& out) {
+Result<TableMark> markTable(const std::string& dir, const TableSchema& table) {
   const store::Table handle(table.pathIn(dir));
   if (!table.laysOut(handle)) return refuseDamaged(handle.path());
-  std::vector<int> ids;
-  if (!idsOf(handle, ids)) return false;
-  out.held.assign(65536, false);
-  for (int id : ids) out.held[static_cast<std::size_t>(id)] = true;
-  out.counter = static_cast<std::uint16_t>(handle.idCounter());
-  return true;
+  const Result<std::vector<int>> ids = idsOf(handle);
+  if (!ids) return ids.status();
+  TableMark mark;
+  mark.held.assign(65536, false);
+  for (int id : *ids) mark.held[static_cast<std::size_t>(id)] = true;
+  mark.counter = static_cast<std::uint16_t>(handle.idCounter());
+  return mark;
 }
 
-bool restoreTable(const std::string& dir, const TableSchema& table, const TableMark& mark) {
+Status restoreTable(const std::string& dir, const TableSchema& table, const TableMark& mark) {
   store::Table handle(table.pathIn(dir));
   if (!table.laysOut(handle)) return refuseDamaged(handle.path());
-  std::vector<int> ids;
-  if (!idsOf(handle, ids)) return false;
+  const Result<std::vector<int>> ids = idsOf(handle);
+  if (!ids) return ids.status();
   std::vector<std::string> added;
-  for (int id : ids)
+  for (int id : *ids)
     if (!mark.held[static_cast<std::size_t>(id)]) added.push_back(std::to_string(id));
-  if (!added.empty() && !handle.removeAny(field::kId, added)) return false;
+  if (!added.empty()) {
+    const Status removed = handle.removeAny(field::kId, added);
+    if (!removed) return removed;
+  }
   // The counter as the file holds it now: an append that failed after
   // raising it left this handle's copy behind.
   const store::Table now(table.pathIn(dir));
-  return now.idCounter() == mark.counter || handle.restoreIdCounter(mark.counter);
+  if (now.idCounter() == mark.counter) return Status();
+  return handle.restoreIdCounter(mark.counter);
 }
 
 // The table in `dir` has the registry's layout, or no file of its name was
 // there and it is made now.
-bool ensureTableIn(const std::string& dir, const TableSchema& table) {
+Status ensureTableIn(const std::string& dir, const TableSchema& table) {
   const std::string path = table.pathIn(dir);
   store::Table handle(path);
-  if (table.laysOut(handle)) return true;
+  if (table.laysOut(handle)) return Status();
   if (table.isDamaged(handle)) return refuseDamaged(path);
-  if (!handle.createNew(table.fields) && store::lastError() != store::reason::kAlreadyThere) return false;
-  return table.laysOut(store::Table(path)) || refuseDamaged(path);
+  const Status made = handle.createNew(table.fields);
+  if (!made && made.code() != Code::alreadyThere) return made;
+  return table.laysOut(store::Table(path)) ? Status() : refuseDamaged(path);
 }
 
 template <class Record>
-bool append(const std::string& dir, const std::vector<Record>& records, std::vector<int>* ids) {
-  if (records.empty()) return true;
+Status append(const std::string& dir, const std::vector<Record>& records, std::vector<int>* ids) {
+  if (records.empty()) return Status();
   const TableSchema& schema = schemaOf(records.front());
   store::Table table(schema.pathIn(dir));
   if (!schema.laysOut(table)) return refuseDamaged(table.path());
   std::vector<store::Row> rows;
   rows.reserve(records.size());
   for (const Record& record : records) rows.push_back(toRow(record));
-  if (!table.appendMany(rows)) return false;
-  if (!ids) return true;
+  const Status appended = table.appendMany(rows);
+  if (!appended || !ids) return appended;
   // Under the caller's locks the new records are the table's last ones.
-  std::vector<int> all;
-  if (!idsOf(table, all) || all.size() < records.size()) return false;
-  ids->assign(all.end() - static_cast<std::ptrdiff_t>(records.size()), all.end());
-  return true;
+  const Result<std::vector<int>> all = idsOf(table);
+  if (!all) return all.status();
+  if (all->size() < records.size())
+    return Status::failure(table.path() + " holds fewer records than were appended to it");
+  ids->assign(all->end() - static_cast<std::ptrdiff_t>(records.size()), all->end());
+  return Status();
 }
 
 }  // namespace
 
 FolderHold::FolderHold(const std::string& dir) : scope_(pathsIn(dir)) {}
 
-bool ensureFolder(const std::string& dir) {
+Status ensureFolder(const std::string& dir) {
   for (const TableSchema* table : kTables)
-    if (!ensureTableIn(dir, *table)) return false;
-  return true;
+    if (const Status ensured = ensureTableIn(dir, *table); !ensured) return ensured;
+  return Status();
 }
 
-bool createTableIn(const std::string& dir, const TableSchema& table) {
+Status createTableIn(const std::string& dir, const TableSchema& table) {
   store::Table handle(table.pathIn(dir));
   return handle.createNew(table.fields);
 }
 
-bool appendAll(const std::string& dir, const std::vector<District>& records, std::vector<int>* ids) {
+Status appendAll(const std::string& dir, const std::vector<District>& records, std::vector<int>* ids) {
   return append(dir, records, ids);
 }
 
-bool appendAll(const std::string& dir, const std::vector<Model>& records, std::vector<int>* ids) {
+Status appendAll(const std::string& dir, const std::vector<Model>& records, std::vector<int>* ids) {
   return append(dir, records, ids);
 }
 
-bool appendAll(const std::string& dir, const std::vector<Station>& records, std::vector<int>* ids) {
+Status appendAll(const std::string& dir, const std::vector<Station>& records, std::vector<int>* ids) {
   return append(dir, records, ids);
 }
 
-bool appendAll(const std::string& dir, const std::vector<Car>& records, std::vector<int>* ids) {
+Status appendAll(const std::string& dir, const std::vector<Car>& records, std::vector<int>* ids) {
   return append(dir, records, ids);
 }
 
-bool markFolder(const std::string& dir, FolderMark& out) {
-  for (std::size_t i = 0; i < std::size(kTables); ++i)
-    if (!markTable(dir, *kTables[i], out.tables[i])) return false;
-  return true;
+Result<FolderMark> markFolder(const std::string& dir) {
+  FolderMark mark;
+  for (std::size_t i = 0; i < std::size(kTables); ++i) {
+    Result<TableMark> table = markTable(dir, *kTables[i]);
+    if (!table) return table.status();
+    mark.tables[i] = std::move(*table);
+  }
+  return mark;
 }
 
-bool restoreFolder(const std::string& dir, const FolderMark& mark) {
-  bool ok = true;
-  for (const std::size_t i : kRestoreOrder) ok = restoreTable(dir, *kTables[i], mark.tables[i]) && ok;
-  return ok;
+// The first failure, when there are several, is the one reported.
+Status restoreFolder(const std::string& dir, const FolderMark& mark) {
+  Status restored;
+  for (const std::size_t i : kRestoreOrder) {
+    const Status table = restoreTable(dir, *kTables[i], mark.tables[i]);
+    if (restored && !table) restored = table;
+  }
+  return restored;
 }
 
 }  // namespace registry

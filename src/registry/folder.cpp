@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "registry/schema.h"
-#include "store/error.h"
+#include "registry/status.h"
 #include "store/table.h"
 
 namespace registry {
@@ -23,9 +23,9 @@ bool readTable(const std::string& dir, const TableSchema& schema, Record (*conve
   if (!std::filesystem::exists(path, ec)) return true;
   const store::Table table(path);
   fault.path = path;
-  if (!table.exists()) {
+  if (const Status there = table.exists(); !there) {
     fault.kind = FolderFault::Kind::unreadable;
-    fault.reason = store::lastError();
+    fault.reason = there.reason();
     return false;
   }
   if (!schema.laysOut(table)) {
@@ -33,14 +33,14 @@ bool readTable(const std::string& dir, const TableSchema& schema, Record (*conve
     return false;
   }
   bool tooMany = false;
-  const bool read = table.selectContaining(field::kId, "", [&](const store::Row& row) {
+  const Status read = table.selectContaining(field::kId, "", [&](const store::Row& row) {
     tooMany = out.size() == kMaxRecords;
     if (!tooMany) out.push_back(convert(row));
     return !tooMany;
   });
   if (!read) {
     fault.kind = FolderFault::Kind::unreadable;
-    fault.reason = store::lastError();
+    fault.reason = read.reason();
   } else if (tooMany) {
     fault.kind = FolderFault::Kind::notThisTable;
   }

@@ -15,58 +15,59 @@
 
 #include "registry/records.h"
 #include "registry/schema.h"
+#include "registry/status.h"
 
 namespace registry {
 
+// What a write that could be made of the files did. A write the store
+// could not make is a failure instead, with its reason (the system's, the
+// store's, or that a table is damaged) for the window's box; the files then
+// hold what they held.
 enum class Outcome {
   Done,
   MissingTable,  // a change or a delete found no table to edit; none is made
   NumberTaken,   // another car has the number already; nothing was written
   StationGone,   // the car's station is not there, or not in the car's district; nothing was written
-  Failed,        // the store could not write; the files hold what they held
 };
-
-// Why the last write of this thread failed, in English, for the window's
-// report: the system's reason, or the store's, or that a table is damaged.
-const std::string& lastFailure();
 
 // The table exists with the registry's layout, or was created now with its
 // fields where no file of its name was.
-bool ensureTable(const TableSchema& table);
+Status ensureTable(const TableSchema& table);
 
 // Adds create their table when it is missing; the store hands out the id.
-bool addDistrict(const std::string& name);
-bool addModel(const std::string& name);
-bool addStation(const Station& station);
+Status addDistrict(const std::string& name);
+Status addModel(const std::string& name);
+Status addStation(const Station& station);
 
 // The record found by its old name keeps its id, so nothing that refers to
-// it changes.
-Outcome renameDistrict(const std::string& oldName, const std::string& newName);
-Outcome renameModel(const std::string& oldName, const std::string& newName);
+// it changes. No record of that name is a failure (noMatch).
+Result<Outcome> renameDistrict(const std::string& oldName, const std::string& newName);
+Result<Outcome> renameModel(const std::string& oldName, const std::string& newName);
 // The station found by its id takes the name and district of `station`.
-Outcome changeStation(const Station& station);
+Result<Outcome> changeStation(const Station& station);
 
 // Every district of the district's name goes, and first whatever refers to
 // one of them: their cars (when the cars table exists), then their stations.
-bool deleteDistrict(const District& district);
+Status deleteDistrict(const District& district);
 // Every model of that name; cars keep the model text they were stored with.
-Outcome deleteModel(const std::string& name);
+Result<Outcome> deleteModel(const std::string& name);
 // The cars parked at the station, then the station. The cars table must
 // exist.
-bool deleteStation(int stationId);
+Status deleteStation(int stationId);
 
 // Numbers are unique over the whole cars table, whatever the station. A car
 // is stored only at a station that is there and belongs to the car's
 // district, checked under the cars table's lock, which a station's delete
 // holds from its cars' removal to its own: so a car stored at a station
 // being deleted goes with it. Adding creates the cars table when it is
-// missing.
-Outcome addCar(const Car& car);
+// missing. A cars table that cannot be read is a failure, never a free
+// number.
+Result<Outcome> addCar(const Car& car);
 // The car numbered `oldNumber` takes every value of `car`; it may keep its
 // own number, but not take another car's. The number is checked before the
 // station.
-Outcome changeCar(const std::string& oldNumber, const Car& car);
+Result<Outcome> changeCar(const std::string& oldNumber, const Car& car);
 // Removes the cars of these numbers, all of them or none.
-Outcome removeCars(const std::vector<std::string>& numbers);
+Result<Outcome> removeCars(const std::vector<std::string>& numbers);
 
 }  // namespace registry

@@ -4,12 +4,15 @@
 // or stops the k-th call, or keeps files in memory and drops what was not
 // synced, the way embedded databases test crash recovery.
 //
-// A call that fails records its reason with setLastError (store/error.h).
+// A call that fails says why in the Status it returns: the system's reason,
+// or the store's own for what it refuses (store::reason).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "store/status.h"
 
 namespace store {
 
@@ -17,12 +20,13 @@ using FileId = std::intptr_t;
 constexpr FileId kNoFile = -1;
 
 // Every mode opens regular files only, without blocking: a FIFO, a device or
-// a folder in the table's place is refused ("not a regular file").
+// a folder in the table's place is refused (notRegular, "not a regular
+// file").
 enum class OpenMode {
   read,           // existing file, read only
   readWrite,      // existing file, read and write; never creates
   createNew,      // a new file that must not exist yet, read and write, owner-only until finished;
-                  // a name planted there (a file, a symbolic link) makes the open fail with `exists`
+                  // a name planted there (a file, a symbolic link) fails the open with alreadyThere
   lock,           // the store's lock file: created if missing, read only if it cannot be created;
                   // a symbolic link in its place is refused
   lockExisting,   // the lock file if it is there, read only; a symbolic link is refused
@@ -31,11 +35,7 @@ enum class OpenMode {
   readWriteSide,  // the same, read and write
 };
 
-enum class OpenError { none, notFound, exists, failed };
-
 enum class LockKind { shared, exclusive };
-
-enum class LockResult { locked, busy, failed };
 
 // Who may write a file, and how many names it has: what the store asks of a
 // journal before it trusts it.
@@ -49,40 +49,41 @@ struct FileOwnership {
 class FileLayer {
  public:
   virtual ~FileLayer() = default;
-  // kNoFile on failure; `error` says whether the file simply was not there
-  // (or, for createNew, already was).
-  virtual FileId open(const std::string& path, OpenMode mode, OpenError* error = nullptr) = 0;
-  // False when the system reports an error; the id is gone either way.
-  virtual bool close(FileId file) = 0;
+  // The open file; notFound when there is none (or no folder for it),
+  // alreadyThere when createNew finds the name taken, notRegular when it
+  // is no regular file or a link the mode refuses.
+  virtual Result<FileId> open(const std::string& path, OpenMode mode) = 0;
+  // A failure when the system reports an error; the id is gone either way.
+  virtual Status close(FileId file) = 0;
   // Bytes read into `buffer` from `offset`, fewer only at the end of the
-  // file; -1 on an error.
-  virtual long long readAt(FileId file, std::int64_t offset, void* buffer, std::size_t size) = 0;
-  // All `size` bytes at `offset`, or false.
-  virtual bool writeAt(FileId file, std::int64_t offset, const void* buffer, std::size_t size) = 0;
-  virtual bool size(FileId file, std::int64_t& size) = 0;
-  virtual bool truncate(FileId file, std::int64_t size) = 0;
+  // file.
+  virtual Result<std::size_t> readAt(FileId file, std::int64_t offset, void* buffer, std::size_t size) = 0;
+  // All `size` bytes at `offset`.
+  virtual Status writeAt(FileId file, std::int64_t offset, const void* buffer, std::size_t size) = 0;
+  virtual Result<std::int64_t> size(FileId file) = 0;
+  virtual Status truncate(FileId file, std::int64_t size) = 0;
   // Data, size, mode and owner on stable storage.
-  virtual bool sync(FileId file) = 0;
+  virtual Status sync(FileId file) = 0;
   // Data and size only, for bytes written into a file that is already
   // durable with its name and permissions: no timestamps. A layer without
   // the difference syncs everything.
-  virtual bool syncData(FileId file) { return sync(file); }
+  virtual Status syncData(FileId file) { return sync(file); }
   // The folder's entries (a rename, a new file) on stable storage.
-  virtual bool syncDirectory(const std::string& dir) = 0;
+  virtual Status syncDirectory(const std::string& dir) = 0;
   // Replaces `to` atomically.
-  virtual bool rename(const std::string& from, const std::string& to) = 0;
-  // True when the file is gone, also when it was not there.
-  virtual bool remove(const std::string& path) = 0;
+  virtual Status rename(const std::string& from, const std::string& to) = 0;
+  // Done when the file is gone, also when it was not there.
+  virtual Status remove(const std::string& path) = 0;
   // The names in folder `dir` (no "." or ".."), in no particular order.
-  virtual bool listFolder(const std::string& dir, std::vector<std::string>& names) = 0;
+  virtual Result<std::vector<std::string>> listFolder(const std::string& dir) = 0;
   // Gives the finished file `to` the permission bits, owner and group of
   // `from` (the owner and group where the system permits), or, when `from`
   // is kNoFile, the permissions a new file of this user gets.
-  virtual bool copyPermissions(FileId from, FileId to) = 0;
-  virtual bool ownership(FileId file, FileOwnership& out) = 0;
-  // Takes the lock without waiting: `busy` when another holder has it. The
+  virtual Status copyPermissions(FileId from, FileId to) = 0;
+  virtual Result<FileOwnership> ownership(FileId file) = 0;
+  // Takes the lock without waiting: inUse when another holder has it. The
   // lock lasts until the file is closed.
-  virtual LockResult tryLock(FileId file, LockKind kind) = 0;
+  virtual Status tryLock(FileId file, LockKind kind) = 0;
 };
 
 // The real file access of the platform (POSIX, or Win32 under _WIN32).

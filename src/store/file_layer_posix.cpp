@@ -12,7 +12,6 @@
 #include <cstring>
 #include <system_error>
 
-#include "store/error.h"
 #include "store/file_layer.h"
 
 namespace store {
@@ -23,10 +22,14 @@ int fdOf(FileId file) {
   return static_cast<int>(file);
 }
 
-// Records the system's reason for the failure `err` and returns false.
-bool failWith(int err) {
-  setLastError(std::generic_category().message(err));
-  return false;
+// The system's reason for the failure `err`.
+Status failWith(int err) {
+  return Status::failure(std::generic_category().message(err));
+}
+
+// Done when a call returned 0, else the system's reason.
+Status checked(int result) {
+  return result == 0 ? Status() : failWith(errno);
 }
 
 std::string folderOf(const std::string& path) {
@@ -40,17 +43,15 @@ bool isFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The reason an open failed: a missing folder is told apart from a missing
-// file; a symbolic link refused by O_NOFOLLOW, and a folder, are no regular
-// file.
-void openFailed(const std::string& path, int err) {
-  if (err == ENOENT && !isFolder(folderOf(path))) {
-    setLastError(reason::kNoFolder);
-  } else if (err == ELOOP || err == EISDIR) {
-    setLastError(reason::kNotRegular);
-  } else {
-    failWith(err);
-  }
+// Why an open failed: a missing folder is told apart from a missing file;
+// a symbolic link refused by O_NOFOLLOW, and a folder, are no regular file.
+Status openFailed(const std::string& path, int err) {
+  if (err == ENOENT)
+    return Status::failure(
+        isFolder(folderOf(path)) ? std::generic_category().message(err) : reason::kNoFolder, Code::notFound);
+  if (err == ELOOP || err == EISDIR) return Status::failure(reason::kNotRegular, Code::notRegular);
+  if (err == EEXIST) return Status::failure(std::generic_category().message(err), Code::alreadyThere);
+  return failWith(err);
 }
 
 int openRetrying(const std::string& path, int flags, mode_t perms) {
@@ -81,7 +82,7 @@ class SystemFiles final : public FileLayer {
  public:
   // O_NONBLOCK: opening a FIFO or a device never waits for a peer; on a
   // regular file the flag changes nothing.
-  FileId open(const std::string& path, OpenMode mode, OpenError* error) override {
+  Result<FileId> open(const std::string& path, OpenMode mode) override {
     int flags = O_CLOEXEC | O_NONBLOCK;
     mode_t perms = 0666;
     switch (mode) {
@@ -113,44 +114,34 @@ class SystemFiles final : public FileLayer {
     // write still shares the lock with the writers.
     if (fd < 0 && mode == OpenMode::lock && (errno == EACCES || errno == EROFS))
       fd = openRetrying(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0);
-    if (fd < 0) {
-      const int err = errno;
-      openFailed(path, err);
-      if (error)
-        *error = err == ENOENT ? OpenError::notFound : err == EEXIST ? OpenError::exists : OpenError::failed;
-      return kNoFile;
-    }
+    if (fd < 0) return openFailed(path, errno);
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      setLastError(reason::kNotRegular);
       ::close(fd);
-      if (error) *error = OpenError::failed;
-      return kNoFile;
+      return Status::failure(reason::kNotRegular, Code::notRegular);
     }
-    if (error) *error = OpenError::none;
-    return fd;
+    return FileId{fd};
   }
 
   // Linux frees the descriptor even when close reports an error: no retry.
-  bool close(FileId file) override { return ::close(fdOf(file)) == 0 || failWith(errno); }
+  Status close(FileId file) override { return checked(::close(fdOf(file))); }
 
-  long long readAt(FileId file, std::int64_t offset, void* buffer, std::size_t size) override {
+  Result<std::size_t> readAt(FileId file, std::int64_t offset, void* buffer, std::size_t size) override {
     std::size_t done = 0;
     while (done < size) {
       const ssize_t n = ::pread(fdOf(file), static_cast<char*>(buffer) + done, size - done,
                                 static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
       if (n < 0) {
         if (errno == EINTR) continue;
-        failWith(errno);
-        return -1;
+        return failWith(errno);
       }
       if (n == 0) break;
       done += static_cast<std::size_t>(n);
     }
-    return static_cast<long long>(done);
+    return done;
   }
 
-  bool writeAt(FileId file, std::int64_t offset, const void* buffer, std::size_t size) override {
+  Status writeAt(FileId file, std::int64_t offset, const void* buffer, std::size_t size) override {
     std::size_t done = 0;
     while (done < size) {
       const ssize_t n = ::pwrite(fdOf(file), static_cast<const char*>(buffer) + done, size - done,
@@ -162,51 +153,52 @@ class SystemFiles final : public FileLayer {
       if (n == 0) return failWith(ENOSPC);
       done += static_cast<std::size_t>(n);
     }
-    return true;
+    return Status();
   }
 
-  bool size(FileId file, std::int64_t& out) override {
+  Result<std::int64_t> size(FileId file) override {
     struct stat st;
     if (::fstat(fdOf(file), &st) != 0) return failWith(errno);
-    out = static_cast<std::int64_t>(st.st_size);
-    return true;
+    return static_cast<std::int64_t>(st.st_size);
   }
 
-  bool truncate(FileId file, std::int64_t size) override {
+  Status truncate(FileId file, std::int64_t size) override {
     int r;
     do r = ::ftruncate(fdOf(file), static_cast<off_t>(size));
     while (r != 0 && errno == EINTR);
-    return r == 0 || failWith(errno);
+    return checked(r);
   }
 
   // A failed sync is final: the kernel may have dropped the pages, so a
   // retry that succeeds would prove nothing.
-  bool sync(FileId file) override { return ::fsync(fdOf(file)) == 0 || failWith(errno); }
+  Status sync(FileId file) override { return checked(::fsync(fdOf(file))); }
   // Leaves out the timestamps, whose commit would cost a commit of the file
   // system's journal on every record written in place.
-  bool syncData(FileId file) override { return ::fdatasync(fdOf(file)) == 0 || failWith(errno); }
+  Status syncData(FileId file) override { return checked(::fdatasync(fdOf(file))); }
 
-  bool syncDirectory(const std::string& dir) override {
+  Status syncDirectory(const std::string& dir) override {
     int fd;
     do fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return failWith(errno);
-    bool ok = ::fsync(fd) == 0 || failWith(errno);
-    if (::close(fd) != 0) ok = failWith(errno);
-    return ok;
+    Status synced = checked(::fsync(fd));
+    const Status closed = checked(::close(fd));
+    if (synced && !closed) synced = closed;
+    return synced;
   }
 
-  bool rename(const std::string& from, const std::string& to) override {
-    return ::rename(from.c_str(), to.c_str()) == 0 || failWith(errno);
+  Status rename(const std::string& from, const std::string& to) override {
+    return checked(::rename(from.c_str(), to.c_str()));
   }
 
-  bool remove(const std::string& path) override {
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT || failWith(errno);
+  Status remove(const std::string& path) override {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT ? Status() : failWith(errno);
   }
 
-  bool listFolder(const std::string& dir, std::vector<std::string>& names) override {
+  Result<std::vector<std::string>> listFolder(const std::string& dir) override {
     DIR* d = ::opendir(dir.c_str());
     if (!d) return failWith(errno);
+    std::vector<std::string> names;
     errno = 0;
     while (const dirent* e = ::readdir(d)) {
       const std::string name = e->d_name;
@@ -214,11 +206,12 @@ class SystemFiles final : public FileLayer {
     }
     const int err = errno;
     ::closedir(d);
-    return err == 0 || failWith(err);
+    if (err != 0) return failWith(err);
+    return names;
   }
 
-  bool copyPermissions(FileId from, FileId to) override {
-    if (from == kNoFile) return ::fchmod(fdOf(to), 0666 & ~currentUmask()) == 0 || failWith(errno);
+  Status copyPermissions(FileId from, FileId to) override {
+    if (from == kNoFile) return checked(::fchmod(fdOf(to), 0666 & ~currentUmask()));
     struct stat st;
     if (::fstat(fdOf(from), &st) != 0) return failWith(errno);
     // Owner and group first: a change of owner clears the set-id bits. A
@@ -231,33 +224,30 @@ class SystemFiles final : public FileLayer {
           return failWith(errno);
       }
     }
-    return ::fchmod(fdOf(to), st.st_mode & 07777) == 0 || failWith(errno);
+    return checked(::fchmod(fdOf(to), st.st_mode & 07777));
   }
 
-  bool ownership(FileId file, FileOwnership& out) override {
+  Result<FileOwnership> ownership(FileId file) override {
     struct stat st;
     if (::fstat(fdOf(file), &st) != 0) return failWith(errno);
+    FileOwnership out;
     out.user = st.st_uid;
     out.group = st.st_gid;
     out.mode = st.st_mode & 07777;
     out.links = st.st_nlink;
-    return true;
+    return out;
   }
 
   // flock: the lock belongs to the open file description, so it is released
   // when this descriptor is closed and by nothing else (unlike POSIX record
   // locks, which any close of the same file in the process drops).
-  LockResult tryLock(FileId file, LockKind kind) override {
+  Status tryLock(FileId file, LockKind kind) override {
     int r;
     do r = ::flock(fdOf(file), (kind == LockKind::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
     while (r != 0 && errno == EINTR);
-    if (r == 0) return LockResult::locked;
-    if (errno == EWOULDBLOCK) {
-      setLastError(reason::kInUse);
-      return LockResult::busy;
-    }
-    failWith(errno);
-    return LockResult::failed;
+    if (r == 0) return Status();
+    if (errno == EWOULDBLOCK) return Status::failure(reason::kInUse, Code::inUse);
+    return failWith(errno);
   }
 };
 

@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <system_error>
 
-#include "store/error.h"
-
 namespace store {
 
 namespace {
@@ -36,10 +34,14 @@ std::string narrow(const wchar_t* name) {
   return out;
 }
 
-// Records the system's reason for the last failed call and returns false.
-bool failed() {
-  setLastError(std::system_category().message(static_cast<int>(GetLastError())));
-  return false;
+// The system's reason for the error `e`, by default the last failed call's.
+Status failed(DWORD e = GetLastError()) {
+  return Status::failure(std::system_category().message(static_cast<int>(e)));
+}
+
+// Done when a call succeeded, else the system's reason.
+Status checked(BOOL ok) {
+  return ok ? Status() : failed();
 }
 
 HANDLE handleOf(FileId file) {
@@ -71,7 +73,7 @@ bool isRegular(HANDLE h) {
 
 class SystemFiles final : public FileLayer {
  public:
-  FileId open(const std::string& path, OpenMode mode, OpenError* error) override {
+  Result<FileId> open(const std::string& path, OpenMode mode) override {
     DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
     switch (mode) {
       case OpenMode::read:
@@ -101,32 +103,24 @@ class SystemFiles final : public FileLayer {
       h = CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD e = GetLastError();
-      if (e == ERROR_PATH_NOT_FOUND) {
-        setLastError(reason::kNoFolder);
-      } else if (e == ERROR_ACCESS_DENIED && isFolder(wide)) {
-        setLastError(reason::kNotRegular);
-      } else {
-        failed();
-      }
-      if (error)
-        *error = (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ? OpenError::notFound
-                 : (e == ERROR_FILE_EXISTS)                               ? OpenError::exists
-                                                                          : OpenError::failed;
-      return kNoFile;
+      if (e == ERROR_PATH_NOT_FOUND) return Status::failure(reason::kNoFolder, Code::notFound);
+      if (e == ERROR_ACCESS_DENIED && isFolder(wide))
+        return Status::failure(reason::kNotRegular, Code::notRegular);
+      const Status why = failed(e);
+      if (e == ERROR_FILE_NOT_FOUND) return Status::failure(why.reason(), Code::notFound);
+      if (e == ERROR_FILE_EXISTS) return Status::failure(why.reason(), Code::alreadyThere);
+      return why;
     }
     if (!isRegular(h)) {
       CloseHandle(h);
-      setLastError(reason::kNotRegular);
-      if (error) *error = OpenError::failed;
-      return kNoFile;
+      return Status::failure(reason::kNotRegular, Code::notRegular);
     }
-    if (error) *error = OpenError::none;
     return reinterpret_cast<FileId>(h);
   }
 
-  bool close(FileId file) override { return CloseHandle(handleOf(file)) != 0 || failed(); }
+  Status close(FileId file) override { return checked(CloseHandle(handleOf(file))); }
 
-  long long readAt(FileId file, std::int64_t offset, void* buffer, std::size_t size) override {
+  Result<std::size_t> readAt(FileId file, std::int64_t offset, void* buffer, std::size_t size) override {
     std::size_t done = 0;
     while (done < size) {
       OVERLAPPED ov = {};
@@ -137,16 +131,15 @@ class SystemFiles final : public FileLayer {
       DWORD got = 0;
       if (!ReadFile(handleOf(file), static_cast<char*>(buffer) + done, want, &got, &ov)) {
         if (GetLastError() == ERROR_HANDLE_EOF) break;
-        failed();
-        return -1;
+        return failed();
       }
       if (got == 0) break;
       done += got;
     }
-    return static_cast<long long>(done);
+    return done;
   }
 
-  bool writeAt(FileId file, std::int64_t offset, const void* buffer, std::size_t size) override {
+  Status writeAt(FileId file, std::int64_t offset, const void* buffer, std::size_t size) override {
     std::size_t done = 0;
     while (done < size) {
       OVERLAPPED ov = {};
@@ -159,77 +152,73 @@ class SystemFiles final : public FileLayer {
         return failed();
       done += put;
     }
-    return true;
+    return Status();
   }
 
-  bool size(FileId file, std::int64_t& out) override {
+  Result<std::int64_t> size(FileId file) override {
     LARGE_INTEGER n;
     if (!GetFileSizeEx(handleOf(file), &n)) return failed();
-    out = n.QuadPart;
-    return true;
+    return static_cast<std::int64_t>(n.QuadPart);
   }
 
-  bool truncate(FileId file, std::int64_t size) override {
+  Status truncate(FileId file, std::int64_t size) override {
     FILE_END_OF_FILE_INFO info;
     info.EndOfFile.QuadPart = size;
-    return SetFileInformationByHandle(handleOf(file), FileEndOfFileInfo, &info, sizeof info) != 0 || failed();
+    return checked(SetFileInformationByHandle(handleOf(file), FileEndOfFileInfo, &info, sizeof info));
   }
 
-  bool sync(FileId file) override { return FlushFileBuffers(handleOf(file)) != 0 || failed(); }
+  Status sync(FileId file) override { return checked(FlushFileBuffers(handleOf(file))); }
 
   // MOVEFILE_WRITE_THROUGH makes the rename itself durable before it returns.
-  bool syncDirectory(const std::string&) override { return true; }
+  Status syncDirectory(const std::string&) override { return Status(); }
 
-  bool rename(const std::string& from, const std::string& to) override {
-    return MoveFileExW(widen(from).c_str(), widen(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
-           failed();
+  Status rename(const std::string& from, const std::string& to) override {
+    return checked(MoveFileExW(widen(from).c_str(), widen(to).c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
   }
 
-  bool remove(const std::string& path) override {
-    if (DeleteFileW(widen(path).c_str())) return true;
+  Status remove(const std::string& path) override {
+    if (DeleteFileW(widen(path).c_str())) return Status();
     const DWORD e = GetLastError();
-    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || failed();
+    return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? Status() : failed(e);
   }
 
-  bool listFolder(const std::string& dir, std::vector<std::string>& names) override {
+  Result<std::vector<std::string>> listFolder(const std::string& dir) override {
     WIN32_FIND_DATAW found;
     HANDLE h = FindFirstFileW(widen(dir + "\\*").c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) return failed();
+    std::vector<std::string> names;
     do {
       const std::string name = narrow(found.cFileName);
       if (name != "." && name != "..") names.push_back(name);
     } while (FindNextFileW(h, &found));
-    const bool ok = GetLastError() == ERROR_NO_MORE_FILES || failed();
+    const Status listed = GetLastError() == ERROR_NO_MORE_FILES ? Status() : failed();
     FindClose(h);
-    return ok;
+    if (!listed) return listed;
+    return names;
   }
 
   // A new file is created with the folder's default security; nothing to copy.
-  bool copyPermissions(FileId, FileId) override { return true; }
+  Status copyPermissions(FileId, FileId) override { return Status(); }
 
   // Windows keeps no owner the store could compare: every file counts as
   // its table's, read and write for all; only its links are told.
-  bool ownership(FileId file, FileOwnership& out) override {
+  Result<FileOwnership> ownership(FileId file) override {
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(handleOf(file), &info)) return failed();
-    out = FileOwnership{};
+    FileOwnership out;
     out.mode = 0666;
     out.links = info.nNumberOfLinks;
-    return true;
+    return out;
   }
 
-  LockResult tryLock(FileId file, LockKind kind) override {
+  Status tryLock(FileId file, LockKind kind) override {
     OVERLAPPED ov = {};
     const DWORD flags =
         LOCKFILE_FAIL_IMMEDIATELY | (kind == LockKind::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    if (LockFileEx(handleOf(file), flags, 0, MAXDWORD, MAXDWORD, &ov)) return LockResult::locked;
-    if (GetLastError() == ERROR_LOCK_VIOLATION) {
-      setLastError(reason::kInUse);
-      return LockResult::busy;
-    }
-    failed();
-    return LockResult::failed;
+    if (LockFileEx(handleOf(file), flags, 0, MAXDWORD, MAXDWORD, &ov)) return Status();
+    if (GetLastError() == ERROR_LOCK_VIOLATION) return Status::failure(reason::kInUse, Code::inUse);
+    return failed();
   }
 };
 

@@ -1,7 +1,6 @@
 #include "store/inspect.h"
 
 #include "store/byte_order.h"
-#include "store/error.h"
 #include "store/field_codec.h"
 #include "store/journal.h"
 #include "store/reading.h"
@@ -27,13 +26,13 @@ std::string earlierJournal(const std::string& path, FileId table, const Header& 
   io::Journal journal(journalPath, static_cast<std::int64_t>(header.length()),
                       static_cast<std::size_t>(io::recordWidthOf(header.fields)),
                       io::idOffsetsOf(header.fields));
-  return journal.load(table) && journal.state() == io::Journal::State::earlier ? journalPath : std::string();
+  return journal.load(table).ok() && journal.state() == io::Journal::State::earlier ? journalPath : std::string();
 }
 
-Inspection unreadable(Inspection::Found found = Inspection::Found::unreadable) {
+Inspection unreadable(const Status& why, Inspection::Found found = Inspection::Found::unreadable) {
   Inspection out;
   out.found = found;
-  out.reason = lastError();
+  out.reason = why.reason();
   return out;
 }
 
@@ -42,29 +41,32 @@ Inspection unreadable(Inspection::Found found = Inspection::Found::unreadable) {
 Inspection inspect(const std::string& path, const std::function<bool(const Header&)>& wanted,
                    std::size_t most) {
   io::TableLock lock;
-  if (!lock.acquire(io::sidePaths(path).lock, LockKind::shared)) return unreadable();
-  OpenError error = OpenError::none;
-  io::File file(path, OpenMode::read, &error);
-  if (!file.isOpen()) {
-    if (error == OpenError::notFound) return unreadable(Inspection::Found::missing);
-    return unreadable(lastError() == reason::kNotRegular ? Inspection::Found::notRegular
-                                                         : Inspection::Found::unreadable);
+  if (const Status locked = lock.acquire(io::sidePaths(path).lock, LockKind::shared); !locked)
+    return unreadable(locked);
+  io::File file;
+  if (const Status opened = file.open(path, OpenMode::read); !opened) {
+    if (opened.code() == Code::notFound) return unreadable(opened, Inspection::Found::missing);
+    return unreadable(opened, opened.code() == Code::notRegular ? Inspection::Found::notRegular
+                                                                : Inspection::Found::unreadable);
+  }
+  const Result<std::int64_t> size = fileLayer().size(file.id());
+  if (!size) return unreadable(size.status());
+  Result<Header> header = io::readHeader(file.id());
+  if (!header) {
+    const Status& why = header.status();
+    if (why.code() != Code::notATable) return unreadable(why);
+    return unreadable(why, why.reason() == reason::kDamagedHeader ? Inspection::Found::damagedHeader
+                                                                  : Inspection::Found::notATable);
   }
   Inspection out;
-  std::int64_t size = 0;
-  if (!fileLayer().size(file.id(), size)) return unreadable();
-  if (!io::readHeader(file.id(), out.header)) {
-    if (lastError() == reason::kNotATable) return unreadable(Inspection::Found::notATable);
-    if (lastError() == reason::kDamagedHeader) return unreadable(Inspection::Found::damagedHeader);
-    return unreadable();
-  }
+  out.header = std::move(*header);
   out.found = Inspection::Found::table;
   out.refusedJournal = io::refusedJournal(path, file.id(), out.header);
   out.earlierJournal = earlierJournal(path, file.id(), out.header);
   const std::vector<FieldDef>& fields = out.header.fields;
   const std::int64_t width = io::recordWidthOf(fields);
   const auto dataOffset = static_cast<std::int64_t>(out.header.length());
-  const std::int64_t body = size > dataOffset ? size - dataOffset : 0;
+  const std::int64_t body = *size > dataOffset ? *size - dataOffset : 0;
   if (width <= 0) return out;
   out.recordCount = body / width;
   out.partialBytes = body % width;
@@ -74,8 +76,10 @@ Inspection inspect(const std::string& path, const std::function<bool(const Heade
   std::vector<unsigned char> batch;
   const auto all = [](const unsigned char*) { return true; };
   for (std::int64_t next = dataOffset; next >= 0 && out.records.size() < most;) {
-    if (!io::readBatch(path, fields, dataOffset, all, most - out.records.size(), next, batch))
-      return unreadable();
+    if (const Status read =
+            io::readBatch(path, fields, dataOffset, all, most - out.records.size(), next, batch);
+        !read)
+      return unreadable(read);
     for (std::size_t at = 0; at < batch.size(); at += static_cast<std::size_t>(width))
       out.records.push_back(valuesOf(fields, batch.data() + at));
   }

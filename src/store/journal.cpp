@@ -5,7 +5,6 @@
 #include <set>
 #include <utility>
 
-#include "store/error.h"
 #include "store/table_io.h"
 
 namespace store::io {
@@ -112,51 +111,52 @@ void Journal::refuse(const std::string& why) {
 
 // The header and the records on either side of the one at `offset`, as the
 // table holds them now.
-bool Journal::digest(FileId table, std::int64_t offset, std::int64_t tableSize, std::uint64_t& out) const {
-  FileLayer& fs = fileLayer();
+Result<std::uint64_t> Journal::digest(FileId table, std::int64_t offset, std::int64_t tableSize) const {
   std::vector<unsigned char> bytes(static_cast<std::size_t>(dataOffset_));
-  if (fs.readAt(table, 0, bytes.data(), bytes.size()) != static_cast<long long>(bytes.size())) return false;
+  if (const Status read = readExactly(table, 0, bytes.data(), bytes.size()); !read) return read;
   std::uint64_t h = fnv(bytes.data(), bytes.size());
   const auto width = static_cast<std::int64_t>(width_);
   bytes.resize(width_);
   for (const std::int64_t at : {offset - width, offset + width}) {
     if (at < dataOffset_ || at + width > tableSize) continue;
-    if (fs.readAt(table, at, bytes.data(), width_) != width) return false;
+    if (const Status read = readExactly(table, at, bytes.data(), width_); !read) return read;
     h = fnv(bytes.data(), width_, h);
   }
-  out = h;
-  return true;
+  return h;
 }
 
-// Whether the journal may speak for the table at all.
-bool Journal::trusted(FileId table, FileId journal) {
-  FileOwnership mine, its;
-  if (!fileLayer().ownership(journal, mine) || !fileLayer().ownership(table, its)) return false;
-  if (mine.links > 1) {
+// Refuses the journal when it may not speak for the table at all; a
+// failure when either file cannot be looked at.
+Status Journal::trust(FileId table, FileId journal) {
+  const Result<FileOwnership> mine = fileLayer().ownership(journal);
+  if (!mine) return mine.status();
+  const Result<FileOwnership> its = fileLayer().ownership(table);
+  if (!its) return its.status();
+  if (mine->links > 1) {
     refuse("it has another name besides (a hard link)");
-  } else if (!mayWrite(mine, its)) {
+  } else if (!mayWrite(*mine, *its)) {
     refuse("its owner may not write the table");
   }
-  return true;
+  return Status();
 }
 
-// `fits`: the open journal may take the next entry in place. It has no
+// Whether the open journal may take the next entry in place. It has no
 // other name, the table's mode and group and an owner who may write the
 // table, so every writer of the table trusts it and can clear it, and it is
-// no longer than an entry. False when either file cannot be looked at.
-bool Journal::reusable(FileId table, FileId journal, bool& fits) const {
-  FileOwnership mine, its;
-  std::int64_t size = 0;
-  if (!fileLayer().ownership(journal, mine) || !fileLayer().ownership(table, its) ||
-      !fileLayer().size(journal, size))
-    return false;
-  fits = mine.links == 1 && mine.mode == its.mode && mine.group == its.group && mayWrite(mine, its) &&
-         size <= static_cast<std::int64_t>(entrySize());
-  return true;
+// no longer than an entry. A failure when either file cannot be looked at.
+Result<bool> Journal::reusable(FileId table, FileId journal) const {
+  const Result<FileOwnership> mine = fileLayer().ownership(journal);
+  if (!mine) return mine.status();
+  const Result<FileOwnership> its = fileLayer().ownership(table);
+  if (!its) return its.status();
+  const Result<std::int64_t> size = fileLayer().size(journal);
+  if (!size) return size.status();
+  return mine->links == 1 && mine->mode == its->mode && mine->group == its->group && mayWrite(*mine, *its) &&
+         *size <= static_cast<std::int64_t>(entrySize());
 }
 
 // The entry's fields, held against the table as it is now.
-bool Journal::decode(FileId table, const std::vector<unsigned char>& entry, std::int64_t tableSize) {
+Status Journal::decode(FileId table, const std::vector<unsigned char>& entry, std::int64_t tableSize) {
   const unsigned char* e = entry.data();
   const std::uint64_t offset = getBig(e, kOffsetSize);
   const std::uint64_t length = getBig(e + kOffsetSize, kLengthSize);
@@ -166,27 +166,26 @@ bool Journal::decode(FileId table, const std::vector<unsigned char>& entry, std:
   const unsigned char* now = old + width_;
   if (length != width_ || !namesRecord(offset, tableSize)) {
     refuse("it names no record of this table");
-    return true;
+    return Status();
   }
   if (!keepsIds(old, now)) {
     refuse("it would change a record's id");
-    return true;
+    return Status();
   }
-  std::uint64_t digestNow = 0;
-  if (!digest(table, static_cast<std::int64_t>(offset), tableSize, digestNow)) return false;
+  const Result<std::uint64_t> digestNow = digest(table, static_cast<std::int64_t>(offset), tableSize);
+  if (!digestNow) return digestNow.status();
   std::vector<unsigned char> stored(width_);
-  if (fileLayer().readAt(table, static_cast<std::int64_t>(offset), stored.data(), width_) !=
-      static_cast<long long>(width_))
-    return false;
+  if (const Status read = readExactly(table, static_cast<std::int64_t>(offset), stored.data(), width_); !read)
+    return read;
   Entry found{static_cast<std::int64_t>(offset), {old, old + width_}, {now, now + width_}};
-  if (size != static_cast<std::uint64_t>(tableSize) || digestThen != digestNow ||
+  if (size != static_cast<std::uint64_t>(tableSize) || digestThen != *digestNow ||
       !between(stored, found.old, found.now)) {
     refuse("the table has changed since it was written (it was put back from a copy, or rewritten)");
-    return true;
+    return Status();
   }
   entries_.push_back(std::move(found));
   state_ = State::applies;
-  return true;
+  return Status();
 }
 
 // The earlier version's entries in `bytes`, as it read them. False when
@@ -205,73 +204,81 @@ bool Journal::readEarlier(const std::vector<unsigned char>& bytes, std::int64_t 
   return !entries_.empty();
 }
 
-bool Journal::load(FileId table) {
+Status Journal::load(FileId table) {
   FileLayer& fs = fileLayer();
   state_ = State::none;
   present_ = false;
   problem_.clear();
   entries_.clear();
-  OpenError error = OpenError::none;
-  File file(path_, OpenMode::readSide, &error);
-  if (!file.isOpen()) return error == OpenError::notFound;
+  File file;
+  if (const Status opened = file.open(path_, OpenMode::readSide); !opened)
+    return opened.code() == Code::notFound ? Status() : opened;
   present_ = true;
-  std::int64_t size = 0, tableSize = 0;
-  if (!fs.size(file.id(), size) || !fs.size(table, tableSize)) return false;
+  const Result<std::int64_t> size = fs.size(file.id());
+  if (!size) return size.status();
+  const Result<std::int64_t> tableSize = fs.size(table);
+  if (!tableSize) return tableSize.status();
   if (width_ == 0) {
     refuse("its table holds no records");
-    return true;
+    return Status();
   }
   const auto most = static_cast<std::int64_t>(std::max(entrySize(), kEarlierMost * earlierEntrySize()));
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(std::min(size, most)));
-  if (fs.readAt(file.id(), 0, bytes.data(), bytes.size()) != static_cast<long long>(bytes.size()))
-    return false;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(std::min(*size, most)));
+  if (const Status read = readExactly(file.id(), 0, bytes.data(), bytes.size()); !read) return read;
   const bool current = bytes.size() == entrySize() && sealed(bytes.data(), entrySize());
-  if (!current && !readEarlier(bytes, tableSize)) {
-    if (size > static_cast<std::int64_t>(entrySize())) refuse("it is longer than an entry of this table");
-    return true;  // otherwise cleared, or cut short by a crash: no entry
+  if (!current && !readEarlier(bytes, *tableSize)) {
+    if (*size > static_cast<std::int64_t>(entrySize())) refuse("it is longer than an entry of this table");
+    return Status();  // otherwise cleared, or cut short by a crash: no entry
   }
-  if (!trusted(table, file.id())) return false;
-  if (state_ == State::refused) return true;
-  if (current) return decode(table, bytes, tableSize);
+  if (const Status trusted = trust(table, file.id()); !trusted) return trusted;
+  if (state_ == State::refused) return Status();
+  if (current) return decode(table, bytes, *tableSize);
   for (const Entry& e : entries_)
     if (!keepsIds(e.old.data(), e.now.data())) {
       refuse("it would change a record's id");
-      return true;
+      return Status();
     }
   state_ = State::earlier;
-  return true;
+  return Status();
 }
 
-bool Journal::settle(FileId table) {
-  if (state_ != State::applies && state_ != State::earlier) return true;
+Status Journal::settle(FileId table) {
+  if (state_ != State::applies && state_ != State::earlier) return Status();
   FileLayer& fs = fileLayer();
   std::vector<unsigned char> stored(width_);
   std::set<std::int64_t> done;
   for (const Entry& e : entries_) {
     if (!done.insert(e.offset).second) continue;
-    if (fs.readAt(table, e.offset, stored.data(), width_) != static_cast<long long>(width_)) return false;
+    if (const Status read = readExactly(table, e.offset, stored.data(), width_); !read) return read;
     const std::vector<unsigned char> record = replayed(e.offset, stored);
-    if (record != stored && !fs.writeAt(table, e.offset, record.data(), width_)) return false;
+    if (record != stored) {
+      if (const Status written = fs.writeAt(table, e.offset, record.data(), width_); !written) return written;
+    }
   }
   // The clearing needs no sync of its own: an entry that comes back after a
   // crash finds its record written and changes nothing.
-  if (state_ == State::applies) return fs.syncData(table) && finish();
+  if (state_ == State::applies) {
+    if (const Status synced = fs.syncData(table); !synced) return synced;
+    return finish();
+  }
   // The earlier version's journal goes for good, its folder synced: it must
   // not come back over records changed since. The table's full sync also
   // takes whatever that version had left unsynced.
-  if (!fs.sync(table) || !fs.remove(path_) || !fs.syncDirectory(sidePaths(path_).dir)) return false;
+  if (const Status synced = fs.sync(table); !synced) return synced;
+  if (const Status removed = fs.remove(path_); !removed) return removed;
+  if (const Status synced = fs.syncDirectory(sidePaths(path_).dir); !synced) return synced;
   present_ = false;
   state_ = State::none;
   entries_.clear();
-  return true;
+  return Status();
 }
 
-bool Journal::removeUnlessRefused() {
-  if (!present_ || state_ == State::refused) return true;
-  written_.close();
-  if (!fileLayer().remove(path_)) return false;
+Status Journal::removeUnlessRefused() {
+  if (!present_ || state_ == State::refused) return Status();
+  static_cast<void>(written_.close());  // the file goes, and its close with it
+  if (const Status removed = fileLayer().remove(path_); !removed) return removed;
   present_ = false;
-  return true;
+  return Status();
 }
 
 std::vector<unsigned char> Journal::encode(std::int64_t offset, std::int64_t tableSize, std::uint64_t around,
@@ -292,14 +299,13 @@ std::vector<unsigned char> Journal::encode(std::int64_t offset, std::int64_t tab
 // Over the journal that is there. An entry half-written by a crash fails its
 // check, so the journal then holds none; a failed write or sync is cleared,
 // so no reader finds an entry the update did not make.
-bool Journal::writeOver(File file, const std::vector<unsigned char>& entry) {
+Status Journal::writeOver(File file, const std::vector<unsigned char>& entry) {
   FileLayer& fs = fileLayer();
   written_ = std::move(file);
-  if (fs.writeAt(written_.id(), 0, entry.data(), entry.size()) && fs.syncData(written_.id())) return true;
-  const std::string why = lastError();
-  finish();
-  setLastError(why);
-  return false;
+  Status written = fs.writeAt(written_.id(), 0, entry.data(), entry.size());
+  if (written) written = fs.syncData(written_.id());
+  if (!written) static_cast<void>(finish());  // the failure is the write's, whatever the clearing does
+  return written;
 }
 
 // A new journal, owner-only until whole; then the table's mode, owner and
@@ -309,57 +315,68 @@ bool Journal::writeOver(File file, const std::vector<unsigned char>& entry) {
 // On ext4 and xfs the file's own sync already commits its name, but POSIX
 // promises that only of the folder's sync; it is paid once per table, since
 // the journal is kept.
-bool Journal::writeNew(FileId table, const std::vector<unsigned char>& entry, const std::string& folder) {
+Status Journal::writeNew(FileId table, const std::vector<unsigned char>& entry, const std::string& folder) {
   FileLayer& fs = fileLayer();
-  File file(path_, OpenMode::createNew);
-  if (!file.isOpen()) return false;
-  if (fs.writeAt(file.id(), 0, entry.data(), entry.size()) && fs.copyPermissions(table, file.id()) &&
-      fs.sync(file.id()) && fs.syncDirectory(folder)) {
+  File file;
+  if (const Status opened = file.open(path_, OpenMode::createNew); !opened) return opened;
+  Status written = fs.writeAt(file.id(), 0, entry.data(), entry.size());
+  if (written) written = fs.copyPermissions(table, file.id());
+  if (written) written = fs.sync(file.id());
+  if (written) written = fs.syncDirectory(folder);
+  if (written) {
     written_ = std::move(file);
     present_ = true;
-    return true;
+    return written;
   }
-  const std::string why = lastError();
-  file.close();
-  fs.remove(path_);
-  setLastError(why);
-  return false;
+  // Clearing up keeps the failure's own reason.
+  static_cast<void>(file.close());
+  static_cast<void>(fs.remove(path_));
+  return written;
 }
 
-bool Journal::begin(FileId table, std::int64_t offset, const unsigned char* old, const unsigned char* bytes,
-                    const std::string& folder) {
-  std::int64_t tableSize = 0;
-  std::uint64_t around = 0;
-  if (!fileLayer().size(table, tableSize) || !digest(table, offset, tableSize, around)) return false;
-  const std::vector<unsigned char> entry = encode(offset, tableSize, around, old, bytes);
+Status Journal::begin(FileId table, std::int64_t offset, const unsigned char* old, const unsigned char* bytes,
+                      const std::string& folder) {
+  const Result<std::int64_t> tableSize = fileLayer().size(table);
+  if (!tableSize) return tableSize.status();
+  const Result<std::uint64_t> around = digest(table, offset, *tableSize);
+  if (!around) return around.status();
+  const std::vector<unsigned char> entry = encode(offset, *tableSize, *around, old, bytes);
   File there;
-  if (present_) there = File(path_, OpenMode::readWriteSide);
+  // A journal there that cannot be opened is replaced, as one that is not
+  // the table's to write through.
+  if (present_) static_cast<void>(there.open(path_, OpenMode::readWriteSide));
   bool fits = false;
-  if (there.isOpen() && !reusable(table, there.id(), fits)) return false;
-  bool written;
+  if (there.isOpen()) {
+    const Result<bool> reuse = reusable(table, there.id());
+    if (!reuse.ok()) return reuse.status();
+    fits = *reuse;
+  }
+  Status written;
   if (fits) {
     written = writeOver(std::move(there), entry);
   } else {
     // None there, or not one to write through (another name, other
     // permissions, not this user's to write): a new one takes its place.
-    there.close();
-    written = (!present_ || fileLayer().remove(path_)) && writeNew(table, entry, folder);
+    static_cast<void>(there.close());  // only looked at
+    if (present_) written = fileLayer().remove(path_);
+    if (written) written = writeNew(table, entry, folder);
   }
-  if (!written) return false;
+  if (!written) return written;
   entries_.assign(1, Entry{offset, {old, old + width_}, {bytes, bytes + width_}});
   state_ = State::applies;
-  return true;
+  return written;
 }
 
-bool Journal::finish() {
+Status Journal::finish() {
   FileLayer& fs = fileLayer();
   state_ = State::none;
   entries_.clear();
   const std::vector<unsigned char> zeros(entrySize());
-  if (!written_.isOpen()) written_ = File(path_, OpenMode::readWriteSide);
-  const bool cleared = written_.isOpen() && fs.writeAt(written_.id(), 0, zeros.data(), zeros.size());
-  written_.close();
-  if (cleared) return true;
+  Status cleared;
+  if (!written_.isOpen()) cleared = written_.open(path_, OpenMode::readWriteSide);
+  if (cleared) cleared = fs.writeAt(written_.id(), 0, zeros.data(), zeros.size());
+  static_cast<void>(written_.close());  // zeros that do not reach the disk clear nothing a crash needs
+  if (cleared) return cleared;
   // An entry that cannot be cleared goes with its file.
   present_ = false;
   return fs.remove(path_);

@@ -72,9 +72,9 @@ class Journal {
   // a record.
   Journal(std::string path, std::int64_t dataOffset, std::size_t width, std::vector<std::size_t> idOffsets);
 
-  // Looks at the journal beside the open `table`. False when it cannot be
-  // read, or the table cannot.
-  bool load(FileId table);
+  // Looks at the journal beside the open `table`. A failure when it cannot
+  // be read, or the table cannot.
+  Status load(FileId table);
   State state() const { return state_; }
   // For a refused journal: its path and why it is refused.
   const std::string& problem() const { return problem_; }
@@ -88,22 +88,22 @@ class Journal {
   // written into the table, which is synced, and cleared; the earlier
   // version's entries are written where they apply, the table synced and the
   // journal removed; anything else is left as it is.
-  bool settle(FileId table);
+  Status settle(FileId table);
   // Removes a journal that holds no entry, for a table about to be replaced
   // by one whose entries may have another size. A refused one stays.
-  bool removeUnlessRefused();
+  Status removeUnlessRefused();
 
   // Writes and syncs the entry of the change of the record at `offset` from
   // `old` to `bytes`, over the journal there when it is the table's
   // (one name, the table's mode and group, an owner who may write the
   // table), else into a new one made with the table's permissions, owner
-  // and group and synced with its name in `folder`. False, and no entry,
-  // when it cannot be written.
-  bool begin(FileId table, std::int64_t offset, const unsigned char* old, const unsigned char* bytes,
-             const std::string& folder);
+  // and group and synced with its name in `folder`. A failure, and no
+  // entry, when it cannot be written.
+  Status begin(FileId table, std::int64_t offset, const unsigned char* old, const unsigned char* bytes,
+               const std::string& folder);
   // Clears the entry once the table holds the change for good, or no part
   // of it; the journal is removed when it cannot be cleared.
-  bool finish();
+  Status finish();
 
  private:
   struct Entry {
@@ -117,12 +117,12 @@ class Journal {
   bool readEarlier(const std::vector<unsigned char>& bytes, std::int64_t tableSize);
   std::vector<unsigned char> encode(std::int64_t offset, std::int64_t tableSize, std::uint64_t around,
                                     const unsigned char* old, const unsigned char* bytes) const;
-  bool digest(FileId table, std::int64_t offset, std::int64_t tableSize, std::uint64_t& out) const;
-  bool decode(FileId table, const std::vector<unsigned char>& entry, std::int64_t tableSize);
-  bool trusted(FileId table, FileId journal);
-  bool reusable(FileId table, FileId journal, bool& fits) const;
-  bool writeOver(File file, const std::vector<unsigned char>& entry);
-  bool writeNew(FileId table, const std::vector<unsigned char>& entry, const std::string& folder);
+  Result<std::uint64_t> digest(FileId table, std::int64_t offset, std::int64_t tableSize) const;
+  Status decode(FileId table, const std::vector<unsigned char>& entry, std::int64_t tableSize);
+  Status trust(FileId table, FileId journal);
+  Result<bool> reusable(FileId table, FileId journal) const;
+  Status writeOver(File file, const std::vector<unsigned char>& entry);
+  Status writeNew(FileId table, const std::vector<unsigned char>& entry, const std::string& folder);
   void refuse(const std::string& why);
 
   std::string path_;

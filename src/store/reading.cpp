@@ -1,20 +1,19 @@
 #include "store/reading.h"
 
-#include "store/error.h"
 #include "store/journal.h"
 #include "store/layout.h"
 #include "store/table_io.h"
 
 namespace store::io {
 
-bool readHeader(FileId file, Header& header) {
+Result<Header> readHeader(FileId file) {
   std::vector<unsigned char> bytes(layout::kMaxHeaderSize);
-  const long long got = fileLayer().readAt(file, 0, bytes.data(), bytes.size());
-  if (got < 0) return false;
-  const auto size = static_cast<std::size_t>(got);
-  if (Header::decode(bytes.data(), size, header)) return true;
-  setLastError(beginsWithMagic(bytes.data(), size) ? reason::kDamagedHeader : reason::kNotATable);
-  return false;
+  const Result<std::size_t> got = fileLayer().readAt(file, 0, bytes.data(), bytes.size());
+  if (!got) return got.status();
+  Header header;
+  if (Header::decode(bytes.data(), *got, header)) return header;
+  return Status::failure(beginsWithMagic(bytes.data(), *got) ? reason::kDamagedHeader : reason::kNotATable,
+                         Code::notATable);
 }
 
 int recordWidthOf(const std::vector<FieldDef>& fields) {
@@ -54,16 +53,16 @@ FieldAt fieldAt(const std::vector<FieldDef>& fields, const std::string& name) {
   return at;
 }
 
-bool visitLocked(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
-                 std::int64_t& next, const std::function<bool(const unsigned char*)>& visit) {
+Status visitLocked(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
+                   std::int64_t& next, const std::function<bool(const unsigned char*)>& visit) {
   const auto width = static_cast<std::size_t>(recordWidthOf(fields));
   const SidePaths side = sidePaths(path);
   TableLock lock;
-  if (!lock.acquire(side.lock, LockKind::shared)) return false;
-  File file(path, OpenMode::read);
-  if (!file.isOpen()) return false;
+  if (const Status locked = lock.acquire(side.lock, LockKind::shared); !locked) return locked;
+  File file;
+  if (const Status opened = file.open(path, OpenMode::read); !opened) return opened;
   Journal journal(side.journal, dataOffset, width, idOffsetsOf(fields));
-  if (!journal.load(file.id())) return false;
+  if (const Status loaded = journal.load(file.id()); !loaded) return loaded;
   RecordReader reader(file.id(), next, width);
   std::vector<unsigned char> mended;
   while (const unsigned char* record = reader.next()) {
@@ -73,17 +72,17 @@ bool visitLocked(const std::string& path, const std::vector<FieldDef>& fields, s
     }
     if (!visit(record)) {
       next = reader.position() + static_cast<std::int64_t>(width);
-      return true;
+      return Status();
     }
   }
-  if (reader.failed()) return false;
+  if (!reader.status()) return reader.status();
   next = -1;
-  return true;
+  return Status();
 }
 
-bool readBatch(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
-               const std::function<bool(const unsigned char*)>& keep, std::size_t most, std::int64_t& next,
-               std::vector<unsigned char>& batch) {
+Status readBatch(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
+                 const std::function<bool(const unsigned char*)>& keep, std::size_t most, std::int64_t& next,
+                 std::vector<unsigned char>& batch) {
   const auto width = static_cast<std::size_t>(recordWidthOf(fields));
   batch.clear();
   return visitLocked(path, fields, dataOffset, next, [&](const unsigned char* record) {
@@ -95,7 +94,8 @@ bool readBatch(const std::string& path, const std::vector<FieldDef>& fields, std
 std::string refusedJournal(const std::string& path, FileId table, const Header& header) {
   Journal journal(sidePaths(path).journal, static_cast<std::int64_t>(header.length()),
                   static_cast<std::size_t>(recordWidthOf(header.fields)), idOffsetsOf(header.fields));
-  if (!journal.load(table)) return sidePaths(path).journal + ": cannot be read: " + lastError();
+  if (const Status loaded = journal.load(table); !loaded)
+    return sidePaths(path).journal + ": cannot be read: " + loaded.reason();
   return journal.state() == Journal::State::refused ? journal.problem() : std::string();
 }
 

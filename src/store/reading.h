@@ -17,9 +17,10 @@
 
 namespace store::io {
 
-// The header at the start of the open file. False with the reason: not a
-// table, a damaged header, or the system's.
-bool readHeader(FileId file, Header& header);
+// The header at the start of the open file; notATable when the file does
+// not begin with "AB" or its header is damaged (reason::kNotATable,
+// reason::kDamagedHeader), or the system's reason.
+Result<Header> readHeader(FileId file);
 
 int recordWidthOf(const std::vector<FieldDef>& fields);
 // Where each field starts in a record.
@@ -40,10 +41,10 @@ FieldAt fieldAt(const std::vector<FieldDef>& fields, const std::string& name);
 // under the shared lock, until `visit` returns false; the lock is let go
 // before it returns. `next` is then where the record after the last one
 // visited begins, or -1 when the records are done. A record is read in
-// chunks and is gone when `visit` returns. False when the table or its
+// chunks and is gone when `visit` returns. A failure when the table or its
 // journal cannot be read.
-bool visitLocked(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
-                 std::int64_t& next, const std::function<bool(const unsigned char*)>& visit);
+Status visitLocked(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
+                   std::int64_t& next, const std::function<bool(const unsigned char*)>& visit);
 
 // The batches go up to this many bytes of records, so a reader's memory is
 // bounded whatever the file: every table of the registry (at most about
@@ -52,11 +53,11 @@ constexpr std::size_t kBatchBytes = 16 * 1024 * 1024;
 
 // The records visitLocked visits that pass `keep`, copied into `batch`. It
 // stops after about kBatchBytes, or after `most` records; `next` is then
-// where the next batch starts, or -1 when the records are done. False when
-// the table or its journal cannot be read.
-bool readBatch(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
-               const std::function<bool(const unsigned char*)>& keep, std::size_t most, std::int64_t& next,
-               std::vector<unsigned char>& batch);
+// where the next batch starts, or -1 when the records are done. A failure
+// when the table or its journal cannot be read.
+Status readBatch(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
+                 const std::function<bool(const unsigned char*)>& keep, std::size_t most, std::int64_t& next,
+                 std::vector<unsigned char>& batch);
 
 // The journal beside the table at `path` that no operation plays in
 // (refused, or not this table's): its path and why; empty when there is none.

@@ -35,7 +35,9 @@
 //   leaving the counter at 65535.
 // - A number outside 0 to 65535 makes append and update fail, writing nothing.
 // - remove is one pass: the records that stay are copied, in order.
-// - Every failure leaves its reason in lastError().
+// - Every failure says why in the Status or Result it returns, and a handle
+//   whose header could not be read fails every read and write with that
+//   reason: no failure to read passes for a table without records.
 
 #include "store/table.h"
 
@@ -50,7 +52,6 @@
 #include <utility>
 
 #include "store/byte_order.h"
-#include "store/error.h"
 #include "store/field_codec.h"
 #include "store/file_layer.h"
 #include "store/header.h"
@@ -207,9 +208,9 @@ const unsigned char* firstMatch(RecordReader& reader, const Match& matches) {
 }
 
 // A record from a row's values, as append and update write it;
-// the id fields are left for the caller. False when a number field's text
-// is outside 0 to 65535.
-bool encodeRecord(const std::vector<FieldDef>& fields, const Row& row, std::vector<unsigned char>& record) {
+// the id fields are left for the caller. A failure when a number field's
+// text is outside 0 to 65535.
+Status encodeRecord(const std::vector<FieldDef>& fields, const Row& row, std::vector<unsigned char>& record) {
   const std::vector<std::size_t> offsets = offsetsOf(fields);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldDef& f = fields[i];
@@ -217,16 +218,14 @@ bool encodeRecord(const std::vector<FieldDef>& fields, const Row& row, std::vect
     if (f.holdsId()) continue;
     if (f.isNumber()) {
       std::uint16_t n = 0;
-      if (!parseNumber(row.get(f.name), n)) {
-        setLastError("the value of " + f.name + " is not a number from 0 to 65535");
-        return false;
-      }
+      if (!parseNumber(row.get(f.name), n))
+        return Status::failure("the value of " + f.name + " is not a number from 0 to 65535");
       encodeU16(n, at);
     } else {
       encodeText(row.get(f.name), f.width, at);
     }
   }
-  return true;
+  return Status();
 }
 
 void putId(const std::vector<FieldDef>& fields, std::uint16_t id, unsigned char* record) {
@@ -246,17 +245,20 @@ void keepIds(const std::vector<FieldDef>& fields, const unsigned char* old,
 using io::readHeader;
 
 // Readers share the lock when there is one; a table no writer has touched
-// has none, and a rename or a torn tail is never half-visible anyway.
-bool readLock(const std::string& path, TableLock& lock) {
-  return lock.acquire(io::sidePaths(path).lock, LockKind::shared);
+// has none, and a rename or a torn tail is never half-visible anyway. The
+// lock file's own trouble (a link or a folder in its place) says nothing of
+// the table's file: only its reason is kept, and another program's hold.
+Status readLock(const std::string& path, TableLock& lock) {
+  const Status locked = lock.acquire(io::sidePaths(path).lock, LockKind::shared);
+  return locked || locked.code() == Code::inUse ? locked : Status::failure(locked.reason());
 }
 
 // What every write starts with: the exclusive lock, then the removal of
 // temporary files that a crashed write left.
-bool beginWrite(const io::SidePaths& side, TableLock& lock) {
-  if (!lock.acquire(side.lock, LockKind::exclusive)) return false;
+Status beginWrite(const io::SidePaths& side, TableLock& lock) {
+  if (const Status locked = lock.acquire(side.lock, LockKind::exclusive); !locked) return locked;
   io::clearLeftovers(side);
-  return true;
+  return Status();
 }
 
 // Bytes [at, at + size) lie in one 4 KiB block of the file: no page of any
@@ -275,55 +277,57 @@ std::int64_t wholeRecordsEnd(std::int64_t size, std::int64_t dataOffset, std::in
 // inside an update left is played into the table and cleared; a journal that
 // holds none, or is not the table's, is left as it is. `journal` stays loaded
 // for the write.
-bool settleJournal(FileId table, io::Journal& journal) {
-  return journal.load(table) && journal.settle(table);
+Status settleJournal(FileId table, io::Journal& journal) {
+  if (const Status loaded = journal.load(table); !loaded) return loaded;
+  return journal.settle(table);
 }
 
 // The journal of a table about to be replaced, settled by the layout the
 // file has now and removed, so that none of the store's is left beside the
 // new table, whose entries may be of another size.
-bool emptyJournal(FileId table, const std::string& journalPath) {
-  if (table == kNoFile) return true;
-  Header header;
-  std::vector<unsigned char> bytes(layout::kMaxHeaderSize);
-  const long long got = fileLayer().readAt(table, 0, bytes.data(), bytes.size());
-  if (got < 0) return false;
-  if (!Header::decode(bytes.data(), static_cast<std::size_t>(got), header))
-    return true;  // no records to mend
-  io::Journal journal(journalPath, static_cast<std::int64_t>(header.length()),
-                      static_cast<std::size_t>(recordWidthOf(header.fields)), io::idOffsetsOf(header.fields));
-  return settleJournal(table, journal) && journal.removeUnlessRefused();
+Status emptyJournal(FileId table, const std::string& journalPath) {
+  if (table == kNoFile) return Status();
+  const Result<Header> header = readHeader(table);
+  if (!header) {
+    if (header.status().code() == Code::notATable) return Status();  // no records to mend
+    return header.status();
+  }
+  io::Journal journal(journalPath, static_cast<std::int64_t>(header->length()),
+                      static_cast<std::size_t>(recordWidthOf(header->fields)),
+                      io::idOffsetsOf(header->fields));
+  if (const Status settled = settleJournal(table, journal); !settled) return settled;
+  return journal.removeUnlessRefused();
 }
 
 // Visits the records of the table that pass `test`, as the completed
 // updates left them, in file order. They are read in batches under the
 // shared lock (io::readBatch), and `visit` sees them only after the lock is
 // let go: a visitor that waits (on a full pipe, on a user) never keeps a
-// writer out. False when the file could not be read.
+// writer out. A failure when the file could not be read.
 template <typename Test, typename Visit>
-bool scanBatches(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
-                 const Test& test, const Visit& visit) {
+Status scanBatches(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
+                   const Test& test, const Visit& visit) {
   const int width = recordWidthOf(fields);
-  if (fields.empty() || width <= 0) return true;  // no records to visit
+  if (fields.empty() || width <= 0) return Status();  // no records to visit
   const std::function<bool(const unsigned char*)> keep = std::cref(test);
   std::vector<unsigned char> batch;
   for (std::int64_t next = dataOffset; next >= 0;) {
-    if (!io::readBatch(path, fields, dataOffset, keep, SIZE_MAX, next, batch)) return false;
+    if (const Status read = io::readBatch(path, fields, dataOffset, keep, SIZE_MAX, next, batch); !read)
+      return read;
     for (std::size_t at = 0; at < batch.size(); at += static_cast<std::size_t>(width))
-      if (!visit(batch.data() + at)) return true;
+      if (!visit(batch.data() + at)) return Status();
   }
-  return true;
+  return Status();
 }
 
 // The records are laid out by the handle's fields: write only into a file
 // whose header still says the same.
-bool headerMatches(FileId file, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
-                   Header& header) {
-  if (!readHeader(file, header)) return false;
-  if (sameLayout(header.fields, fields) && static_cast<std::int64_t>(header.length()) == dataOffset)
-    return true;
-  setLastError("the table's fields changed since it was opened");
-  return false;
+Result<Header> headerMatching(FileId file, const std::vector<FieldDef>& fields, std::int64_t dataOffset) {
+  Result<Header> header = readHeader(file);
+  if (!header) return header;
+  if (sameLayout(header->fields, fields) && static_cast<std::int64_t>(header->length()) == dataOffset)
+    return header;
+  return Status::failure("the table's fields changed since it was opened");
 }
 
 // A table opened for a write of records, set up in one order for append,
@@ -340,24 +344,36 @@ struct WriteTarget {
   std::int64_t size = 0;
 };
 
-enum class Setup { ready, noRecords, failed };
+enum class Setup { ready, noRecords };
 
-Setup openForWrite(const std::string& path, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
-                   WriteTarget& target) {
+// Why a write of records to a table without them fails.
+constexpr const char* kNoRecords = "the table holds no records: it has no fields of any width";
+
+Result<Setup> openForWrite(const std::string& path, const std::vector<FieldDef>& fields,
+                           std::int64_t dataOffset, WriteTarget& target) {
   target.side = io::sidePaths(path);
-  if (!beginWrite(target.side, target.lock)) return Setup::failed;
-  target.file = File(path, OpenMode::readWrite);
-  if (!target.file.isOpen()) return Setup::failed;
-  if (fields.empty() || recordWidthOf(fields) <= 0) {
-    setLastError("the table holds no records: it has no fields of any width");
-    return Setup::noRecords;
-  }
+  if (const Status begun = beginWrite(target.side, target.lock); !begun) return begun;
+  if (const Status opened = target.file.open(path, OpenMode::readWrite); !opened) return opened;
+  if (fields.empty() || recordWidthOf(fields) <= 0) return Setup::noRecords;
   target.journal.emplace(target.side.journal, dataOffset, static_cast<std::size_t>(recordWidthOf(fields)),
                          io::idOffsetsOf(fields));
-  if (!headerMatches(target.file.id(), fields, dataOffset, target.header) ||
-      !settleJournal(target.file.id(), *target.journal) || !fileLayer().size(target.file.id(), target.size))
-    return Setup::failed;
+  Result<Header> header = headerMatching(target.file.id(), fields, dataOffset);
+  if (!header) return header.status();
+  target.header = std::move(*header);
+  if (const Status settled = settleJournal(target.file.id(), *target.journal); !settled) return settled;
+  const Result<std::int64_t> size = fileLayer().size(target.file.id());
+  if (!size) return size.status();
+  target.size = *size;
   return Setup::ready;
+}
+
+// The table opened for a write that needs its records: the failure of
+// openForWrite, or kNoRecords.
+Status openRecordsForWrite(const std::string& path, const std::vector<FieldDef>& fields,
+                           std::int64_t dataOffset, WriteTarget& target) {
+  const Result<Setup> setup = openForWrite(path, fields, dataOffset, target);
+  if (!setup) return setup.status();
+  return *setup == Setup::ready ? Status() : Status::failure(kNoRecords);
 }
 
 bool hasIdField(const std::vector<FieldDef>& fields) {
@@ -367,83 +383,84 @@ bool hasIdField(const std::vector<FieldDef>& fields) {
 }
 
 // The ids that the records hold, one flag per id.
-bool heldIds(FileId file, const std::vector<FieldDef>& fields, std::int64_t dataOffset,
-             std::vector<bool>& held) {
+Result<std::vector<bool>> heldIds(FileId file, const std::vector<FieldDef>& fields, std::int64_t dataOffset) {
   std::size_t keyOffset = 0;
   for (const FieldDef& f : fields) {
     if (f.holdsId()) break;
     keyOffset += static_cast<std::size_t>(f.width);
   }
-  held.assign(static_cast<std::size_t>(layout::kMaxNumber) + 1, false);
+  std::vector<bool> held(static_cast<std::size_t>(layout::kMaxNumber) + 1, false);
   RecordReader reader(file, dataOffset, static_cast<std::size_t>(recordWidthOf(fields)));
   while (const unsigned char* record = reader.next()) held[decodeU16(record + keyOffset)] = true;
-  return !reader.failed();
+  if (!reader.status()) return reader.status();
+  return held;
 }
 
 // The id an append gives and the counter it leaves: the counter's id when no
 // record holds it, with the counter one above it (65535 leaves 0, as the
 // counter's two bytes wrap); else the next free id above it; else the lowest
-// free id, with the counter left at the limit. False when every id is held. `lowFrom` is where the search for
-// the lowest free id starts: every id below it is known to be held (0 knows nothing).
-bool chooseId(const std::vector<bool>& held, std::uint16_t counter, std::uint16_t& id, std::uint16_t& next,
-              std::size_t& lowFrom) {
+// free id, with the counter left at the limit. A failure when every id is
+// held. `lowFrom` is where the search for the lowest free id starts: every
+// id below it is known to be held (0 knows nothing).
+Status chooseId(const std::vector<bool>& held, std::uint16_t counter, std::uint16_t& id, std::uint16_t& next,
+                std::size_t& lowFrom) {
   const std::size_t limit = layout::kMaxNumber;
   if (!held[counter]) {
     id = counter;
     next = static_cast<std::uint16_t>(counter == limit ? 0 : counter + 1);
-    return true;
+    return Status();
   }
   for (std::size_t i = std::size_t{counter} + 1; counter < limit && i <= limit; ++i)
     if (!held[i]) {
       id = static_cast<std::uint16_t>(i);
       next = static_cast<std::uint16_t>(i < limit ? i + 1 : limit);
-      return true;
+      return Status();
     }
   for (std::size_t i = lowFrom; i <= limit; ++i)
     if (!held[i]) {
       id = static_cast<std::uint16_t>(i);
       next = static_cast<std::uint16_t>(limit);
       lowFrom = i;
-      return true;
+      return Status();
     }
   lowFrom = limit + 1;
-  setLastError("every id from 0 to 65535 is held by a record");
-  return false;
+  return Status::failure("every id from 0 to 65535 is held by a record");
 }
 
 }  // namespace
 
 Table::Table(std::string path) : path_(std::move(path)) {
   TableLock lock;
-  if (!readLock(path_, lock)) return;
-  OpenError error = OpenError::none;
-  File file(path_, OpenMode::read, &error);
-  if (!file.isOpen()) {
-    damaged_ = lastError() == reason::kNotRegular;
-    missing_ = error == OpenError::notFound;
+  if (const Status locked = readLock(path_, lock); !locked) {
+    header_ = locked;
     return;
   }
-  Header header;
-  if (!readHeader(file.id(), header)) {
-    damaged_ = lastError() == reason::kNotATable || lastError() == reason::kDamagedHeader;
+  File file;
+  if (const Status opened = file.open(path_, OpenMode::read); !opened) {
+    header_ = opened;
     return;
   }
-  refusedJournal_ = io::refusedJournal(path_, file.id(), header);
-  dataOffset_ = static_cast<int64_t>(header.length());
-  fields_ = std::move(header.fields);
-  idCounter_ = header.idCounter;
+  Result<Header> header = readHeader(file.id());
+  if (!header) {
+    header_ = header.status();
+    return;
+  }
+  refusedJournal_ = io::refusedJournal(path_, file.id(), *header);
+  dataOffset_ = static_cast<int64_t>(header->length());
+  fields_ = std::move(header->fields);
+  idCounter_ = header->idCounter;
 }
 
-bool Table::exists() const {
+Status Table::exists() const {
   TableLock lock;
-  if (!readLock(path_, lock)) return false;
-  File file(path_, OpenMode::read);
-  if (!file.isOpen()) return false;
+  if (const Status locked = readLock(path_, lock); !locked) return locked;
+  File file;
+  if (const Status opened = file.open(path_, OpenMode::read); !opened) return opened;
   unsigned char magic[layout::kMagicSize];
-  const long long got = fileLayer().readAt(file.id(), 0, magic, sizeof magic);
-  if (got >= 0 && beginsWithMagic(magic, static_cast<std::size_t>(got))) return true;
-  if (got >= 0) setLastError(reason::kNotATable);
-  return false;
+  const Result<std::size_t> got = fileLayer().readAt(file.id(), 0, magic, sizeof magic);
+  if (!got) return got.status();  // a read error is no verdict on the file
+  if (beginsWithMagic(magic, *got)) return Status();
+  return Status::failure(reason::kNotATable, Code::notATable);
 }
 
 int Table::recordWidth() const {
@@ -452,38 +469,42 @@ int Table::recordWidth() const {
 
 // Counted from a read-only access, so a table this user may only read shows
 // its true count.
-long Table::recordCount() const {
+Result<long> Table::recordCount() const {
+  if (!header_) return header_;
   const int width = recordWidth();
-  if (fields_.empty() || width <= 0) return 0;
+  if (fields_.empty() || width <= 0) return 0L;
   TableLock lock;
-  if (!readLock(path_, lock)) return 0;
-  File file(path_, OpenMode::read);
-  std::int64_t size = 0;
-  if (!file.isOpen() || !fileLayer().size(file.id(), size) || size <= dataOffset_) return 0;
-  return static_cast<long>((size - dataOffset_) / width);
+  if (const Status locked = readLock(path_, lock); !locked) return locked;
+  File file;
+  if (const Status opened = file.open(path_, OpenMode::read); !opened) return opened;
+  const Result<std::int64_t> size = fileLayer().size(file.id());
+  if (!size) return size.status();
+  if (*size <= dataOffset_) return 0L;
+  return static_cast<long>((*size - dataOffset_) / width);
 }
 
 template <typename Test, typename Visit>
-bool Table::scanRows(const Test& test, const Visit& visit) const {
+Status Table::scanRows(const Test& test, const Visit& visit) const {
+  if (!header_) return header_;
   const RowDecoder decoder(fields_);
   return scanBatches(path_, fields_, dataOffset_, test,
                      [&](const unsigned char* record) { return visit(decoder.row(record)); });
 }
 
-bool Table::select(const std::string& field, const std::string& value, const RowVisitor& visit) const {
+Status Table::select(const std::string& field, const std::string& value, const RowVisitor& visit) const {
   return scanRows(ValueMatch(fields_, field, {value}), visit);
 }
 
-bool Table::selectContaining(const std::string& field, const std::string& text,
-                             const RowVisitor& visit) const {
+Status Table::selectContaining(const std::string& field, const std::string& text,
+                               const RowVisitor& visit) const {
   return scanRows(ValueContains(fields_, field, text), visit);
 }
 
-bool Table::select(RowList& rows, const std::string& field, const std::string& value) const {
+Status Table::select(RowList& rows, const std::string& field, const std::string& value) const {
   return scanRows(ValueMatch(fields_, field, {value}), appendTo(rows));
 }
 
-bool Table::selectContaining(RowList& rows, const std::string& field, const std::string& text) const {
+Status Table::selectContaining(RowList& rows, const std::string& field, const std::string& text) const {
   return scanRows(ValueContains(fields_, field, text), appendTo(rows));
 }
 
@@ -496,10 +517,11 @@ int Table::Values::number(std::size_t index) const {
 }
 
 template <typename Test>
-bool Table::scanValues(const Test& test, const ValuesVisitor& visit) const {
+Status Table::scanValues(const Test& test, const ValuesVisitor& visit) const {
+  if (!header_) return header_;
   const std::vector<std::size_t> offsets = offsetsOf(fields_);
   Values values(fields_, offsets);
-  if (fields_.empty() || recordWidth() <= 0) return true;  // no records to visit
+  if (fields_.empty() || recordWidth() <= 0) return Status();  // no records to visit
   std::int64_t next = dataOffset_;
   return io::visitLocked(path_, fields_, dataOffset_, next, [&](const unsigned char* record) {
     if (!test(record)) return true;
@@ -508,73 +530,74 @@ bool Table::scanValues(const Test& test, const ValuesVisitor& visit) const {
   });
 }
 
-bool Table::selectValues(const std::string& field, const std::string& value,
-                         const ValuesVisitor& visit) const {
+Status Table::selectValues(const std::string& field, const std::string& value,
+                           const ValuesVisitor& visit) const {
   return scanValues(ValueMatch(fields_, field, {value}), visit);
 }
 
-bool Table::selectContainingValues(const std::string& field, const std::string& text,
-                                   const ValuesVisitor& visit) const {
+Status Table::selectContainingValues(const std::string& field, const std::string& text,
+                                     const ValuesVisitor& visit) const {
   return scanValues(ValueContains(fields_, field, text), visit);
 }
 
-bool Table::contains(const std::string& field, const std::string& value) const {
+Result<bool> Table::contains(const std::string& field, const std::string& value) const {
+  if (!header_) return header_;
   if (fields_.empty() || recordWidth() <= 0) return false;
   const std::vector<std::string> values{value};  // the match keeps views of them
   const ValueMatch matches(fields_, field, values);
   std::vector<unsigned char> first;
   std::int64_t next = dataOffset_;
-  return io::readBatch(path_, fields_, dataOffset_, std::cref(matches), 1, next, first) && !first.empty();
+  if (const Status read = io::readBatch(path_, fields_, dataOffset_, std::cref(matches), 1, next, first);
+      !read)
+    return read;
+  return !first.empty();
 }
 
-bool Table::create(const std::vector<FieldDef>& fields) {
+Status Table::create(const std::vector<FieldDef>& fields) {
   return make(fields, false);
 }
 
-bool Table::createNew(const std::vector<FieldDef>& fields) {
+Status Table::createNew(const std::vector<FieldDef>& fields) {
   return make(fields, true);
 }
 
-bool Table::make(const std::vector<FieldDef>& fields, bool onlyNew) {
+Status Table::make(const std::vector<FieldDef>& fields, bool onlyNew) {
   // The format cannot hold: no fields, more than 255, long names or wide fields cannot be written.
-  if (!Header::encodable(fields)) {
-    setLastError("the format cannot hold these fields");
-    return false;
-  }
+  if (!Header::encodable(fields)) return Status::failure("the format cannot hold these fields");
   const io::SidePaths side = io::sidePaths(path_);
   TableLock lock;
-  if (!beginWrite(side, lock)) return false;
+  if (const Status begun = beginWrite(side, lock); !begun) return begun;
   // Like "w+b": a file that is there must be writable; a folder is not a table.
-  OpenError error = OpenError::none;
-  File existing(path_, OpenMode::readWrite, &error);
-  if (!existing.isOpen() && error != OpenError::notFound) return false;
-  if (onlyNew && existing.isOpen()) {
-    setLastError(reason::kAlreadyThere);
-    return false;
-  }
-  if (!emptyJournal(existing.id(), side.journal)) return false;
+  File existing;
+  const Status opened = existing.open(path_, OpenMode::readWrite);
+  if (!opened && opened.code() != Code::notFound) return opened;
+  if (onlyNew && existing.isOpen()) return Status::failure(reason::kAlreadyThere, Code::alreadyThere);
+  if (const Status emptied = emptyJournal(existing.id(), side.journal); !emptied) return emptied;
   const std::string bytes = Header::forNewTable(fields).encode();
-  if (!io::replaceFile(path_, side, existing,
-                       [&bytes](io::Sink& sink) { return sink.put(bytes.data(), bytes.size()); }))
-    return false;
+  const Status replaced = io::replaceFile(
+      path_, side, existing, [&bytes](io::Sink& sink) { return sink.put(bytes.data(), bytes.size()); });
+  if (!replaced) return replaced;
   fields_ = fields;
   dataOffset_ = static_cast<int64_t>(bytes.size());
-  return true;
+  header_ = Status();
+  return replaced;
 }
 
-bool Table::append(const Row& row) {
+Status Table::append(const Row& row) {
   return appendMany({row});
 }
 
-bool Table::appendMany(const std::vector<Row>& rows) {
-  if (rows.empty()) return true;
+Status Table::appendMany(const std::vector<Row>& rows) {
+  if (!header_) return header_;
+  if (rows.empty()) return Status();
   WriteTarget t;
-  if (openForWrite(path_, fields_, dataOffset_, t) != Setup::ready) return false;
+  if (const Status opened = openRecordsForWrite(path_, fields_, dataOffset_, t); !opened) return opened;
   const auto width = static_cast<std::size_t>(recordWidth());
   std::vector<unsigned char> records(width * rows.size());
   std::vector<unsigned char> record(width);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (!encodeRecord(fields_, rows[i], record)) return false;  // nothing written yet
+    if (const Status encoded = encodeRecord(fields_, rows[i], record); !encoded)
+      return encoded;  // nothing written yet
     std::copy(record.begin(), record.end(), records.begin() + static_cast<std::ptrdiff_t>(i * width));
   }
   FileLayer& fs = fileLayer();
@@ -586,13 +609,14 @@ bool Table::appendMany(const std::vector<Row>& rows) {
   const std::uint16_t counter = t.header.idCounter;
   std::uint16_t next = counter;
   if (hasIdField(fields_)) {
-    std::vector<bool> held;
-    if (!heldIds(t.file.id(), fields_, dataOffset_, held)) return false;
+    Result<std::vector<bool>> held = heldIds(t.file.id(), fields_, dataOffset_);
+    if (!held) return held.status();
     std::size_t lowFrom = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       std::uint16_t id = 0;
-      if (!chooseId(held, next, id, next, lowFrom)) return false;  // nothing written yet
-      held[id] = true;
+      if (const Status chosen = chooseId(*held, next, id, next, lowFrom); !chosen)
+        return chosen;  // nothing written yet
+      (*held)[id] = true;
       putId(fields_, id, records.data() + i * width);
     }
   } else {
@@ -609,14 +633,15 @@ bool Table::appendMany(const std::vector<Row>& rows) {
     unsigned char bytes[layout::kIdCounterSize];
     encodeU16(next, bytes);
     const auto counterEnd = static_cast<std::int64_t>(layout::kIdCounterOffset + layout::kIdCounterSize);
-    if (!io::replaceFile(path_, t.side, t.file, [&](io::Sink& sink) {
-          return io::copyRange(t.file.id(), 0, counterEnd - layout::kIdCounterSize, sink) &&
-                 sink.put(bytes, sizeof bytes) && io::copyRange(t.file.id(), counterEnd, at, sink) &&
-                 sink.put(records.data(), records.size());
-        }))
-      return false;
-    idCounter_ = next;
-    return true;
+    const Status replaced = io::replaceFile(path_, t.side, t.file, [&](io::Sink& sink) {
+      if (const Status s = io::copyRange(t.file.id(), 0, counterEnd - layout::kIdCounterSize, sink); !s)
+        return s;
+      if (const Status s = sink.put(bytes, sizeof bytes); !s) return s;
+      if (const Status s = io::copyRange(t.file.id(), counterEnd, at, sink); !s) return s;
+      return sink.put(records.data(), records.size());
+    });
+    if (replaced) idCounter_ = next;
+    return replaced;
   }
 
   // The counter the last row leaves is synced before any record is written,
@@ -624,105 +649,108 @@ bool Table::appendMany(const std::vector<Row>& rows) {
   if (next != counter) {
     unsigned char bytes[layout::kIdCounterSize];
     encodeU16(next, bytes);
-    if (!fs.writeAt(t.file.id(), layout::kIdCounterOffset, bytes, sizeof bytes) || !fs.syncData(t.file.id()))
-      return false;  // at worst ids skipped
+    Status counted = fs.writeAt(t.file.id(), layout::kIdCounterOffset, bytes, sizeof bytes);
+    if (counted) counted = fs.syncData(t.file.id());
+    if (!counted) return counted;  // at worst ids skipped
   }
   idCounter_ = next;
 
   // Undoing records that were not made durable leaves the records as they
-  // were; only the skipped ids show.
+  // were; only the skipped ids show. The failure reported is the write's,
+  // whatever the undoing meets.
   auto undo = [&](FileId target) {
-    const std::string why = lastError();
-    fs.truncate(target, at);
-    fs.syncData(target);
-    setLastError(why);
+    static_cast<void>(fs.truncate(target, at));
+    static_cast<void>(fs.syncData(target));
   };
   // The records in one write right after the last whole record, then one sync.
-  if (!fs.writeAt(t.file.id(), at, records.data(), records.size()) || !fs.syncData(t.file.id())) {
+  Status written = fs.writeAt(t.file.id(), at, records.data(), records.size());
+  if (written) written = fs.syncData(t.file.id());
+  if (!written) {
     undo(t.file.id());
-    return false;
+    return written;
   }
-  if (!t.file.close()) {
-    const std::string why = lastError();
-    File again(path_, OpenMode::readWrite);
-    if (again.isOpen()) undo(again.id());
-    setLastError(why);
-    return false;
+  if (const Status closed = t.file.close(); !closed) {
+    File again;
+    if (again.open(path_, OpenMode::readWrite)) undo(again.id());
+    return closed;
   }
-  return true;
+  return Status();
 }
 
-bool Table::restoreIdCounter(std::uint16_t counter) {
+Status Table::restoreIdCounter(std::uint16_t counter) {
+  if (!header_) return header_;
   WriteTarget t;
-  if (openForWrite(path_, fields_, dataOffset_, t) != Setup::ready) return false;
+  if (const Status opened = openRecordsForWrite(path_, fields_, dataOffset_, t); !opened) return opened;
   unsigned char bytes[layout::kIdCounterSize];
   encodeU16(counter, bytes);
   FileLayer& fs = fileLayer();
-  if (!fs.writeAt(t.file.id(), layout::kIdCounterOffset, bytes, sizeof bytes) || !fs.sync(t.file.id()))
-    return false;
+  if (const Status s = fs.writeAt(t.file.id(), layout::kIdCounterOffset, bytes, sizeof bytes); !s) return s;
+  if (const Status s = fs.sync(t.file.id()); !s) return s;
   idCounter_ = counter;
   return t.file.close();
 }
 
 // In place, with two syncs: the journal entry, synced, then the record over
 // the old one, synced, and the entry cleared before the update returns.
-bool Table::update(const Row& row, const std::string& field, const std::string& value) {
+Status Table::update(const Row& row, const std::string& field, const std::string& value) {
+  if (!header_) return header_;
   WriteTarget t;
-  if (openForWrite(path_, fields_, dataOffset_, t) != Setup::ready) return false;  // no rows: nothing matches
+  // No records: nothing matches.
+  if (const Status opened = openRecordsForWrite(path_, fields_, dataOffset_, t); !opened) return opened;
   io::Journal& journal = *t.journal;
-  if (journal.state() == io::Journal::State::refused) {
-    setLastError(journal.problem());
-    return false;
-  }
+  if (journal.state() == io::Journal::State::refused) return Status::failure(journal.problem());
   const int width = recordWidth();
   std::vector<unsigned char> record(static_cast<std::size_t>(width));
-  if (!encodeRecord(fields_, row, record)) return false;
+  if (const Status encoded = encodeRecord(fields_, row, record); !encoded) return encoded;
   FileLayer& fs = fileLayer();
 
   // The first match only; later records are not looked at.
   RecordReader reader(t.file.id(), dataOffset_, static_cast<std::size_t>(width));
   const unsigned char* match = firstMatch(reader, ValueMatch(fields_, field, {value}));
   if (match == nullptr) {
-    if (!reader.failed()) setLastError(reason::kNoMatch);
-    return false;
+    if (!reader.status()) return reader.status();
+    return Status::failure(reason::kNoMatch, Code::noMatch);
   }
   const std::int64_t at = reader.position();
   keepIds(fields_, match, record);
   const std::vector<unsigned char> old(match, match + width);
-  if (record == old) return true;  // the record already holds these bytes
+  if (record == old) return Status();  // the record already holds these bytes
 
-  if (!journal.begin(t.file.id(), at, old.data(), record.data(), t.side.dir)) return false;
-  if (fs.writeAt(t.file.id(), at, record.data(), record.size()) && fs.syncData(t.file.id())) {
+  if (const Status begun = journal.begin(t.file.id(), at, old.data(), record.data(), t.side.dir); !begun)
+    return begun;
+  Status written = fs.writeAt(t.file.id(), at, record.data(), record.size());
+  if (written) written = fs.syncData(t.file.id());
+  if (written) {
     // The table holds the change for good; an entry that could not be
     // cleared finds it written and changes nothing.
-    journal.finish();
-    return true;
+    static_cast<void>(journal.finish());
+    return written;
   }
   // The synced entry has made the change: it is undone only by putting the
   // old record back for good and then clearing the entry. Should either
   // fail, the journal stays, every reader and the next writer complete the
   // update from it, and so the update is reported as made.
-  const std::string why = lastError();
-  const bool undone =
-      fs.writeAt(t.file.id(), at, old.data(), old.size()) && fs.syncData(t.file.id()) && journal.finish();
-  setLastError(why);
-  return !undone;
+  Status undone = fs.writeAt(t.file.id(), at, old.data(), old.size());
+  if (undone) undone = fs.syncData(t.file.id());
+  if (undone) undone = journal.finish();
+  return undone ? written : Status();
 }
 
-bool Table::remove(const std::string& field, const std::string& value) {
+Status Table::remove(const std::string& field, const std::string& value) {
   return removeAny(field, {value});
 }
 
-bool Table::removeAny(const std::string& field, const std::vector<std::string>& values) {
+Status Table::removeAny(const std::string& field, const std::vector<std::string>& values) {
+  if (!header_) return header_;
   WriteTarget t;
-  const Setup setup = openForWrite(path_, fields_, dataOffset_, t);
-  if (setup == Setup::noRecords) return true;  // no rows: nothing to remove
-  if (setup == Setup::failed) return false;
+  const Result<Setup> setup = openForWrite(path_, fields_, dataOffset_, t);
+  if (!setup) return setup.status();
+  if (*setup == Setup::noRecords) return Status();  // no rows: nothing to remove
   const int width = recordWidth();
 
   const ValueMatch matches(fields_, field, values);
   RecordReader finder(t.file.id(), dataOffset_, static_cast<std::size_t>(width));
-  if (firstMatch(finder, matches) == nullptr) return !finder.failed();  // nothing matched: left alone
+  if (firstMatch(finder, matches) == nullptr) return finder.status();  // nothing matched: left alone
   const std::int64_t first = finder.position();
   const std::int64_t end = wholeRecordsEnd(t.size, dataOffset_, width);
 
@@ -730,11 +758,14 @@ bool Table::removeAny(const std::string& field, const std::vector<std::string>& 
   // records down, leaves: the header, the records that match none of them in
   // their order, then whatever partial record followed them.
   return io::replaceFile(path_, t.side, t.file, [&](io::Sink& sink) {
-    if (!io::copyRange(t.file.id(), 0, first, sink)) return false;
+    if (const Status s = io::copyRange(t.file.id(), 0, first, sink); !s) return s;
     RecordReader rest(t.file.id(), first + width, static_cast<std::size_t>(width));
     while (const unsigned char* r = rest.next())
-      if (!matches(r) && !sink.put(r, static_cast<std::size_t>(width))) return false;
-    return !rest.failed() && io::copyRange(t.file.id(), end, t.size, sink);
+      if (!matches(r)) {
+        if (const Status s = sink.put(r, static_cast<std::size_t>(width)); !s) return s;
+      }
+    if (!rest.status()) return rest.status();
+    return io::copyRange(t.file.id(), end, t.size, sink);
   });
 }
 

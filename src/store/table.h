@@ -1,8 +1,8 @@
 #pragma once
 // A short-lived handle on one table file. Every operation opens the file by
-// path, works and closes it. It reports through its return value and, when
-// that says it failed, the reason in store::lastError(); never by an
-// exception.
+// path, works and closes it, and throws nothing. Rows come through the
+// caller's list or visitor; every operation that touches the file says
+// whether it could, and why not, in the Status or Result it returns.
 
 #include <cstdint>
 #include <functional>
@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "store/error.h"
 #include "store/layout.h"
 #include "store/row.h"
+#include "store/status.h"
 
 namespace store {
 
@@ -32,45 +32,53 @@ struct FieldDef {
 
 class Table {
  public:
-  // Reads the header once; never fails (a missing or damaged file gives a
-  // handle without fields, and lastError() says why).
+  // Reads the header once; never fails: a missing or damaged file gives a
+  // handle without fields, and headerStatus() says why.
   explicit Table(std::string path);
 
-  // The file opens for reading and begins with "AB".
-  bool exists() const;
+  // Why the handle has no fields: done when the header was read (a header
+  // may declare none), else notFound, notRegular, notATable, or another
+  // code when the file could not be read. Every operation but create and
+  // exists fails with it on such a handle: a header that could not be read
+  // never passes for a table without records.
+  const Status& headerStatus() const { return header_; }
+
+  // Done when the file opens for reading and begins with "AB"; else
+  // notFound when no file is there, notRegular or notATable when it holds
+  // no table, another code when it could not be read.
+  Status exists() const;
   // When the handle was made, a file was in the table's place but held no
   // table: it is no regular file, or does not begin with "AB", or its header
   // is damaged. A file that could not be read (in use, no permission, a
   // read error) is not known to be damaged.
-  bool damaged() const { return damaged_; }
+  bool damaged() const { return header_.code() == Code::notRegular || header_.code() == Code::notATable; }
   // When the handle was made, no file was in the table's place. A file that
   // could not be read is not known to be missing.
-  bool missing() const { return missing_; }
+  bool missing() const { return header_.code() == Code::notFound; }
   // Sum of the field widths; 0 without fields.
   int recordWidth() const;
-  // Whole records in the file now; 0 when it cannot be read or the handle
-  // has no fields.
-  long recordCount() const;
+  // Whole records in the file now; 0 when the handle has no fields.
+  Result<long> recordCount() const;
 
-  // Append the matching rows to `rows`, in file order. False when the file
-  // could not be read (missing, locked by another program, a read error, a
-  // journal that cannot be read): `rows` then holds what was read before.
-  bool select(RowList& rows, const std::string& field, const std::string& value) const;
-  bool selectContaining(RowList& rows, const std::string& field, const std::string& text) const;
+  // Append the matching rows to `rows`, in file order. A failure (the file
+  // missing, locked by another program, a read error, a journal that cannot
+  // be read) leaves in `rows` what was read before it.
+  Status select(RowList& rows, const std::string& field, const std::string& value) const;
+  Status selectContaining(RowList& rows, const std::string& field, const std::string& text) const;
   // Whether select would find a record: reads up to the first one, and makes
-  // no row. False also when the file cannot be read.
-  bool contains(const std::string& field, const std::string& value) const;
+  // no row. A file that cannot be read is a failure, never a "no".
+  Result<bool> contains(const std::string& field, const std::string& value) const;
 
   // The matching rows one at a time, in file order, each gone when `visit`
   // returns. The matching records are read first, under the lock, in
   // batches of at most 16 MB (a registry's table is read in one), and
   // visited after the lock is let go, so a visitor that waits keeps no
-  // writer out. The scan stops when `visit` returns false. False when the
-  // file could not be read (missing, locked by another program, a read
-  // error).
+  // writer out. The scan stops when `visit` returns false. A failure when
+  // the file could not be read (missing, locked by another program, a read
+  // error, a journal that cannot be read).
   using RowVisitor = std::function<bool(const Row&)>;
-  bool select(const std::string& field, const std::string& value, const RowVisitor& visit) const;
-  bool selectContaining(const std::string& field, const std::string& text, const RowVisitor& visit) const;
+  Status select(const std::string& field, const std::string& value, const RowVisitor& visit) const;
+  Status selectContaining(const std::string& field, const std::string& text, const RowVisitor& visit) const;
 
   // The same, with each matching record read in place and no row made: for
   // callers that turn records into their own types and take only the
@@ -95,36 +103,36 @@ class Table {
     const unsigned char* record_ = nullptr;
   };
   using ValuesVisitor = std::function<bool(const Values&)>;
-  bool selectValues(const std::string& field, const std::string& value, const ValuesVisitor& visit) const;
-  bool selectContainingValues(const std::string& field, const std::string& text,
-                              const ValuesVisitor& visit) const;
+  Status selectValues(const std::string& field, const std::string& value, const ValuesVisitor& visit) const;
+  Status selectContainingValues(const std::string& field, const std::string& text,
+                                const ValuesVisitor& visit) const;
 
-  bool create(const std::vector<FieldDef>& fields);
+  Status create(const std::vector<FieldDef>& fields);
   // The same, only where no file of that name is there: an existing file,
-  // whatever it holds, is left as it is (false). Decided under the lock.
-  bool createNew(const std::vector<FieldDef>& fields);
-  bool append(const Row& row);
+  // whatever it holds, is left as it is (alreadyThere). Decided under the
+  // lock.
+  Status createNew(const std::vector<FieldDef>& fields);
+  Status append(const Row& row);
   // Appends the rows in their order under one hold of the lock (the
   // caller's WriteScope, or its own): the file ends as appending them one
   // at a time would leave it, byte for byte. A row that cannot be written
   // (a number outside 0 to 65535, no free id) fails the call before any
-  // byte is written. True for no rows.
-  bool appendMany(const std::vector<Row>& rows);
+  // byte is written. Done for no rows.
+  Status appendMany(const std::vector<Row>& rows);
   // Writes `counter` as the id the next append hands out, synced: for putting
   // back the counter of appends whose records were removed again. A counter
   // at or below an id a record holds is a damaged one (append still hands
   // out only free ids).
-  bool restoreIdCounter(std::uint16_t counter);
-  // Rewrites the first record whose field holds the value, keeping its id.
-  // False with reason::kNoMatch when no record does; with another reason
-  // when the table could not be read or written.
-  bool update(const Row& row, const std::string& field, const std::string& value);
-  // Removes every record whose field holds the value; true also when none does.
-  bool remove(const std::string& field, const std::string& value);
+  Status restoreIdCounter(std::uint16_t counter);
+  // Rewrites the first record whose field holds the value, keeping its id;
+  // noMatch when no record does.
+  Status update(const Row& row, const std::string& field, const std::string& value);
+  // Removes every record whose field holds the value; done also when none does.
+  Status remove(const std::string& field, const std::string& value);
   // Removes, in one pass over the file, every record whose field holds any of
   // the values. The bytes left are those that removing the values one at a
   // time would leave; a pass that fails removes none.
-  bool removeAny(const std::string& field, const std::vector<std::string>& values);
+  Status removeAny(const std::string& field, const std::vector<std::string>& values);
 
   // When the handle was made, a journal was beside the table that no
   // operation plays in (another user's, a hard link, or not written for the
@@ -137,18 +145,17 @@ class Table {
   int32_t idCounter() const { return idCounter_; }
 
  private:
-  bool make(const std::vector<FieldDef>& fields, bool onlyNew);
+  Status make(const std::vector<FieldDef>& fields, bool onlyNew);
   template <typename Test, typename Visit>
-  bool scanRows(const Test& test, const Visit& visit) const;
+  Status scanRows(const Test& test, const Visit& visit) const;
   template <typename Test>
-  bool scanValues(const Test& test, const ValuesVisitor& visit) const;
+  Status scanValues(const Test& test, const ValuesVisitor& visit) const;
 
   std::string path_;
   std::vector<FieldDef> fields_;
   int64_t dataOffset_ = 0;
   int32_t idCounter_ = 0;
-  bool damaged_ = false;
-  bool missing_ = false;
+  Status header_;
   std::string refusedJournal_;
 };
 

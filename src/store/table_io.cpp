@@ -9,7 +9,6 @@
 #include <thread>
 #include <utility>
 
-#include "store/error.h"
 #include "store/write_scope.h"
 
 namespace store::io {
@@ -89,48 +88,53 @@ SidePaths sidePaths(const std::string& tablePath) {
 }
 
 void clearLeftovers(const SidePaths& side) {
-  std::vector<std::string> names;
-  fileLayer().listFolder(side.dir, names);  // unlisted leftovers wait for a later write
-  for (const std::string& name : names) {
+  const Result<std::vector<std::string>> names = fileLayer().listFolder(side.dir);
+  if (!names) return;
+  for (const std::string& name : *names) {
     if (name.compare(0, side.tempPrefix.size(), side.tempPrefix) != 0) continue;
     const std::string rest = name.substr(side.tempPrefix.size());
     const bool leftover = rest == "tmp" || (rest.size() > side.tempSuffix.size() &&
                                             rest.compare(rest.size() - side.tempSuffix.size(),
                                                          side.tempSuffix.size(), side.tempSuffix) == 0);
-    if (leftover) fileLayer().remove(side.prefix + name);
+    if (leftover) static_cast<void>(fileLayer().remove(side.prefix + name));
   }
 }
 
-File::File(const std::string& path, OpenMode mode, OpenError* error)
-    : id_(fileLayer().open(path, mode, error)) {}
+Status File::open(const std::string& path, OpenMode mode) {
+  static_cast<void>(close());  // what this held before goes, as a destroyed File's does
+  Result<FileId> opened = fileLayer().open(path, mode);
+  if (!opened) return opened.status();
+  id_ = *opened;
+  return Status();
+}
 
 File::~File() {
-  close();
+  static_cast<void>(close());
 }
 
 File::File(File&& other) noexcept : id_(std::exchange(other.id_, kNoFile)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    close();
+    static_cast<void>(close());
     id_ = std::exchange(other.id_, kNoFile);
   }
   return *this;
 }
 
-bool File::close() {
-  if (id_ == kNoFile) return true;
+Status File::close() {
+  if (id_ == kNoFile) return Status();
   return fileLayer().close(std::exchange(id_, kNoFile));
 }
 
-bool TableLock::acquire(const std::string& lockPath, LockKind kind) {
+Status TableLock::acquire(const std::string& lockPath, LockKind kind) {
   if (heldLocks().count(lockPath)) {
     reentered_ = true;
-    return true;
+    return Status();
   }
-  OpenError error = OpenError::none;
-  file_ = File(lockPath, kind == LockKind::shared ? OpenMode::lockExisting : OpenMode::lock, &error);
-  if (!file_.isOpen()) return kind == LockKind::shared && error == OpenError::notFound;
+  const Status opened =
+      file_.open(lockPath, kind == LockKind::shared ? OpenMode::lockExisting : OpenMode::lock);
+  if (!opened) return kind == LockKind::shared && opened.code() == Code::notFound ? Status() : opened;
   // Polled often: a lock let go is taken at once by a blocked waiter, so a
   // poller that looks rarely would lose every gap to a busy writer.
   const auto start = std::chrono::steady_clock::now();
@@ -138,23 +142,19 @@ bool TableLock::acquire(const std::string& lockPath, LockKind kind) {
   const bool waitedInVain = lastGaveUp != gaveUp().end() && start - lastGaveUp->second < kRecentlyBusy;
   const auto deadline = waitedInVain ? start : start + lockWait();
   for (;;) {
-    const LockResult r = fileLayer().tryLock(file_.id(), kind);
-    if (r == LockResult::locked) {
+    const Status locked = fileLayer().tryLock(file_.id(), kind);
+    if (locked) {
       gaveUp().erase(lockPath);
-      return true;
+      return locked;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (r == LockResult::failed) break;
-    if (now >= deadline) {
-      gaveUp()[lockPath] = now;
-      break;
+    if (locked.code() != Code::inUse || now >= deadline) {
+      if (locked.code() == Code::inUse) gaveUp()[lockPath] = now;
+      static_cast<void>(file_.close());  // only read: its close loses nothing
+      return locked;
     }
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kLockPoll, deadline - now));
   }
-  const std::string why = lastError();  // the close must not replace it
-  file_.close();
-  setLastError(why);
-  return false;
 }
 
 void markHeld(const std::string& lockPath) {
@@ -178,13 +178,13 @@ RecordReader::RecordReader(FileId file, std::int64_t start, std::size_t width)
 const unsigned char* RecordReader::next() {
   if (at_ == have_) {
     if (atEnd_) return nullptr;
-    const long long got = fileLayer().readAt(file_, fileOffset_, chunk_.data(), chunk_.size());
-    if (got < 0) {
-      failed_ = true;
+    const Result<std::size_t> got = fileLayer().readAt(file_, fileOffset_, chunk_.data(), chunk_.size());
+    if (!got) {
+      status_ = got.status();
       atEnd_ = true;
       return nullptr;
     }
-    const std::size_t n = static_cast<std::size_t>(got);
+    const std::size_t n = *got;
     if (n < chunk_.size()) atEnd_ = true;  // the file ends in this chunk
     have_ = n - n % width_;
     at_ = 0;
@@ -201,71 +201,78 @@ Sink::Sink(FileId file) : file_(file) {
   buffer_.reserve(kChunkBytes);
 }
 
-bool Sink::put(const void* bytes, std::size_t size) {
-  if (failed_) return false;
+Status Sink::put(const void* bytes, std::size_t size) {
+  if (!status_) return status_;
   const auto* p = static_cast<const unsigned char*>(bytes);
-  if (buffer_.size() + size > kChunkBytes && !flush()) return false;
+  if (buffer_.size() + size > kChunkBytes) {
+    if (const Status flushed = flush(); !flushed) return flushed;
+  }
   if (size >= kChunkBytes) {
-    if (!fileLayer().writeAt(file_, offset_, p, size)) return !(failed_ = true);
-    offset_ += static_cast<std::int64_t>(size);
-    return true;
+    status_ = fileLayer().writeAt(file_, offset_, p, size);
+    if (status_) offset_ += static_cast<std::int64_t>(size);
+    return status_;
   }
   buffer_.insert(buffer_.end(), p, p + size);
-  return true;
+  return status_;
 }
 
-bool Sink::flush() {
-  if (failed_) return false;
-  if (buffer_.empty()) return true;
-  if (!fileLayer().writeAt(file_, offset_, buffer_.data(), buffer_.size())) return !(failed_ = true);
+Status Sink::flush() {
+  if (!status_ || buffer_.empty()) return status_;
+  status_ = fileLayer().writeAt(file_, offset_, buffer_.data(), buffer_.size());
+  if (!status_) return status_;
   offset_ += static_cast<std::int64_t>(buffer_.size());
   buffer_.clear();
-  return true;
+  return status_;
 }
 
-bool copyRange(FileId file, std::int64_t from, std::int64_t to, Sink& sink) {
+Status copyRange(FileId file, std::int64_t from, std::int64_t to, Sink& sink) {
   std::vector<unsigned char> chunk(kChunkBytes);
   while (from < to) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(to - from, kChunkBytes));
-    const long long got = fileLayer().readAt(file, from, chunk.data(), want);
-    // Short here means the file changed under the lock or failed to read.
-    if (got != static_cast<long long>(want)) {
-      if (got >= 0) setLastError("the file ended early while it was copied");
-      return false;
-    }
-    if (!sink.put(chunk.data(), want)) return false;
+    const Result<std::size_t> got = fileLayer().readAt(file, from, chunk.data(), want);
+    if (!got) return got.status();
+    // Short here means the file changed under the lock.
+    if (*got != want) return Status::failure("the file ended early while it was copied");
+    if (const Status put = sink.put(chunk.data(), want); !put) return put;
     from += static_cast<std::int64_t>(want);
   }
-  return true;
+  return Status();
 }
 
-bool replaceFile(const std::string& path, const SidePaths& side, File& original,
-                 const std::function<bool(Sink&)>& produce) {
+Status readExactly(FileId file, std::int64_t offset, void* buffer, std::size_t size) {
+  const Result<std::size_t> got = fileLayer().readAt(file, offset, buffer, size);
+  if (!got) return got.status();
+  return *got == size ? Status() : Status::failure(reason::kEndedEarly);
+}
+
+Status replaceFile(const std::string& path, const SidePaths& side, File& original,
+                   const std::function<Status(Sink&)>& produce) {
   FileLayer& fs = fileLayer();
   File temp;
   std::string tempPath;
+  Status made = Status::failure("no name for a temporary file was free");
   for (int attempt = 0; attempt < kTempAttempts && !temp.isOpen(); ++attempt) {
     tempPath = side.prefix + side.tempPrefix + uniqueTag() + side.tempSuffix;
-    OpenError error = OpenError::none;
-    temp = File(tempPath, OpenMode::createNew, &error);
-    if (!temp.isOpen() && error != OpenError::exists) return false;
+    made = temp.open(tempPath, OpenMode::createNew);
+    if (!made && made.code() != Code::alreadyThere) return made;
   }
-  if (!temp.isOpen()) return false;
-  auto fail = [&] {
-    const std::string why = lastError();  // clearing up must not replace it
-    temp.close();
-    fs.remove(tempPath);
-    setLastError(why);
-    return false;
+  if (!temp.isOpen()) return made;
+  // Clearing up after a failure keeps the failure's own reason.
+  auto fail = [&](const Status& why) {
+    static_cast<void>(temp.close());
+    static_cast<void>(fs.remove(tempPath));
+    return why;
   };
   Sink sink(temp.id());
-  if (!produce(sink) || !sink.flush()) return fail();
+  if (const Status produced = produce(sink); !produced) return fail(produced);
+  if (const Status flushed = sink.flush(); !flushed) return fail(flushed);
   // Owner-only while being written; the table's own permissions once whole.
-  if (!fs.copyPermissions(original.isOpen() ? original.id() : kNoFile, temp.id())) return fail();
-  if (!fs.sync(temp.id())) return fail();
-  if (!temp.close()) return fail();
-  original.close();  // only read: its close cannot lose anything
-  if (!fs.rename(tempPath, path)) return fail();
+  if (const Status s = fs.copyPermissions(original.isOpen() ? original.id() : kNoFile, temp.id()); !s)
+    return fail(s);
+  if (const Status s = fs.sync(temp.id()); !s) return fail(s);
+  if (const Status s = temp.close(); !s) return fail(s);
+  static_cast<void>(original.close());  // only read: its close cannot lose anything
+  if (const Status s = fs.rename(tempPath, path); !s) return fail(s);
   return fs.syncDirectory(side.dir);
 }
 

@@ -30,22 +30,25 @@ SidePaths sidePaths(const std::string& tablePath);
 // Removes what a crashed rewrite left beside the table: files named
 // ".name.*.tmp" (and ".name.tmp", as earlier versions named it). The caller
 // holds the exclusive lock, so no rewrite of this table is in progress.
+// Leftovers that cannot be listed or removed wait for a later write.
 void clearLeftovers(const SidePaths& side);
 
 class File {
  public:
   File() = default;
-  File(const std::string& path, OpenMode mode, OpenError* error = nullptr);
   ~File();
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
+  // Opens `path`, closing what this held before; the failure as
+  // FileLayer::open tells it (notFound, alreadyThere, notRegular...).
+  Status open(const std::string& path, OpenMode mode);
   bool isOpen() const { return id_ != kNoFile; }
   FileId id() const { return id_; }
-  // The system's verdict on the close; true when nothing was open.
-  bool close();
+  // The system's verdict on the close; done when nothing was open.
+  Status close();
 
  private:
   FileId id_ = kNoFile;
@@ -56,11 +59,12 @@ class File {
 // operations inside the scope work under the scope's hold.
 class TableLock {
  public:
-  // Retries for store::lockWait() while another holder has the lock. False, with
-  // the reason, when the lock file cannot be opened or the lock not had.
-  // For a shared lock a missing lock file is no failure: a table no writer
-  // has touched has none, and looking at a folder must not make one.
-  bool acquire(const std::string& lockPath, LockKind kind);
+  // Retries for store::lockWait() while another holder has the lock, then
+  // fails with inUse; fails with the system's reason when the lock file
+  // cannot be opened. For a shared lock a missing lock file is no failure:
+  // a table no writer has touched has none, and looking at a folder must
+  // not make one.
+  Status acquire(const std::string& lockPath, LockKind kind);
   bool held() const { return file_.isOpen() || reentered_; }
 
  private:
@@ -81,7 +85,8 @@ class RecordReader {
   const unsigned char* next();
   // Where the record last returned begins.
   std::int64_t position() const { return position_; }
-  bool failed() const { return failed_; }
+  // Done unless a read failed: then why.
+  const Status& status() const { return status_; }
 
  private:
   FileId file_;
@@ -91,26 +96,31 @@ class RecordReader {
   std::size_t have_ = 0;  // whole records' bytes in chunk_
   std::size_t at_ = 0;    // next record in chunk_
   bool atEnd_ = false;
-  bool failed_ = false;
+  Status status_;
   std::int64_t position_ = -1;
 };
 
-// Sequential writes into a new file through one buffer.
+// Sequential writes into a new file through one buffer. After a failure
+// every call fails with it.
 class Sink {
  public:
   explicit Sink(FileId file);
-  bool put(const void* bytes, std::size_t size);
-  bool flush();
+  Status put(const void* bytes, std::size_t size);
+  Status flush();
 
  private:
   FileId file_;
   std::int64_t offset_ = 0;
   std::vector<unsigned char> buffer_;
-  bool failed_ = false;
+  Status status_;
 };
 
 // Bytes [from, to) of `file` into `sink`.
-bool copyRange(FileId file, std::int64_t from, std::int64_t to, Sink& sink);
+Status copyRange(FileId file, std::int64_t from, std::int64_t to, Sink& sink);
+
+// All `size` bytes at `offset` of `file`; a file that ends before them
+// fails with reason::kEndedEarly.
+Status readExactly(FileId file, std::int64_t offset, void* buffer, std::size_t size);
 
 // Makes the table at `path` the bytes that `produce` writes, whole or not at
 // all: they go to a new temporary file in the same folder, which is synced,
@@ -118,10 +128,11 @@ bool copyRange(FileId file, std::int64_t from, std::int64_t to, Sink& sink);
 // caller holds the exclusive lock. `original`, when open, gives its
 // permissions, owner and group to the new file and is closed before the
 // rename (Windows will not replace a file that is open); without it the new
-// file gets a new file's permissions. False on any failure; the temporary file
-// is gone then too, unless the failure was the folder's sync after the rename,
-// when the table already reads as its new contents.
-bool replaceFile(const std::string& path, const SidePaths& side, File& original,
-                 const std::function<bool(Sink&)>& produce);
+// file gets a new file's permissions. A failure of any step, `produce`'s
+// among them, fails it; the temporary file is gone then too, unless the
+// failure was the folder's sync after the rename, when the table already
+// reads as its new contents.
+Status replaceFile(const std::string& path, const SidePaths& side, File& original,
+                   const std::function<Status(Sink&)>& produce);
 
 }  // namespace store::io

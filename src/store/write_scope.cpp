@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "store/error.h"
 #include "store/table.h"
 
 namespace store {
@@ -16,11 +15,10 @@ WriteScope::WriteScope(const std::vector<std::string>& tablePaths) {
   locks_.reserve(lockPaths_.size());
   for (const std::string& lockPath : lockPaths_) {
     locks_.emplace_back();
-    if (!locks_.back().acquire(lockPath, LockKind::exclusive)) {
-      const std::string why = lastError();
-      locks_.clear();
+    status_ = locks_.back().acquire(lockPath, LockKind::exclusive);
+    if (!status_) {
+      locks_.clear();  // the locks had so far go again
       lockPaths_.clear();
-      setLastError(why);
       return;
     }
   }

@@ -5,13 +5,14 @@
 // change the table between a read and the write that depends on it.
 //
 //   store::WriteScope scope(table);
-//   if (!scope) return false;  // store::lastError() says why
+//   if (!scope) return scope.status();  // why the locks are not had
 //   ... select, then update or append, on handles of that table's path ...
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "store/status.h"
 #include "store/table_io.h"
 
 namespace store {
@@ -37,12 +38,16 @@ class WriteScope {
 
   // True when every lock is held.
   explicit operator bool() const { return held_; }
+  // Done when every lock is held; else why one is not had (inUse when
+  // another program kept it past the wait).
+  const Status& status() const { return status_; }
 
  private:
   void release();
 
   std::vector<std::string> lockPaths_;
   std::vector<io::TableLock> locks_;
+  Status status_;
   bool held_ = false;
 };
 

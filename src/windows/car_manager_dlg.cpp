@@ -85,8 +85,11 @@ bool CCarManagerDlg::OnInitDialog() {
   fillDistrictCombo();
   reportDamagedTables(*this);
 
-  if (!registry::exists(registry::carsTable())) return false;
-  setStatus(registry::carCount());
+  const registry::Result<bool> cars = registry::exists(registry::carsTable());
+  if (!cars.ok() || !*cars) return false;
+  // A count that cannot be read leaves the status line empty.
+  const registry::Result<long> count = registry::carCount();
+  if (count) setStatus(*count);
   return true;
 }
 
@@ -102,12 +105,12 @@ void CCarManagerDlg::showAbout() {
 }
 
 void CCarManagerDlg::fillModelCombo() {
-  m_models = registry::allModels();
+  m_models = readOrEmpty(registry::allModels());
   fillNames(*m_modelCombo, m_models);
 }
 
 void CCarManagerDlg::fillDistrictCombo() {
-  m_districts = registry::allDistricts();
+  m_districts = readOrEmpty(registry::allDistricts());
   fillNames(*m_districtCombo, m_districts);
 }
 
@@ -118,7 +121,7 @@ void CCarManagerDlg::setStatus(long carCount) {
 
 void CCarManagerDlg::OnSelchangeDistrict() {
   clearCarList();
-  m_stations = registry::stationsOf(selectedDistrictId());
+  m_stations = readOrEmpty(registry::stationsOf(selectedDistrictId()));
   fillNames(*m_stationCombo, m_stations);
 }
 
@@ -147,11 +150,16 @@ void CCarManagerDlg::clearCarList() {
   keepingSort([this] { m_carList->DeleteAllItems(); });
 }
 
-bool CCarManagerDlg::restartCarList() {
-  if (!registry::exists(registry::carsTable())) return false;
+void CCarManagerDlg::relistCars(const CarRead& read) {
+  const registry::Result<bool> there = registry::exists(registry::carsTable());
+  if (!there.ok() || !*there) return;
+  const registry::Result<long> count = registry::carCount();
+  if (!count) return;
+  registry::Result<std::vector<registry::Car>> cars = read ? read() : std::vector<registry::Car>();
+  if (!cars) return;
   clearCarList();
-  setStatus(registry::carCount());
-  return true;
+  setStatus(*count);
+  showCars(std::move(*cars));
 }
 
 void CCarManagerDlg::showCars(std::vector<registry::Car> cars) {
@@ -175,20 +183,29 @@ int CCarManagerDlg::topmostSelectedCar() const {
 void CCarManagerDlg::listStationCars() {
   int stationId = selectedStationId();
   if (stationId < 0) return listAllCars();
-  if (restartCarList()) showCars(registry::carsAt(stationId));
+  relistCars([stationId] { return registry::carsAt(stationId); });
 }
 
 void CCarManagerDlg::listAllCars() {
-  if (restartCarList()) showCars(registry::allCars());
+  relistCars(registry::allCars);
 }
 
 void CCarManagerDlg::showCarCountOnly() {
-  restartCarList();
+  relistCars(nullptr);
 }
 
 bool CCarManagerDlg::require(bool ok, const char* message) {
   if (!ok) MessageBox(text::cp1251(message), text::cp1251("Attention"));
   return ok;
+}
+
+bool CCarManagerDlg::requireCarsTable() {
+  const registry::Result<bool> there = registry::exists(registry::carsTable());
+  if (!there.ok()) {
+    writeFailed(there.status());
+    return false;
+  }
+  return require(*there, "База не существует");
 }
 
 registry::Car CCarManagerDlg::typedCar() const {
@@ -219,8 +236,8 @@ void CCarManagerDlg::carStored(const std::string& number) {
   m_carList->SetFocus();
 }
 
-void CCarManagerDlg::writeFailed() {
-  reportWriteFailure(*this);
+void CCarManagerDlg::writeFailed(const registry::Status& failure) {
+  reportWriteFailure(*this, failure);
   UpdateData(true);
   listStationCars();
 }
@@ -229,8 +246,10 @@ void CCarManagerDlg::stationGone() {
   if (!require(m_districtCombo->GetCurSel() >= 0, "Вы не указали район") ||
       !require(m_stationCombo->GetCurSel() >= 0, "Вы не указали стоянку"))
     return;
-  // A district gone too is told in the words of the districts' list.
-  const bool districtThere = registry::districtNames().count(selectedDistrictId()) != 0;
+  // A district gone too is told in the words of the districts' list; when
+  // the districts cannot be read, only the station is known to be gone.
+  const registry::Result<registry::NamesById> districts = registry::districtNames();
+  const bool districtThere = !districts || districts->count(selectedDistrictId()) != 0;
   MessageBox(text::cp1251(districtThere ? "Произошла ошибка: такой стоянки нету"
                                         : "Произошла ошибка: такого района нету"),
              text::cp1251("Attention!"));
@@ -245,7 +264,10 @@ void CCarManagerDlg::OnAdd() {
       !require(!m_owner.empty(), "Вы не указали владельца"))
     return;
 
-  switch (registry::addCar(typedCar())) {
+  // A cars table that cannot be read is a failure, never a free number.
+  const registry::Result<registry::Outcome> added = registry::addCar(typedCar());
+  if (!added) return writeFailed(added.status());
+  switch (*added) {
     case registry::Outcome::Done:
       return carStored(m_number);
     case registry::Outcome::NumberTaken:
@@ -253,16 +275,15 @@ void CCarManagerDlg::OnAdd() {
       return;
     case registry::Outcome::StationGone:
       return stationGone();
-    default:
-      return writeFailed();
+    case registry::Outcome::MissingTable:  // an add makes its table
+      return;
   }
 }
 
 void CCarManagerDlg::OnChange() {
   if (!require(m_modelCombo->GetCurSel() >= 0, "Вы не указали модель") || !UpdateData(true) ||
       !require(!m_number.empty(), "Вы не указали номер") ||
-      !require(!m_owner.empty(), "Вы не указали владельца") ||
-      !require(registry::exists(registry::carsTable()), "База не существует"))
+      !require(!m_owner.empty(), "Вы не указали владельца") || !requireCarsTable())
     return;
   int item = topmostSelectedCar();
   if (!require(item >= 0, "Вы ничего не выбрали")) return;
@@ -270,7 +291,10 @@ void CCarManagerDlg::OnChange() {
   // The changed car takes the ids of the district and station chosen now:
   // without them, or with a station gone, it is refused after the number's
   // check, just before the write.
-  switch (registry::changeCar(m_carList->GetItemText(item, 0), typedCar())) {
+  const registry::Result<registry::Outcome> changed =
+      registry::changeCar(m_carList->GetItemText(item, 0), typedCar());
+  if (!changed) return writeFailed(changed.status());
+  switch (*changed) {
     case registry::Outcome::Done:
       return carStored(m_number);
     case registry::Outcome::NumberTaken:
@@ -280,18 +304,21 @@ void CCarManagerDlg::OnChange() {
       return;
     case registry::Outcome::StationGone:
       return stationGone();
-    default:
-      return writeFailed();
+    case registry::Outcome::MissingTable:
+      require(false, "База не существует");
+      return;
   }
 }
 
 void CCarManagerDlg::OnDelete() {
-  if (!require(registry::exists(registry::carsTable()), "База не существует")) return;
+  if (!requireCarsTable()) return;
   if (!require(m_carList->GetNextSelected(-1) >= 0, "Вы ничего не выбрали")) return;
   std::vector<std::string> numbers;
   for (int item = m_carList->GetNextSelected(-1); item >= 0; item = m_carList->GetNextSelected(item))
     numbers.push_back(m_carList->GetItemText(item, 0));
-  if (registry::removeCars(numbers) != registry::Outcome::Done) return writeFailed();
+  const registry::Result<registry::Outcome> removed = registry::removeCars(numbers);
+  if (!removed) return writeFailed(removed.status());
+  if (!require(*removed == registry::Outcome::Done, "База не существует")) return;
   listStationCars();
 }
 

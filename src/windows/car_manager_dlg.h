@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "registry/records.h"
+#include "registry/status.h"
 #include "ui/dialog.h"
 
 class CCarManagerDlg : public ui::CDialog {
@@ -28,9 +29,9 @@ class CCarManagerDlg : public ui::CDialog {
   int selectedStationId() const;
 
   // The car list and the status line, read from the cars table again; when
-  // the table cannot be read, the screen stays as it was. The cars listed
-  // are those of the selected station (every car when no station is
-  // selected), every car, or none.
+  // the table is missing or cannot be read, the screen stays as it was. The
+  // cars listed are those of the selected station (every car when no
+  // station is selected), every car, or none.
   void listStationCars();
   void listAllCars();
   void showCarCountOnly();
@@ -52,9 +53,11 @@ class CCarManagerDlg : public ui::CDialog {
   // last chose by a heading: the sort and its arrow outlive every reload.
   void keepingSort(const std::function<void()>& change);
   void clearCarList();
-  // Empties the list and sets the status line; false when the cars table
-  // cannot be read, which leaves the screen as it was.
-  bool restartCarList();
+  // The cars that `read` gives (none without it) in place of the list's,
+  // and the count on the status line; when the cars table is missing, or it
+  // or they cannot be read, the screen stays as it was.
+  using CarRead = std::function<registry::Result<std::vector<registry::Car>>()>;
+  void relistCars(const CarRead& read);
   void showCars(std::vector<registry::Car> cars);
   // The selected car nearest the top of the list as the user sees it,
   // sorted or not; -1 for none.
@@ -68,14 +71,17 @@ class CCarManagerDlg : public ui::CDialog {
   void reloadPlaces(const std::string& district, const std::string& station);
   // Shows `message` (caption "Attention") unless `ok`; returns `ok`.
   bool require(bool ok, const char* message);
+  // Whether the cars table is there to change; when it is not, says "База
+  // не существует", and when it cannot be read, the failure.
+  bool requireCarsTable();
   // The car as the controls give it.
   registry::Car typedCar() const;
   // After the car of that number was stored: the list shows it, the edits
   // empty and the list takes the focus.
   void carStored(const std::string& number);
-  // After a store write returned false: say so, then show what the files
-  // hold, keeping what the user typed.
-  void writeFailed();
+  // After a store write failed: say so, then show what the files hold,
+  // keeping what the user typed.
+  void writeFailed(const registry::Status& failure);
   // The store refused a car whose station is not there in its district:
   // none was chosen, or another program deleted the station (or its
   // district) or moved it to another district since the combos were

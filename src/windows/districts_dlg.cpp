@@ -17,16 +17,17 @@ CDistrictsDlg::CDistrictsDlg()
                         "Такой район уже есть", "Attention!") {}
 
 void CDistrictsDlg::reloadList() {
-  fillNames(*m_list, registry::allDistricts());
+  fillNames(*m_list, readOrEmpty(registry::allDistricts()));
 }
 
 void CDistrictsDlg::OnAdd() {
   if (!UpdateData(true) || m_name.empty() || refuseListed()) return;
-  if (!registry::addDistrict(m_name)) return writeFailed();
+  const registry::Status added = registry::addDistrict(m_name);
+  if (!added) return writeFailed(added);
   listStoredName();
 }
 
-registry::Outcome CDistrictsDlg::rename(const std::string& oldName) {
+registry::Result<registry::Outcome> CDistrictsDlg::rename(const std::string& oldName) {
   return registry::renameDistrict(oldName, m_name);
 }
 
@@ -34,20 +35,28 @@ void CDistrictsDlg::OnDelete() {
   int selection = m_list->GetCurSel();
   if (selection < 0) return;
   std::string name = m_list->GetText(selection);
-  if (!registry::exists(registry::districtsTable())) return rl::reportMissingTable(*this);
-  std::optional<registry::District> district = registry::firstDistrictNamed(name);
-  if (!district) {
+  if (!requireTable()) return;
+  // A district that cannot be looked up is not taken for one that is gone,
+  // nor one whose stations cannot be read for one without stations: the
+  // delete is not made, and the box says why.
+  const registry::Result<std::optional<registry::District>> named = registry::firstDistrictNamed(name);
+  if (!named.ok()) return writeFailed(named.status());
+  if (!*named) {
     MessageBox(text::cp1251("Произошла ошибка: такого района нету"), text::cp1251("Attention!"));
     return;
   }
+  const registry::District& district = **named;
 
-  if (!registry::ensureTable(registry::stationsTable())) return writeFailed();
-  if (registry::anyStationOf(district->id) &&
-      MessageBox(text::cp1251("Вы действительно хотите удалить этот район?"), text::cp1251("Attention!"),
-                 ui::Buttons::YesNo) != ui::kIdYes)
+  const registry::Status stationsReady = registry::ensureTable(registry::stationsTable());
+  if (!stationsReady) return writeFailed(stationsReady);
+  const registry::Result<bool> hasStations = registry::anyStationOf(district.id);
+  if (!hasStations.ok()) return writeFailed(hasStations.status());
+  if (*hasStations && MessageBox(text::cp1251("Вы действительно хотите удалить этот район?"),
+                                 text::cp1251("Attention!"), ui::Buttons::YesNo) != ui::kIdYes)
     return;
 
   m_list->DeleteString(selection);
   showName(rl::selectAfterDelete(*m_list, selection));
-  if (!registry::deleteDistrict(*district)) return writeFailed();
+  const registry::Status deleted = registry::deleteDistrict(district);
+  if (!deleted) return writeFailed(deleted);
 }

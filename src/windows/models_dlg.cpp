@@ -14,7 +14,7 @@ CModelsDlg::CModelsDlg()
                         "Такая модель уже есть", nullptr) {}
 
 void CModelsDlg::reloadList() {
-  fillNames(*m_list, registry::allModels());
+  fillNames(*m_list, readOrEmpty(registry::allModels()));
 }
 
 void CModelsDlg::OnAdd() {
@@ -24,11 +24,12 @@ void CModelsDlg::OnAdd() {
     return;
   }
   if (refuseListed()) return;
-  if (!registry::addModel(m_name)) return writeFailed();
+  const registry::Status added = registry::addModel(m_name);
+  if (!added) return writeFailed(added);
   listStoredName();
 }
 
-registry::Outcome CModelsDlg::rename(const std::string& oldName) {
+registry::Result<registry::Outcome> CModelsDlg::rename(const std::string& oldName) {
   m_selected = oldName;
   return registry::renameModel(m_selected, m_name);
 }
@@ -39,12 +40,7 @@ void CModelsDlg::OnDelete() {
   m_selected = m_list->GetText(selection);
   m_list->DeleteString(selection);
   showName(rl::selectAfterDelete(*m_list, selection));
-  switch (registry::deleteModel(m_selected)) {
-    case registry::Outcome::Done:
-      return;
-    case registry::Outcome::MissingTable:
-      return rl::reportMissingTable(*this);
-    default:
-      return writeFailed();
-  }
+  const registry::Result<registry::Outcome> deleted = registry::deleteModel(m_selected);
+  if (!deleted) return writeFailed(deleted.status());
+  if (*deleted == registry::Outcome::MissingTable) rl::reportMissingTable(*this);
 }

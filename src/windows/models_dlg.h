@@ -12,7 +12,7 @@ class CModelsDlg : public CReferenceListDlg {
 
  protected:
   void OnAdd() override;
-  registry::Outcome rename(const std::string& oldName) override;
+  registry::Result<registry::Outcome> rename(const std::string& oldName) override;
   void OnDelete() override;
   void reloadList() override;
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "registry/reads.h"
 #include "registry/writes.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
@@ -39,7 +40,7 @@ void CReferenceListDlg::DoDataExchange(ui::CDataExchange& dx) {
 bool CReferenceListDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
   // A table that cannot be made shows as an empty list; the first Add says so.
-  registry::ensureTable(m_table);
+  static_cast<void>(registry::ensureTable(m_table));
   reloadList();
   return true;
 }
@@ -66,15 +67,12 @@ bool CReferenceListDlg::refuseListed() {
 void CReferenceListDlg::OnChange() {
   int selection = m_list->GetCurSel();
   if (selection < 0 || !canChange() || !UpdateData(true) || m_name.empty() || refuseListed()) return;
-  switch (rename(m_list->GetText(selection))) {
-    case registry::Outcome::Done:
-      m_list->DeleteString(selection);
-      return listStoredName();
-    case registry::Outcome::MissingTable:
-      return rl::reportMissingTable(*this);
-    default:
-      return writeFailed();
-  }
+  const registry::Result<registry::Outcome> renamed = rename(m_list->GetText(selection));
+  if (!renamed) return writeFailed(renamed.status());
+  // A rename finds its table or says it is missing.
+  if (*renamed == registry::Outcome::MissingTable) return rl::reportMissingTable(*this);
+  m_list->DeleteString(selection);
+  listStoredName();
 }
 
 void CReferenceListDlg::listStoredName() {
@@ -83,7 +81,17 @@ void CReferenceListDlg::listStoredName() {
   m_list->SetFocus();
 }
 
-void CReferenceListDlg::writeFailed() {
-  reportWriteFailure(*this);
+void CReferenceListDlg::writeFailed(const registry::Status& failure) {
+  reportWriteFailure(*this, failure);
   reloadList();
+}
+
+bool CReferenceListDlg::requireTable() {
+  const registry::Result<bool> there = registry::exists(m_table);
+  if (!there.ok()) {
+    writeFailed(there.status());
+    return false;
+  }
+  if (!*there) rl::reportMissingTable(*this);
+  return *there;
 }

@@ -30,7 +30,7 @@ class CReferenceListDlg : public ui::CDialog {
   virtual bool canChange() const { return true; }
   // Stores the typed name for the record of the selected entry, listed as
   // `oldName`.
-  virtual registry::Outcome rename(const std::string& oldName) = 0;
+  virtual registry::Result<registry::Outcome> rename(const std::string& oldName) = 0;
   // Lists the entries as the file has them.
   virtual void reloadList() = 0;
 
@@ -40,8 +40,11 @@ class CReferenceListDlg : public ui::CDialog {
   // The name was stored: it joins the list selected, the edit empties and
   // the list takes the focus.
   virtual void listStoredName();
-  // A store write returned false: say so and show the list as the file has it.
-  void writeFailed();
+  // A store write failed: say so and show the list as the file has it.
+  void writeFailed(const registry::Status& failure);
+  // Whether the list's table is there to change; when it is not, or cannot
+  // be read, says so.
+  bool requireTable();
 
   ui::ListBox* m_list = nullptr;
   std::string m_name;

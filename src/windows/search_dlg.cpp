@@ -10,6 +10,7 @@
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "text/cp1251.h"
+#include "windows/name_list.h"
 
 namespace {
 
@@ -21,6 +22,12 @@ void showName(ui::ListView& list, int item, int column, const std::unordered_map
   // A car whose station or district record is gone keeps the cell empty.
   auto found = names.find(id);
   if (found != names.end()) list.SetItemText(item, column, found->second);
+}
+
+// The table is there to search; false also when it cannot be read.
+bool tableThere(const registry::TableSchema& table) {
+  const registry::Result<bool> there = registry::exists(table);
+  return there.ok() && *there;
 }
 
 }  // namespace
@@ -48,8 +55,9 @@ void CSearchDlg::DoDataExchange(ui::CDataExchange& dx) {
 bool CSearchDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
 
-  registry::ensureTable(registry::modelsTable());
-  for (const registry::Model& model : registry::allModels()) m_modelCombo->AddString(model.name);
+  // A table that cannot be made, or read, lists no models.
+  static_cast<void>(registry::ensureTable(registry::modelsTable()));
+  for (const registry::Model& model : readOrEmpty(registry::allModels())) m_modelCombo->AddString(model.name);
 
   for (const char* kind : {"By number", "By owner", "By model"}) m_kind->AddString(text::cp1251(kind));
   for (const char* place : {"This district", "This station", "Any place"})
@@ -83,7 +91,7 @@ void CSearchDlg::OnSelchangeKind() {
 
 void CSearchDlg::OnSearch() {
   const std::string caption = text::cp1251("Attention");
-  if (!registry::exists(registry::carsTable())) return;
+  if (!tableThere(registry::carsTable())) return;
 
   const int kind = m_kind->GetCurSel();
   if (kind < 0) {
@@ -115,10 +123,11 @@ void CSearchDlg::OnSearch() {
     }
   }
 
-  if (!registry::exists(registry::stationsTable())) return;
-  if (!registry::exists(registry::districtsTable())) return;
+  if (!tableThere(registry::stationsTable()) || !tableThere(registry::districtsTable())) return;
 
-  std::vector<registry::Car> candidates;
+  // A table that cannot be read leaves the results and the count as they
+  // were: no search is taken for one that found nothing.
+  registry::Result<std::vector<registry::Car>> candidates = std::vector<registry::Car>();
   switch (m_place->GetCurSel()) {
     case ThisDistrict:
       candidates = registry::carsOfDistrict(m_districtId);
@@ -135,21 +144,22 @@ void CSearchDlg::OnSearch() {
       return;
   }
 
-  m_results->DeleteAllItems();
   // Read once per search, so a search costs one scan of each table however
   // many cars it finds.
-  const auto stationNames = registry::stationNames();
-  const auto districtNames = registry::districtNames();
+  const registry::Result<registry::NamesById> stationNames = registry::stationNames();
+  const registry::Result<registry::NamesById> districtNames = registry::districtNames();
+  if (!candidates || !stationNames || !districtNames) return;
+  m_results->DeleteAllItems();
   int found = 0;
-  for (registry::Car& car : candidates) {
+  for (registry::Car& car : *candidates) {
     if (car.*value != wanted) continue;
     ++found;
     // Newest found on top: the list reads in reverse file order.
     const int item = m_results->InsertItem(0, std::move(car.number));
     m_results->SetItemText(item, 1, std::move(car.owner));
     m_results->SetItemText(item, 2, std::move(car.model));
-    showName(*m_results, item, 3, stationNames, car.stationId);
-    showName(*m_results, item, 4, districtNames, car.districtId);
+    showName(*m_results, item, 3, *stationNames, car.stationId);
+    showName(*m_results, item, 4, *districtNames, car.districtId);
   }
   m_status = std::to_string(found) + text::cp1251(" cars finded");
   UpdateData(false);

@@ -1,11 +1,15 @@
 #include "windows/stations_dlg.h"
 
+#include <utility>
+#include <vector>
+
 #include "registry/reads.h"
 #include "registry/writes.h"
 #include "resources/ids.h"
 #include "text/cp1251.h"
 #include "windows/name_list.h"
 #include "windows/reference_list.h"
+#include "windows/write_failure.h"
 
 namespace refs = ids::refs;
 namespace rl = reference_list;
@@ -25,8 +29,16 @@ void CStationsDlg::DoDataExchange(ui::CDataExchange& dx) {
 // only once a district is chosen.
 bool CStationsDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
-  registry::ensureTable(registry::districtsTable());
-  m_districts = registry::allDistricts();
+  // A table that cannot be made reads as one without districts.
+  static_cast<void>(registry::ensureTable(registry::districtsTable()));
+  registry::Result<std::vector<registry::District>> districts = registry::allDistricts();
+  // Districts that cannot be read are not taken for none: the box says why.
+  if (!districts) {
+    reportWriteFailure(*this, districts.status());
+    OnCancel();
+    return false;
+  }
+  m_districts = std::move(*districts);
   if (m_districts.empty()) {
     MessageBox(text::cp1251("Нет ни одного района"), text::cp1251("Attention"));
     OnCancel();
@@ -47,7 +59,7 @@ int CStationsDlg::selectedStationId() const {
 }
 
 void CStationsDlg::reloadStations() {
-  m_stations = registry::stationsOf(selectedDistrictId());
+  m_stations = readOrEmpty(registry::stationsOf(selectedDistrictId()));
 }
 
 registry::Station CStationsDlg::typedStation(int id) const {
@@ -61,13 +73,14 @@ void CStationsDlg::reloadList() {
 
 void CStationsDlg::OnSelchangeDistrict() {
   // A table that cannot be made shows as an empty list; the first Add says so.
-  registry::ensureTable(registry::stationsTable());
+  static_cast<void>(registry::ensureTable(registry::stationsTable()));
   reloadList();
 }
 
 void CStationsDlg::OnAdd() {
   if (!UpdateData(true) || m_name.empty() || selectedDistrictId() < 0 || refuseListed()) return;
-  if (!registry::addStation(typedStation(-1))) return writeFailed();
+  const registry::Status added = registry::addStation(typedStation(-1));
+  if (!added) return writeFailed(added);
   listStoredName();
 }
 
@@ -81,7 +94,7 @@ bool CStationsDlg::canChange() const {
 }
 
 // Cars refer to the station by id, which the change keeps.
-registry::Outcome CStationsDlg::rename(const std::string&) {
+registry::Result<registry::Outcome> CStationsDlg::rename(const std::string&) {
   return registry::changeStation(typedStation(selectedStationId()));
 }
 
@@ -89,14 +102,19 @@ void CStationsDlg::OnDelete() {
   int selection = m_list->GetCurSel();
   int stationId = selectedStationId();
   if (selection < 0 || selectedDistrictId() < 0 || stationId < 0) return;
-  if (!registry::exists(registry::stationsTable())) return rl::reportMissingTable(*this);
-  if (!registry::ensureTable(registry::carsTable())) return writeFailed();
-  if (registry::anyCarAt(stationId) &&
-      MessageBox(text::cp1251("Вы действительно хотите удалить эту стоянку?"), text::cp1251("Attention!"),
-                 ui::Buttons::YesNo) != ui::kIdYes)
+  if (!requireTable()) return;
+  const registry::Status carsReady = registry::ensureTable(registry::carsTable());
+  if (!carsReady) return writeFailed(carsReady);
+  // Cars that cannot be read are not taken for none: the delete is not
+  // made, and the box says why.
+  const registry::Result<bool> hasCars = registry::anyCarAt(stationId);
+  if (!hasCars.ok()) return writeFailed(hasCars.status());
+  if (*hasCars && MessageBox(text::cp1251("Вы действительно хотите удалить эту стоянку?"),
+                             text::cp1251("Attention!"), ui::Buttons::YesNo) != ui::kIdYes)
     return;
   // The list changes only after the station and its cars went.
-  if (!registry::deleteStation(stationId)) return writeFailed();
+  const registry::Status deleted = registry::deleteStation(stationId);
+  if (!deleted) return writeFailed(deleted);
   m_list->DeleteString(selection);
   showName(rl::selectAfterDelete(*m_list, selection));
   reloadStations();

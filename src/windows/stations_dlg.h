@@ -19,7 +19,7 @@ class CStationsDlg : public CReferenceListDlg {
   void OnAdd() override;
   // A station is renamed by its id, in the chosen district.
   bool canChange() const override;
-  registry::Outcome rename(const std::string& oldName) override;
+  registry::Result<registry::Outcome> rename(const std::string& oldName) override;
   void OnDelete() override;
   // The station list's rows are read again after a name is stored.
   void listStoredName() override;

@@ -2,14 +2,13 @@
 
 #include <string>
 
-#include "registry/writes.h"
 #include "text/cp1251.h"
 #include "ui/dialog.h"
 
 // The reason is the store's English text, ASCII but for a file name, which
 // is already the program's single-byte text.
-void reportWriteFailure(ui::CDialog& dialog) {
-  const std::string& reason = registry::lastFailure();
+void reportWriteFailure(ui::CDialog& dialog, const registry::Status& failure) {
+  const std::string& reason = failure.reason();
   dialog.MessageBox(text::cp1251("Не удалось сохранить изменения") + (reason.empty() ? "" : "\n" + reason),
                     text::cp1251("Attention"));
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "registry/status.h"
+
 namespace ui {
 class CDialog;
 }
 
-// Tells the user that a change could not be stored (the store returned
-// false), with the reason on a second line: the screen is then reloaded
-// from the files by the caller.
-void reportWriteFailure(ui::CDialog& dialog);
+// Tells the user that a change could not be stored, with the failure's
+// reason on a second line: the screen is then reloaded from the files by
+// the caller.
+void reportWriteFailure(ui::CDialog& dialog, const registry::Status& failure);

@@ -42,12 +42,13 @@ TEST_F(DamagedTable, AFileThatIsNotTheRegistrysTableIsNeverReadOrOverwritten) {
   for (const auto& c : cases) {
     const std::string& bytes = c.bytes;
     std::ofstream(registry::carsTable().path(), std::ios::binary | std::ios::trunc) << bytes;
-    EXPECT_TRUE(registry::carsAt(0).empty()) << c.what;
-    EXPECT_TRUE(registry::allCars().empty()) << c.what;
+    EXPECT_TRUE(valueOf(registry::carsAt(0)).empty()) << c.what;
+    EXPECT_TRUE(valueOf(registry::allCars()).empty()) << c.what;
     EXPECT_EQ(registry::carCount(), 0) << c.what;
-    EXPECT_EQ(registry::addCar(carNumbered("C3")), Outcome::Failed) << c.what;
+    const registry::Result<Outcome> added = registry::addCar(carNumbered("C3"));
+    ASSERT_FALSE(added.ok()) << c.what;
     EXPECT_EQ(
-        registry::lastFailure(),
+        added.status().reason(),
         registry::carsTable().path() + " is damaged: it is not the registry's table, and is left as it is")
         << c.what;
     EXPECT_NE(registry::changeCar("A1", carNumbered("C3")), Outcome::Done) << c.what;
@@ -63,8 +64,8 @@ TEST_F(DamagedTable, NoMoreRowsThanIdsCanNumberAreRead) {
   fixture::write(registry::carsTable(), {});
   const auto header = std::filesystem::file_size(registry::carsTable().path());
   std::filesystem::resize_file(registry::carsTable().path(), header + 70000ull * 156);
-  EXPECT_EQ(registry::carsAt(0).size(), 65536u);
-  EXPECT_EQ(registry::allCars().size(), 65536u);
+  EXPECT_EQ(valueOf(registry::carsAt(0)).size(), 65536u);
+  EXPECT_EQ(valueOf(registry::allCars()).size(), 65536u);
   EXPECT_EQ(registry::carCount(), 70000);
 }
 

@@ -22,7 +22,7 @@ TEST_F(Reads, StationsOfADistrictInFileOrderAndTheFirstOfTwoNames) {
                                              {{"station", "Порт"}, {"sid", "1"}},
                                              {{"station", "Депо"}, {"sid", "0"}},
                                              {{"station", "Вокзал"}, {"sid", "0"}}});
-  const std::vector<registry::Station> ofZero = registry::stationsOf(0);
+  const std::vector<registry::Station> ofZero = valueOf(registry::stationsOf(0));
   ASSERT_EQ(ofZero.size(), 3u);
   EXPECT_EQ(ofZero[0].id, 0);
   EXPECT_EQ(ofZero[1].id, 2);
@@ -31,9 +31,9 @@ TEST_F(Reads, StationsOfADistrictInFileOrderAndTheFirstOfTwoNames) {
   EXPECT_EQ(registry::firstIdNamed(ofZero, fixture::cp("Депо")), 0);
   EXPECT_EQ(registry::firstIdNamed(ofZero, fixture::cp("Вокзал")), 3);
   EXPECT_EQ(registry::firstIdNamed(ofZero, fixture::cp("Порт")), -1);
-  EXPECT_TRUE(registry::stationsOf(-1).empty());
+  EXPECT_TRUE(valueOf(registry::stationsOf(-1)).empty());
 
-  const auto names = registry::stationNames();
+  const auto names = valueOf(registry::stationNames());
   EXPECT_EQ(names.size(), 4u);
   EXPECT_EQ(names.at(1), fixture::cp("Порт"));
 }
@@ -43,9 +43,11 @@ TEST_F(Reads, CarsByStationDistrictOrContainedText) {
                  {{{"number", "A1"}, {"owner", "Ivanov"}, {"cid", "0"}, {"did", "0"}},
                   {{"number", "B2"}, {"owner", "Petrov"}, {"cid", "1"}, {"did", "0"}},
                   {{"number", "A12"}, {"owner", "Ivanova"}, {"cid", "2"}, {"did", "1"}}});
-  auto numbers = [](const std::vector<registry::Car>& cars) {
+  auto numbers = [](const registry::Result<std::vector<registry::Car>>& cars) {
     std::vector<std::string> out;
-    for (const registry::Car& car : cars) out.push_back(car.number);
+    EXPECT_TRUE(cars.ok()) << cars.status().reason();
+    if (cars.ok())
+      for (const registry::Car& car : *cars) out.push_back(car.number);
     return out;
   };
   EXPECT_EQ(numbers(registry::allCars()), (std::vector<std::string>{"A1", "B2", "A12"}));
@@ -61,7 +63,7 @@ TEST_F(Reads, CarsCarryEveryFieldOfTheirRecord) {
   fixture::write(registry::carsTable(),
                  {{{"model", "Волга"}, {"number", "A1"}, {"owner", "Иванов"}, {"cid", "7"}, {"did", "3"}},
                   {{"model", fifty}, {"number", fifty}, {"owner", ""}, {"cid", "65535"}, {"did", "65535"}}});
-  const std::vector<registry::Car> cars = registry::allCars();
+  const std::vector<registry::Car> cars = valueOf(registry::allCars());
   ASSERT_EQ(cars.size(), 2u);
   EXPECT_EQ(cars[0].id, 0);
   EXPECT_EQ(cars[0].model, fixture::cp("Волга"));
@@ -75,19 +77,23 @@ TEST_F(Reads, CarsCarryEveryFieldOfTheirRecord) {
   EXPECT_EQ(cars[1].owner, "");
   EXPECT_EQ(cars[1].stationId, 65535);
   EXPECT_EQ(cars[1].districtId, 65535);
-  ASSERT_EQ(registry::carsAt(65535).size(), 1u);
-  EXPECT_EQ(registry::carsAt(65535)[0].number, fifty);
-  EXPECT_EQ(registry::carsOfDistrict(3)[0].owner, fixture::cp("Иванов"));
+  const std::vector<registry::Car> atLast = valueOf(registry::carsAt(65535));
+  ASSERT_EQ(atLast.size(), 1u);
+  EXPECT_EQ(atLast[0].number, fifty);
+  const std::vector<registry::Car> ofThree = valueOf(registry::carsOfDistrict(3));
+  ASSERT_EQ(ofThree.size(), 1u);
+  EXPECT_EQ(ofThree[0].owner, fixture::cp("Иванов"));
 }
 
 TEST_F(Reads, MissingTablesReadAsEmptyAndStayMissing) {
-  EXPECT_TRUE(registry::allDistricts().empty());
-  EXPECT_TRUE(registry::allModels().empty());
-  EXPECT_TRUE(registry::allCars().empty());
-  EXPECT_FALSE(registry::firstDistrictNamed("x"));
-  EXPECT_TRUE(registry::districtNames().empty());
+  EXPECT_TRUE(valueOf(registry::allDistricts()).empty());
+  EXPECT_TRUE(valueOf(registry::allModels()).empty());
+  EXPECT_TRUE(valueOf(registry::allCars()).empty());
+  EXPECT_EQ(registry::firstDistrictNamed("x"), std::nullopt);
+  EXPECT_TRUE(valueOf(registry::districtNames()).empty());
   EXPECT_EQ(registry::carCount(), 0);
-  EXPECT_FALSE(registry::exists(registry::districtsTable()));
+  EXPECT_EQ(registry::exists(registry::districtsTable()), false);
+  EXPECT_EQ(registry::anyCarAt(0), false);
   for (const auto* table : {&registry::districtsTable(), &registry::modelsTable(), &registry::stationsTable(),
                             &registry::carsTable()})
     EXPECT_FALSE(fixture::fileExists(*table)) << table->fileName;

@@ -44,16 +44,19 @@ TEST_F(SharedFolder, OfTwoProgramsWritingOneNumberAtOnceExactlyOneWins) {
       ASSERT_EQ(registry::addCar(carNumbered("mine" + number)), Outcome::Done);
       ASSERT_EQ(registry::addCar(carNumbered("theirs" + number)), Outcome::Done);
     }
+    // The outcome as a number, or kFailed.
+    constexpr int kFailed = 100;
     auto attempt = [&](const std::string& whose) {
       char c;
-      if (read(go[0], &c, 1) != 1) return Outcome::Failed;
-      return change ? registry::changeCar(whose + number, carNumbered(number))
-                    : registry::addCar(carNumbered(number));
+      if (read(go[0], &c, 1) != 1) return kFailed;
+      const registry::Result<Outcome> done = change ? registry::changeCar(whose + number, carNumbered(number))
+                                                    : registry::addCar(carNumbered(number));
+      return done ? static_cast<int>(*done) : kFailed;
     };
     const pid_t other = fork();
-    if (other == 0) _exit(static_cast<int>(attempt("theirs")));
+    if (other == 0) _exit(attempt("theirs"));
     ASSERT_EQ(write(go[1], "gg", 2), 2);
-    const Outcome mine = attempt("mine");
+    const auto mine = static_cast<Outcome>(attempt("mine"));
     close(go[0]);
     close(go[1]);
     int status = 0;
@@ -64,7 +67,7 @@ TEST_F(SharedFolder, OfTwoProgramsWritingOneNumberAtOnceExactlyOneWins) {
                 (mine == Outcome::NumberTaken && theirs == Outcome::Done))
         << "round " << round << ": " << static_cast<int>(mine) << " " << static_cast<int>(theirs);
     int holding = 0;
-    for (const registry::Car& car : registry::allCars()) holding += car.number == number;
+    for (const registry::Car& car : valueOf(registry::allCars())) holding += car.number == number;
     EXPECT_EQ(holding, 1) << "round " << round;
   }
 }

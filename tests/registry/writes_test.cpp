@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,7 +82,7 @@ class Writes : public ::testing::Test {
 // Every district of the name goes, so the stations and cars of each go too.
 TEST_F(Writes, DeletingADistrictTakesEveryDistrictOfItsNameWithTheirStationsAndCars) {
   writeRegistry();
-  const auto district = registry::firstDistrictNamed(fixture::cp("Центр"));
+  const auto district = valueOf(registry::firstDistrictNamed(fixture::cp("Центр")));
   ASSERT_TRUE(district);
   EXPECT_EQ(district->id, 0);
   ASSERT_TRUE(registry::deleteDistrict(*district));
@@ -99,10 +100,10 @@ TEST_F(Writes, DeletingADistrictMakesNoCarsTable) {
   EXPECT_FALSE(fixture::fileExists(registry::carsTable()));
 }
 
-bool deleteCentre() {
+registry::Status deleteCentre() {
   return registry::deleteDistrict({0, fixture::cp("Центр")});
 }
-bool deleteDepot() {
+registry::Status deleteDepot() {
   return registry::deleteStation(0);
 }
 
@@ -113,7 +114,7 @@ TEST_F(Writes, ACascadeStopsAtTheFirstStepThatFailsLeavingOnlyParents) {
   struct Case {
     const char* name;
     const registry::TableSchema& blocked;
-    bool (*run)();
+    registry::Status (*run)();
     std::vector<std::string> districts, stations, cars;
   };
   const std::vector<std::string> allDistricts{"Центр", "Север", "Центр"};
@@ -167,7 +168,7 @@ TEST_F(Writes, ACascadeStopsAtTheFirstStepThatFailsLeavingOnlyParents) {
 TEST_F(Writes, ACascadeFailedAtAnyCallLeavesNoChildWithoutItsParent) {
   struct Case {
     const char* name;
-    bool (*run)();
+    registry::Status (*run)();
     std::vector<std::string> districts, stations, cars;  // after a whole run
   };
   const Case cases[] = {
@@ -194,7 +195,7 @@ TEST_F(Writes, ACascadeFailedAtAnyCallLeavesNoChildWithoutItsParent) {
       bool done = false;
       {
         store::ScopedFileLayer layer(faults);
-        done = c.run();
+        done = c.run().ok();
       }
       EXPECT_EQ(orphans(), std::vector<std::string>{}) << "failed: " << faults.failed();
       if (done) {
@@ -214,7 +215,7 @@ TEST_F(Writes, AddingACarKeepsNumbersUniqueOverTheWholeTable) {
   EXPECT_EQ(registry::addCar({-1, "Volvo", "A1", fixture::cp("Иванов"), 0, 0}), Outcome::Done);
   // Another station and district: the number is still taken.
   EXPECT_EQ(registry::addCar({-1, "Audi", "A1", "Other", 5, 6}), Outcome::NumberTaken);
-  const std::vector<registry::Car> stored = registry::allCars();
+  const std::vector<registry::Car> stored = valueOf(registry::allCars());
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].id, 0);
   EXPECT_EQ(stored[0].model, "Volvo");
@@ -223,7 +224,53 @@ TEST_F(Writes, AddingACarKeepsNumbersUniqueOverTheWholeTable) {
   EXPECT_EQ(stored[0].districtId, 0);
 
   fixture::block(registry::carsTable());
-  EXPECT_EQ(registry::addCar({-1, "Volvo", "B2", "x", 0, 0}), Outcome::Failed);
+  EXPECT_FALSE(registry::addCar({-1, "Volvo", "B2", "x", 0, 0}).ok());
+}
+
+// The number's check reads the whole cars table: a read that fails there,
+// or any other call of the write, is a failure with its reason, never a
+// number taken for free, so no number is ever stored twice.
+TEST_F(Writes, ANumberCheckThatCannotReadIsAFailureNeverAFreeNumber) {
+  const struct {
+    const char* name;
+    std::function<registry::Result<Outcome>()> run;
+  } cases[] = {
+      {"add", [] { return registry::addCar(fixture::carNumbered("A1")); }},
+      {"change", [] { return registry::changeCar("B2", fixture::carNumbered("A1")); }},
+  };
+  for (const auto& c : cases) {
+    int calls = 0;
+    {
+      fixture::WorkDir scratch;
+      writeRegistry();
+      storetest::FaultFiles counter(store::systemFileLayer());
+      store::ScopedFileLayer layer(counter);
+      ASSERT_EQ(c.run(), Outcome::NumberTaken) << c.name;
+      calls = counter.calls();
+    }
+    int readsFailed = 0;
+    for (int k = 1; k <= calls; ++k) {
+      SCOPED_TRACE(std::string(c.name) + ", call " + std::to_string(k) + " of " + std::to_string(calls));
+      fixture::WorkDir scratch;
+      writeRegistry();
+      storetest::FaultFiles faults(store::systemFileLayer());
+      faults.failCall(k);
+      registry::Result<Outcome> stored = Outcome::Done;
+      {
+        store::ScopedFileLayer layer(faults);
+        stored = c.run();
+      }
+      if (stored.ok()) {
+        EXPECT_EQ(stored, Outcome::NumberTaken);
+      } else {
+        EXPECT_EQ(stored.status().reason(),
+                  registry::carsTable().path() + ": injected failure of " + faults.failed());
+        readsFailed += faults.failed() == "readAt";
+      }
+      EXPECT_EQ(cars(), (std::vector<std::string>{"A1", "B2", "C3", "D4"}));
+    }
+    EXPECT_GT(readsFailed, 0) << c.name << ": no read of the check failed";
+  }
 }
 
 TEST_F(Writes, ChangingACarMayKeepItsNumberButNotTakeAnother) {
@@ -235,7 +282,7 @@ TEST_F(Writes, ChangingACarMayKeepItsNumberButNotTakeAnother) {
   EXPECT_EQ(cars(), (std::vector<std::string>{"A1", "B2", "C3", "D4"}));
 
   ASSERT_EQ(registry::changeCar("A1", {-1, "Audi", "A1", fixture::cp("Новый"), 2, 1}), Outcome::Done);
-  const std::vector<registry::Car> moved = registry::carsAt(2);
+  const std::vector<registry::Car> moved = valueOf(registry::carsAt(2));
   ASSERT_EQ(moved.size(), 2u);
   EXPECT_EQ(moved[0].number, "A1");
   EXPECT_EQ(moved[0].id, 0);  // the key is never rewritten
@@ -250,7 +297,7 @@ TEST_F(Writes, ACarIsStoredOnlyAtAStationOfItsDistrict) {
   struct Case {
     const char* name;
     int station, district;
-    Outcome outcome;
+    std::optional<Outcome> outcome;  // none: a failure
     std::function<void()> meanwhile = [] {};
   };
   const Case cases[] = {
@@ -266,7 +313,7 @@ TEST_F(Writes, ACarIsStoredOnlyAtAStationOfItsDistrict) {
        }},
       {"no stations table", 1, 0, Outcome::StationGone,
        [] { std::filesystem::remove(registry::stationsTable().path()); }},
-      {"a damaged stations table", 1, 0, Outcome::Failed, [] { fixture::block(registry::stationsTable()); }},
+      {"a damaged stations table", 1, 0, std::nullopt, [] { fixture::block(registry::stationsTable()); }},
   };
   for (const Case& c : cases) {
     for (bool change : {false, true}) {
@@ -276,7 +323,13 @@ TEST_F(Writes, ACarIsStoredOnlyAtAStationOfItsDistrict) {
       c.meanwhile();
       const std::string before = fixture::bytes(registry::carsTable());
       const registry::Car car{-1, "Audi", "N1", "x", c.station, c.district};
-      EXPECT_EQ(change ? registry::changeCar("A1", car) : registry::addCar(car), c.outcome);
+      const registry::Result<Outcome> stored =
+          change ? registry::changeCar("A1", car) : registry::addCar(car);
+      if (c.outcome) {
+        EXPECT_EQ(stored, *c.outcome);
+      } else {
+        EXPECT_FALSE(stored.ok());
+      }
       if (c.outcome != Outcome::Done) {
         EXPECT_EQ(fixture::bytes(registry::carsTable()), before);
       }
@@ -307,7 +360,7 @@ TEST_F(Writes, RenamesAndDeletesOfNamesReportAMissingTableAndMakeNone) {
   ASSERT_TRUE(registry::addModel("Audi"));
   EXPECT_EQ(registry::renameModel("Volvo", "Saab"), Outcome::Done);
   EXPECT_EQ(registry::deleteModel("Audi"), Outcome::Done);
-  const std::vector<registry::Model> models = registry::allModels();
+  const std::vector<registry::Model> models = valueOf(registry::allModels());
   ASSERT_EQ(models.size(), 1u);
   EXPECT_EQ(models[0].id, 0);
   EXPECT_EQ(models[0].name, "Saab");

@@ -12,7 +12,6 @@
 
 #include "fixture.h"
 #include "registry/schema.h"
-#include "store/error.h"
 
 namespace storetest {
 namespace {
@@ -47,7 +46,7 @@ class AppendManyTest : public StoreTest {
 TEST_F(AppendManyTest, LeavesTheBytesThatAppendingOneAtATimeLeaves) {
   makeCars({car("A1"), car("A2"), car("A3")});
   const std::string threeCars = read("datas/cars.bas");
-  Table(cars()).create(registry::carsTable().fields);
+  EXPECT_TRUE(Table(cars()).create(registry::carsTable().fields));
   const std::string noCars = read("datas/cars.bas");
   std::string damagedCounter = threeCars;
   damagedCounter[4] = 0, damagedCounter[5] = 1;  // the counter names a held id
@@ -76,7 +75,8 @@ TEST_F(AppendManyTest, LeavesTheBytesThatAppendingOneAtATimeLeaves) {
 
     write(name, c.bytes);
     Table t(path(name));
-    ASSERT_TRUE(t.appendMany(c.rows)) << c.name << ": " << store::lastError();
+    const store::Status appended = t.appendMany(c.rows);
+    ASSERT_TRUE(appended) << c.name << ": " << appended.reason();
     EXPECT_EQ(toHex(read(name)), toHex(oneAtATime)) << c.name;
     EXPECT_EQ(t.idCounter(), counter) << c.name;
   }
@@ -96,15 +96,19 @@ TEST_F(AppendManyTest, ARowThatCannotBeWrittenFailsTheCallBeforeAnyByteIsWritten
     const char* reason;
   } cases[] = {
       {"a number out of range", "cars.bas", oneCar, {car("B1"), car("B2", "o", "65536"), car("B3")}, "cid"},
-      {"a number past the limit in the last row", "cars.bas", oneCar, {car("B1"), car("B2", "o", "1", "70000")},
+      {"a number past the limit in the last row",
+       "cars.bas",
+       oneCar,
+       {car("B1"), car("B2", "o", "1", "70000")},
        "did"},
       {"no free id for a later row", "small.bas", small(allBut7, 65535), values(2), "every id"},
   };
   for (const auto& c : cases) {
     const std::string name = "datas/" + c.file;
     write(name, c.bytes);
-    EXPECT_FALSE(Table(path(name)).appendMany(c.rows)) << c.name;
-    EXPECT_NE(store::lastError().find(c.reason), std::string::npos) << c.name << ": " << store::lastError();
+    const store::Status appended = Table(path(name)).appendMany(c.rows);
+    EXPECT_FALSE(appended) << c.name;
+    EXPECT_NE(appended.reason().find(c.reason), std::string::npos) << c.name << ": " << appended.reason();
     EXPECT_EQ(read(name), c.bytes) << c.name;
   }
 }

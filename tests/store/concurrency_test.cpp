@@ -51,7 +51,7 @@ TEST_F(ConcurrencyTest, TwoProcessesAppendingKeepEveryRecordWithDistinctIds) {
   };
   ASSERT_TRUE(inProcesses({appender("A"), appender("B")}));
   RowList rows;
-  Table(cars()).selectContaining(rows, "id", "");
+  EXPECT_TRUE(Table(cars()).selectContaining(rows, "id", ""));
   ASSERT_EQ(rows.size(), 2u * kEach);
   std::set<std::string> ids, numbers;
   for (const auto& r : rows) {
@@ -82,7 +82,7 @@ TEST_F(ConcurrencyTest, AppendsSurviveRemovesAndUpdatesOfAnotherProcess) {
   };
   ASSERT_TRUE(inProcesses({appender, churner}));
   RowList rows;
-  Table(cars()).selectContaining(rows, "id", "");
+  EXPECT_TRUE(Table(cars()).selectContaining(rows, "id", ""));
   std::set<std::string> ids;
   int appended = 0;
   for (const auto& r : rows) {
@@ -114,7 +114,7 @@ TEST_F(ConcurrencyTest, AReaderSeesOnlyWholeWrites) {
   auto reader = [this] {
     for (int i = 0; i < 200; ++i) {
       RowList rows;
-      Table(cars()).selectContaining(rows, "id", "");
+      EXPECT_TRUE(Table(cars()).selectContaining(rows, "id", ""));
       if (rows.size() < 50) return false;
       for (const auto& r : rows)
         if (r.get("owner") != "same" || r.get("cid") != r.get("did")) return false;

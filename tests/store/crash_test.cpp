@@ -39,7 +39,7 @@ std::string state(const std::string& path) {
 struct Operation {
   const char* name;
   bool startsMissing;  // the table is not there before
-  std::function<bool(Table&)> run;
+  std::function<store::Status(Table&)> run;
   bool foldersSyncLast = true;  // false: the folder is synced before the table changes
   // Updates made first, through the layer in force: their journal entries
   // are part of the state before, and their table writes may not be durable.
@@ -138,7 +138,7 @@ class CrashTest : public StoreTest {
     }
     ASSERT_TRUE(Table(cars()).append(car("NEXT"))) << where;
     store::RowList rows;
-    Table(cars()).select(rows, "number", "NEXT");
+    EXPECT_TRUE(Table(cars()).select(rows, "number", "NEXT"));
     EXPECT_EQ(rows.size(), 1u) << where;
     EXPECT_EQ(leftovers(), std::vector<std::string>{}) << where;
   }
@@ -155,7 +155,7 @@ TEST_F(CrashTest, EveryFailedCallLeavesTheTableAsItWasAndIsReported) {
       Table t(cars());
       {
         store::ScopedFileLayer scope(faults);
-        result = op.run(t);
+        result = op.run(t).ok();
       }
       const std::string where = std::string(op.name) + ", call " + std::to_string(k) + " " + faults.failed();
       if (faults.calls() < k) {
@@ -198,7 +198,7 @@ TEST_F(CrashTest, StoppingAtAnyCallWithOrWithoutAPowerCutLeavesBeforeOrAfter) {
         store::ScopedFileLayer scope(memory);
         Table t(cars());
         store::ScopedFileLayer stopping(faults);
-        op.run(t);
+        static_cast<void>(op.run(t));  // stopped partway: it fails
       }
       store::ScopedFileLayer scope(memory);
       const std::string where = std::string(op.name) + ", stopped at call " + std::to_string(k);
@@ -270,7 +270,7 @@ TEST_F(CrashTest, AProcessKilledInsideAWriteOnAFullTableLeavesBeforeOrAfter) {
   const auto update = [](Table& t) { return t.update(car("CHG"), "number", "N32000"); };
   const struct {
     const char* name;
-    std::function<bool(Table&)> run;
+    std::function<store::Status(Table&)> run;
     bool appends;       // the counter may move on with no record
     bool updates;       // readers may see the change through the journal
     bool freshJournal;  // no journal beside the table before the write
@@ -311,7 +311,7 @@ TEST_F(CrashTest, AProcessKilledInsideAWriteOnAFullTableLeavesBeforeOrAfter) {
         killer.killAt(k);
         store::ScopedFileLayer scope(killer);
         Table t(cars());
-        op.run(t);
+        static_cast<void>(op.run(t));  // killed partway
         _exit(0);
       }
       int status = 0;
@@ -335,7 +335,7 @@ TEST_F(CrashTest, AProcessKilledInsideAWriteOnAFullTableLeavesBeforeOrAfter) {
       EXPECT_EQ(leftovers(), std::vector<std::string>{}) << where;
       if (op.updates) {
         write("datas/cars.bas", before);
-        EXPECT_FALSE(Table(cars()).contains("number", "CHG")) << where << ": the copy put back";
+        EXPECT_EQ(Table(cars()).contains("number", "CHG"), false) << where << ": the copy put back";
         ASSERT_TRUE(Table(cars()).append(car("NEXT")));
         EXPECT_EQ(read("datas/cars.bas").substr(6, before.size() - 6), before.substr(6)) << where;
       }
@@ -344,7 +344,7 @@ TEST_F(CrashTest, AProcessKilledInsideAWriteOnAFullTableLeavesBeforeOrAfter) {
 }
 
 // Runs `op` in a child whose files may grow to `limit` bytes; its result.
-bool withFileSizeLimit(std::size_t limit, const std::function<bool()>& op) {
+bool withFileSizeLimit(std::size_t limit, const std::function<store::Status()>& op) {
   const pid_t child = fork();
   if (child == 0) {
     signal(SIGXFSZ, SIG_IGN);  // EFBIG from the call instead of the signal

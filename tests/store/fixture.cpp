@@ -8,7 +8,6 @@
 #include <random>
 
 #include "registry/schema.h"
-#include "store/error.h"
 #include "store/write_scope.h"
 
 namespace fs = std::filesystem;
@@ -52,7 +51,8 @@ std::vector<Record> records(const store::RowList& rows) {
 std::vector<Record> readAll(const std::string& path) {
   store::Table t(path);
   store::RowList rows;
-  if (!t.fields().empty()) t.selectContaining(rows, t.fields().front().name, "");
+  // What could be read: a test that fails the reads compares it with what it expects.
+  if (!t.fields().empty()) static_cast<void>(t.selectContaining(rows, t.fields().front().name, ""));
   return records(rows);
 }
 
@@ -126,7 +126,7 @@ void updateStoppedBeforeTableSync(const std::string& path, const store::Row& row
     if (name == "sync" && ++syncs == 2) faults.stopAt(k);  // the journal's is the first
   });
   store::ScopedFileLayer scope(faults);
-  store::Table(path).update(row, field, value);
+  static_cast<void>(store::Table(path).update(row, field, value));  // stopped: it fails
   EXPECT_EQ(faults.failed(), "sync");
 }
 
@@ -146,31 +146,29 @@ ScopedLockWait::~ScopedLockWait() {
 
 // FaultFiles
 
-bool FaultFiles::pass(const char* name, const std::string& path) {
+store::Status FaultFiles::pass(const char* name, const std::string& path) {
   ++calls_;
   if (hook_) hook_(name, calls_);
 #ifdef SIGKILL  // the kill tests fork, so they run where POSIX signals are
   if (killAt_ && calls_ == killAt_) std::raise(SIGKILL);
 #endif
   const bool fail = calls_ == failAt_ || (stopAt_ && calls_ >= stopAt_);
-  if (fail && failed_.empty()) {
+  if (!fail) return store::Status();
+  if (failed_.empty()) {
     failed_ = name;
     failedPath_ = path;
   }
-  if (fail) store::setLastError(std::string("injected failure of ") + name);
-  return !fail;
+  return store::Status::failure(std::string("injected failure of ") + name);
 }
 
-store::FileId FaultFiles::open(const std::string& path, store::OpenMode mode, store::OpenError* error) {
+store::Result<store::FileId> FaultFiles::open(const std::string& path, store::OpenMode mode) {
   const bool refused =
       refuseWrites_ && (mode == store::OpenMode::readWrite || mode == store::OpenMode::createNew ||
                         mode == store::OpenMode::readWriteSide);
-  if (!pass("open", path) || refused) {
-    if (error) *error = store::OpenError::failed;
-    return store::kNoFile;
-  }
-  const store::FileId file = inner_.open(path, mode, error);
-  if (file != store::kNoFile) paths_[file] = path;
+  if (const store::Status passed = pass("open", path); !passed) return passed;
+  if (refused) return store::Status::failure("Read-only file system");
+  store::Result<store::FileId> file = inner_.open(path, mode);
+  if (file) paths_[*file] = path;
   return file;
 }
 
@@ -181,58 +179,73 @@ const std::string& FaultFiles::pathOf(store::FileId file) const {
 }
 
 // A refused close still frees the file, as on Linux.
-bool FaultFiles::close(store::FileId file) {
-  const bool ok = pass("close", pathOf(file));
+store::Status FaultFiles::close(store::FileId file) {
+  const store::Status passed = pass("close", pathOf(file));
   paths_.erase(file);
-  return inner_.close(file) && ok;
+  const store::Status closed = inner_.close(file);
+  return passed ? closed : passed;
 }
 
-long long FaultFiles::readAt(store::FileId file, std::int64_t offset, void* buffer, std::size_t size) {
-  return pass("readAt", pathOf(file)) ? inner_.readAt(file, offset, buffer, size) : -1;
+store::Result<std::size_t> FaultFiles::readAt(store::FileId file, std::int64_t offset, void* buffer,
+                                              std::size_t size) {
+  if (const store::Status passed = pass("readAt", pathOf(file)); !passed) return passed;
+  return inner_.readAt(file, offset, buffer, size);
 }
 
-bool FaultFiles::writeAt(store::FileId file, std::int64_t offset, const void* buffer, std::size_t size) {
-  return pass("writeAt", pathOf(file)) && inner_.writeAt(file, offset, buffer, size);
+store::Status FaultFiles::writeAt(store::FileId file, std::int64_t offset, const void* buffer,
+                                  std::size_t size) {
+  if (const store::Status passed = pass("writeAt", pathOf(file)); !passed) return passed;
+  return inner_.writeAt(file, offset, buffer, size);
 }
 
-bool FaultFiles::size(store::FileId file, std::int64_t& out) {
-  return pass("size", pathOf(file)) && inner_.size(file, out);
+store::Result<std::int64_t> FaultFiles::size(store::FileId file) {
+  if (const store::Status passed = pass("size", pathOf(file)); !passed) return passed;
+  return inner_.size(file);
 }
 
-bool FaultFiles::truncate(store::FileId file, std::int64_t size) {
-  return pass("truncate", pathOf(file)) && inner_.truncate(file, size);
+store::Status FaultFiles::truncate(store::FileId file, std::int64_t size) {
+  if (const store::Status passed = pass("truncate", pathOf(file)); !passed) return passed;
+  return inner_.truncate(file, size);
 }
 
-bool FaultFiles::sync(store::FileId file) {
-  return pass("sync", pathOf(file)) && inner_.sync(file);
+store::Status FaultFiles::sync(store::FileId file) {
+  if (const store::Status passed = pass("sync", pathOf(file)); !passed) return passed;
+  return inner_.sync(file);
 }
 
-bool FaultFiles::syncDirectory(const std::string& dir) {
-  return pass("syncDirectory", dir) && inner_.syncDirectory(dir);
+store::Status FaultFiles::syncDirectory(const std::string& dir) {
+  if (const store::Status passed = pass("syncDirectory", dir); !passed) return passed;
+  return inner_.syncDirectory(dir);
 }
 
-bool FaultFiles::rename(const std::string& from, const std::string& to) {
-  return pass("rename", from) && inner_.rename(from, to);
+store::Status FaultFiles::rename(const std::string& from, const std::string& to) {
+  if (const store::Status passed = pass("rename", from); !passed) return passed;
+  return inner_.rename(from, to);
 }
 
-bool FaultFiles::remove(const std::string& path) {
-  return pass("remove", path) && inner_.remove(path);
+store::Status FaultFiles::remove(const std::string& path) {
+  if (const store::Status passed = pass("remove", path); !passed) return passed;
+  return inner_.remove(path);
 }
 
-bool FaultFiles::listFolder(const std::string& dir, std::vector<std::string>& names) {
-  return pass("listFolder", dir) && inner_.listFolder(dir, names);
+store::Result<std::vector<std::string>> FaultFiles::listFolder(const std::string& dir) {
+  if (const store::Status passed = pass("listFolder", dir); !passed) return passed;
+  return inner_.listFolder(dir);
 }
 
-bool FaultFiles::copyPermissions(store::FileId from, store::FileId to) {
-  return pass("copyPermissions", pathOf(to)) && inner_.copyPermissions(from, to);
+store::Status FaultFiles::copyPermissions(store::FileId from, store::FileId to) {
+  if (const store::Status passed = pass("copyPermissions", pathOf(to)); !passed) return passed;
+  return inner_.copyPermissions(from, to);
 }
 
-bool FaultFiles::ownership(store::FileId file, store::FileOwnership& out) {
-  return pass("ownership", pathOf(file)) && inner_.ownership(file, out);
+store::Result<store::FileOwnership> FaultFiles::ownership(store::FileId file) {
+  if (const store::Status passed = pass("ownership", pathOf(file)); !passed) return passed;
+  return inner_.ownership(file);
 }
 
-store::LockResult FaultFiles::tryLock(store::FileId file, store::LockKind kind) {
-  return pass("lock", pathOf(file)) ? inner_.tryLock(file, kind) : store::LockResult::failed;
+store::Status FaultFiles::tryLock(store::FileId file, store::LockKind kind) {
+  if (const store::Status passed = pass("lock", pathOf(file)); !passed) return passed;
+  return inner_.tryLock(file, kind);
 }
 
 // MemoryFiles
@@ -242,6 +255,11 @@ namespace {
 std::string parentOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// Why a call on a file id the layer does not know fails.
+store::Status notOpen() {
+  return store::Status::failure("Bad file descriptor");
 }
 
 }  // namespace
@@ -274,102 +292,101 @@ std::shared_ptr<MemoryFiles::Inode> MemoryFiles::inodeOf(store::FileId file) con
   return it == open_.end() ? nullptr : it->second;
 }
 
-store::FileId MemoryFiles::open(const std::string& path, store::OpenMode mode, store::OpenError* error) {
-  auto failWith = [&](store::OpenError e) {
-    if (error) *error = e;
-    return store::kNoFile;
-  };
-  if (dirs_.count(path)) return failWith(store::OpenError::failed);
+store::Result<store::FileId> MemoryFiles::open(const std::string& path, store::OpenMode mode) {
+  if (dirs_.count(path)) return store::Status::failure(store::reason::kNotRegular, store::Code::notRegular);
   auto it = names_.find(path);
   std::shared_ptr<Inode> inode;
   if (it != names_.end()) {
-    if (mode == store::OpenMode::createNew) return failWith(store::OpenError::exists);
+    if (mode == store::OpenMode::createNew)
+      return store::Status::failure("File exists", store::Code::alreadyThere);
     inode = it->second;
   } else {
     if (mode == store::OpenMode::read || mode == store::OpenMode::readWrite ||
         mode == store::OpenMode::lockExisting || mode == store::OpenMode::readSide ||
         mode == store::OpenMode::readWriteSide || !dirs_.count(parentOf(path)))
-      return failWith(store::OpenError::notFound);
+      return store::Status::failure("No such file or directory", store::Code::notFound);
     inode = std::make_shared<Inode>();
     names_[path] = inode;
   }
-  if (error) *error = store::OpenError::none;
   open_[next_] = inode;
   return next_++;
 }
 
-bool MemoryFiles::close(store::FileId file) {
-  return open_.erase(file) == 1;
+store::Status MemoryFiles::close(store::FileId file) {
+  return open_.erase(file) == 1 ? store::Status() : notOpen();
 }
 
-long long MemoryFiles::readAt(store::FileId file, std::int64_t offset, void* buffer, std::size_t size) {
+store::Result<std::size_t> MemoryFiles::readAt(store::FileId file, std::int64_t offset, void* buffer,
+                                               std::size_t size) {
   auto inode = inodeOf(file);
-  if (!inode) return -1;
+  if (!inode) return notOpen();
   const auto at = static_cast<std::size_t>(offset);
-  if (at >= inode->data.size()) return 0;
+  if (at >= inode->data.size()) return std::size_t{0};
   const std::size_t n = std::min(size, inode->data.size() - at);
   std::memcpy(buffer, inode->data.data() + at, n);
-  return static_cast<long long>(n);
+  return n;
 }
 
-bool MemoryFiles::writeAt(store::FileId file, std::int64_t offset, const void* buffer, std::size_t size) {
+store::Status MemoryFiles::writeAt(store::FileId file, std::int64_t offset, const void* buffer,
+                                   std::size_t size) {
   auto inode = inodeOf(file);
-  if (!inode) return false;
+  if (!inode) return notOpen();
   const auto at = static_cast<std::size_t>(offset);
   if (inode->data.size() < at + size) inode->data.resize(at + size, '\0');
   std::memcpy(&inode->data[at], buffer, size);
-  return true;
+  return store::Status();
 }
 
-bool MemoryFiles::size(store::FileId file, std::int64_t& out) {
+store::Result<std::int64_t> MemoryFiles::size(store::FileId file) {
   auto inode = inodeOf(file);
-  if (!inode) return false;
-  out = static_cast<std::int64_t>(inode->data.size());
-  return true;
+  if (!inode) return notOpen();
+  return static_cast<std::int64_t>(inode->data.size());
 }
 
-bool MemoryFiles::truncate(store::FileId file, std::int64_t size) {
+store::Status MemoryFiles::truncate(store::FileId file, std::int64_t size) {
   auto inode = inodeOf(file);
-  if (!inode) return false;
+  if (!inode) return notOpen();
   inode->data.resize(static_cast<std::size_t>(size), '\0');
-  return true;
+  return store::Status();
 }
 
-bool MemoryFiles::sync(store::FileId file) {
+store::Status MemoryFiles::sync(store::FileId file) {
   auto inode = inodeOf(file);
-  if (!inode) return false;
+  if (!inode) return notOpen();
   inode->durable = inode->data;
-  return true;
+  return store::Status();
 }
 
-bool MemoryFiles::syncDirectory(const std::string& dir) {
-  if (!dirs_.count(dir)) return false;
+store::Status MemoryFiles::syncDirectory(const std::string& dir) {
+  if (!dirs_.count(dir)) return store::Status::failure("No such file or directory", store::Code::notFound);
   for (auto it = durableNames_.begin(); it != durableNames_.end();)
     it = parentOf(it->first) == dir && !names_.count(it->first) ? durableNames_.erase(it) : std::next(it);
   for (const auto& entry : names_)
     if (parentOf(entry.first) == dir) durableNames_[entry.first] = entry.second;
-  return true;
+  return store::Status();
 }
 
-bool MemoryFiles::rename(const std::string& from, const std::string& to) {
+store::Status MemoryFiles::rename(const std::string& from, const std::string& to) {
   auto it = names_.find(from);
-  if (it == names_.end() || dirs_.count(to) || !dirs_.count(parentOf(to))) return false;
+  if (it == names_.end() || dirs_.count(to) || !dirs_.count(parentOf(to)))
+    return store::Status::failure("No such file or directory", store::Code::notFound);
   auto inode = it->second;
   names_.erase(it);
   names_[to] = inode;
-  return true;
+  return store::Status();
 }
 
-bool MemoryFiles::listFolder(const std::string& dir, std::vector<std::string>& names) {
-  if (!dirs_.count(dir)) return false;
+store::Result<std::vector<std::string>> MemoryFiles::listFolder(const std::string& dir) {
+  if (!dirs_.count(dir)) return store::Status::failure("No such file or directory", store::Code::notFound);
+  std::vector<std::string> names;
   for (const auto& entry : names_)
     if (parentOf(entry.first) == dir) names.push_back(entry.first.substr(dir.size() + 1));
-  return true;
+  return names;
 }
 
-bool MemoryFiles::remove(const std::string& path) {
+store::Status MemoryFiles::remove(const std::string& path) {
   names_.erase(path);
-  return true;
+  return store::Status();
 }
 
 }  // namespace storetest

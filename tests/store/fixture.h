@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/results.h"
 #include "store/file_layer.h"
 #include "store/row.h"
 #include "store/table.h"
@@ -92,7 +93,7 @@ class LockHolder {
 // from a later fork. Its lock wait is 100 ms.
 class OtherProcess {
  public:
-  explicit OtherProcess(std::function<bool()> job);
+  explicit OtherProcess(std::function<store::Status()> job);
   ~OtherProcess();
   OtherProcess(const OtherProcess&) = delete;
   OtherProcess& operator=(const OtherProcess&) = delete;
@@ -133,25 +134,27 @@ class FaultFiles final : public store::FileLayer {
   const std::string& failed() const { return failed_; }
   const std::string& failedPath() const { return failedPath_; }
 
-  store::FileId open(const std::string& path, store::OpenMode mode, store::OpenError* error) override;
-  bool close(store::FileId file) override;
-  long long readAt(store::FileId file, std::int64_t offset, void* buffer, std::size_t size) override;
-  bool writeAt(store::FileId file, std::int64_t offset, const void* buffer, std::size_t size) override;
-  bool size(store::FileId file, std::int64_t& size) override;
-  bool truncate(store::FileId file, std::int64_t size) override;
-  bool sync(store::FileId file) override;
-  bool syncDirectory(const std::string& dir) override;
-  bool rename(const std::string& from, const std::string& to) override;
-  bool remove(const std::string& path) override;
-  bool listFolder(const std::string& dir, std::vector<std::string>& names) override;
-  bool copyPermissions(store::FileId from, store::FileId to) override;
-  bool ownership(store::FileId file, store::FileOwnership& out) override;
-  store::LockResult tryLock(store::FileId file, store::LockKind kind) override;
+  store::Result<store::FileId> open(const std::string& path, store::OpenMode mode) override;
+  store::Status close(store::FileId file) override;
+  store::Result<std::size_t> readAt(store::FileId file, std::int64_t offset, void* buffer,
+                                    std::size_t size) override;
+  store::Status writeAt(store::FileId file, std::int64_t offset, const void* buffer,
+                        std::size_t size) override;
+  store::Result<std::int64_t> size(store::FileId file) override;
+  store::Status truncate(store::FileId file, std::int64_t size) override;
+  store::Status sync(store::FileId file) override;
+  store::Status syncDirectory(const std::string& dir) override;
+  store::Status rename(const std::string& from, const std::string& to) override;
+  store::Status remove(const std::string& path) override;
+  store::Result<std::vector<std::string>> listFolder(const std::string& dir) override;
+  store::Status copyPermissions(store::FileId from, store::FileId to) override;
+  store::Result<store::FileOwnership> ownership(store::FileId file) override;
+  store::Status tryLock(store::FileId file, store::LockKind kind) override;
 
  private:
-  // False when this call is to fail; a failed call leaves "injected failure
-  // of NAME" as the store's reason.
-  bool pass(const char* name, const std::string& path);
+  // Done, or, when this call is to fail, the failure "injected failure of
+  // NAME".
+  store::Status pass(const char* name, const std::string& path);
   const std::string& pathOf(store::FileId file) const;
 
   store::FileLayer& inner_;
@@ -176,24 +179,26 @@ class MemoryFiles final : public store::FileLayer {
   // every open file is gone.
   void crash();
 
-  store::FileId open(const std::string& path, store::OpenMode mode, store::OpenError* error) override;
-  bool close(store::FileId file) override;
-  long long readAt(store::FileId file, std::int64_t offset, void* buffer, std::size_t size) override;
-  bool writeAt(store::FileId file, std::int64_t offset, const void* buffer, std::size_t size) override;
-  bool size(store::FileId file, std::int64_t& size) override;
-  bool truncate(store::FileId file, std::int64_t size) override;
-  bool sync(store::FileId file) override;
-  bool syncDirectory(const std::string& dir) override;
-  bool rename(const std::string& from, const std::string& to) override;
-  bool remove(const std::string& path) override;
-  bool listFolder(const std::string& dir, std::vector<std::string>& names) override;
-  bool copyPermissions(store::FileId, store::FileId) override { return true; }
-  bool ownership(store::FileId, store::FileOwnership& out) override {
-    out = store::FileOwnership{};
+  store::Result<store::FileId> open(const std::string& path, store::OpenMode mode) override;
+  store::Status close(store::FileId file) override;
+  store::Result<std::size_t> readAt(store::FileId file, std::int64_t offset, void* buffer,
+                                    std::size_t size) override;
+  store::Status writeAt(store::FileId file, std::int64_t offset, const void* buffer,
+                        std::size_t size) override;
+  store::Result<std::int64_t> size(store::FileId file) override;
+  store::Status truncate(store::FileId file, std::int64_t size) override;
+  store::Status sync(store::FileId file) override;
+  store::Status syncDirectory(const std::string& dir) override;
+  store::Status rename(const std::string& from, const std::string& to) override;
+  store::Status remove(const std::string& path) override;
+  store::Result<std::vector<std::string>> listFolder(const std::string& dir) override;
+  store::Status copyPermissions(store::FileId, store::FileId) override { return store::Status(); }
+  store::Result<store::FileOwnership> ownership(store::FileId) override {
+    store::FileOwnership out;
     out.mode = 0666;
-    return true;
+    return out;
   }
-  store::LockResult tryLock(store::FileId, store::LockKind) override { return store::LockResult::locked; }
+  store::Status tryLock(store::FileId, store::LockKind) override { return store::Status(); }
 
  private:
   struct Inode {

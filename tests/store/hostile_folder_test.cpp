@@ -13,7 +13,6 @@
 
 #include "fixture.h"
 #include "registry/schema.h"
-#include "store/error.h"
 
 namespace storetest {
 namespace {
@@ -30,32 +29,34 @@ class PlantingFiles final : public store::FileLayer {
   PlantingFiles(store::FileLayer& inner, std::string victim) : inner_(inner), victim_(std::move(victim)) {}
   int planted = 0;
 
-  store::FileId open(const std::string& path, store::OpenMode mode, store::OpenError* error) override {
+  store::Result<store::FileId> open(const std::string& path, store::OpenMode mode) override {
     const bool temporary = path.size() > 4 && path.compare(path.size() - 4, 4, ".tmp") == 0;
     if (mode == store::OpenMode::createNew && temporary && (turn_ = !turn_) &&
         ::symlink(victim_.c_str(), path.c_str()) == 0)
       ++planted;
-    return inner_.open(path, mode, error);
+    return inner_.open(path, mode);
   }
-  bool close(store::FileId f) override { return inner_.close(f); }
-  long long readAt(store::FileId f, std::int64_t o, void* b, std::size_t n) override {
+  store::Status close(store::FileId f) override { return inner_.close(f); }
+  store::Result<std::size_t> readAt(store::FileId f, std::int64_t o, void* b, std::size_t n) override {
     return inner_.readAt(f, o, b, n);
   }
-  bool writeAt(store::FileId f, std::int64_t o, const void* b, std::size_t n) override {
+  store::Status writeAt(store::FileId f, std::int64_t o, const void* b, std::size_t n) override {
     return inner_.writeAt(f, o, b, n);
   }
-  bool size(store::FileId f, std::int64_t& n) override { return inner_.size(f, n); }
-  bool truncate(store::FileId f, std::int64_t n) override { return inner_.truncate(f, n); }
-  bool sync(store::FileId f) override { return inner_.sync(f); }
-  bool syncDirectory(const std::string& d) override { return inner_.syncDirectory(d); }
-  bool rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
-  bool remove(const std::string& p) override { return inner_.remove(p); }
-  bool listFolder(const std::string& d, std::vector<std::string>& n) override {
-    return inner_.listFolder(d, n);
+  store::Result<std::int64_t> size(store::FileId f) override { return inner_.size(f); }
+  store::Status truncate(store::FileId f, std::int64_t n) override { return inner_.truncate(f, n); }
+  store::Status sync(store::FileId f) override { return inner_.sync(f); }
+  store::Status syncDirectory(const std::string& d) override { return inner_.syncDirectory(d); }
+  store::Status rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
+  store::Status remove(const std::string& p) override { return inner_.remove(p); }
+  store::Result<std::vector<std::string>> listFolder(const std::string& d) override {
+    return inner_.listFolder(d);
   }
-  bool copyPermissions(store::FileId a, store::FileId b) override { return inner_.copyPermissions(a, b); }
-  bool ownership(store::FileId f, store::FileOwnership& o) override { return inner_.ownership(f, o); }
-  store::LockResult tryLock(store::FileId f, store::LockKind k) override { return inner_.tryLock(f, k); }
+  store::Status copyPermissions(store::FileId a, store::FileId b) override {
+    return inner_.copyPermissions(a, b);
+  }
+  store::Result<store::FileOwnership> ownership(store::FileId f) override { return inner_.ownership(f); }
+  store::Status tryLock(store::FileId f, store::LockKind k) override { return inner_.tryLock(f, k); }
 
  private:
   store::FileLayer& inner_;
@@ -111,8 +112,9 @@ TEST_F(HostileFolderTest, LinksPlantedAsTheJournalOrTheLockAreRefusedAndFollowed
     fs::remove(path("datas/.cars.bas.journal"));
     const Table opened(cars());
     fs::create_symlink(link.target, path(std::string("datas/") + link.name));
-    EXPECT_FALSE(Table(cars()).update(car("A1", "changed"), "number", "A1")) << link.name;
-    EXPECT_EQ(store::lastError(), "not a regular file") << link.name;
+    const store::Status updated = Table(cars()).update(car("A1", "changed"), "number", "A1");
+    EXPECT_FALSE(updated) << link.name;
+    EXPECT_EQ(updated.reason(), "not a regular file") << link.name;
     EXPECT_FALSE(Table(cars()).append(car("B"))) << link.name;
     EXPECT_FALSE(opened.select("id", "0", [](const store::Row&) { return true; })) << link.name;
     EXPECT_EQ(read("victim"), "the victim's bytes") << link.name;
@@ -150,9 +152,10 @@ TEST_F(HostileFolderTest, NonRegularFilesAreRefusedWithoutBlocking) {
     Table t(cars());
     EXPECT_TRUE(t.fields().empty()) << c.what;
     EXPECT_FALSE(t.exists()) << c.what;
-    EXPECT_EQ(t.recordCount(), 0) << c.what;
-    EXPECT_FALSE(t.create(registry::carsTable().fields)) << c.what;
-    EXPECT_EQ(store::lastError(), "not a regular file") << c.what;
+    EXPECT_EQ(t.recordCount().status().reason(), "not a regular file") << c.what;
+    const store::Status made = t.create(registry::carsTable().fields);
+    EXPECT_FALSE(made) << c.what;
+    EXPECT_EQ(made.reason(), "not a regular file") << c.what;
     Table opened(cars());
     EXPECT_FALSE(Table(cars()).append(car("B"))) << c.what;
     EXPECT_FALSE(Table(cars()).remove("id", "0")) << c.what;
@@ -221,7 +224,7 @@ TEST_F(HostileFolderTest, ADamagedCounterHandsOutNoIdThatARecordHolds) {
     write("datas/t.bas", smallTable(c.ids, c.counter));
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(Table(path("datas/t.bas")).append(row({{"v", "n"}})));
     RowList rows;
-    Table(path("datas/t.bas")).select(rows, "v", "n");
+    EXPECT_TRUE(Table(path("datas/t.bas")).select(rows, "v", "n"));
     std::vector<std::string> got;
     for (const auto& r : rows) got.push_back(r.get("id"));
     EXPECT_EQ(got, c.appended) << "counter " << c.counter;

@@ -20,7 +20,6 @@
 
 #include "fixture.h"
 #include "registry/schema.h"
-#include "store/error.h"
 
 namespace storetest {
 namespace {
@@ -66,10 +65,10 @@ class JournalTest : public StoreTest {
   std::vector<std::string> numbers() const {
     std::vector<std::string> out, inPlace;
     for (const Record& r : readAll(cars())) out.push_back(r.at(2));
-    Table(cars()).selectContainingValues("id", "", [&inPlace](const Table::Values& v) {
+    EXPECT_TRUE(Table(cars()).selectContainingValues("id", "", [&inPlace](const Table::Values& v) {
       inPlace.push_back(v.text(2));
       return true;
-    });
+    }));
     EXPECT_EQ(inPlace, out);
     return out;
   }
@@ -107,7 +106,7 @@ TEST_F(JournalTest, ACompletedUpdateLeavesTheTableAloneAsTheRegistry) {
   // holding nothing.
   const std::pair<const char*, const char*> changes[] = {{"A2", "B2"}, {"B2", "C2"}, {"C2", "B2"}};
   for (const auto& [from, to] : changes) {
-    ASSERT_TRUE(Table(cars()).update(car(to, "Sidorov"), "number", from)) << store::lastError();
+    ASSERT_TRUE(isDone(Table(cars()).update(car(to, "Sidorov"), "number", from)));
     EXPECT_TRUE(exists(kJournal));
     EXPECT_FALSE(journalHoldsEntry());
   }
@@ -163,8 +162,8 @@ TEST_F(JournalTest, AReaderThatMayNotWriteWorksTheJournalOutInMemory) {
   readOnly.refuseWrites();
   store::ScopedFileLayer scope(readOnly);
   EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "B2", "A3"}));
-  EXPECT_TRUE(Table(cars()).contains("number", "B2"));
-  EXPECT_FALSE(Table(cars()).contains("number", "A2"));
+  EXPECT_EQ(Table(cars()).contains("number", "B2"), true);
+  EXPECT_EQ(Table(cars()).contains("number", "A2"), false);
 }
 
 // A journal is played only into the table as it was when the entry was
@@ -202,8 +201,9 @@ TEST_F(JournalTest, AJournalNotWrittenForTheTableAsItIsIsLeftAlone) {
     const std::vector<std::string> asItIs = numbers();
     EXPECT_EQ(std::count(asItIs.begin(), asItIs.end(), "B2"), 0);
     EXPECT_NE(Table(cars()).refusedJournal().find(".cars.bas.journal: "), std::string::npos);
-    EXPECT_FALSE(Table(cars()).update(car("C3"), "number", "A3"));
-    EXPECT_NE(store::lastError().find(".cars.bas.journal"), std::string::npos) << store::lastError();
+    const store::Status updated = Table(cars()).update(car("C3"), "number", "A3");
+    EXPECT_FALSE(updated);
+    EXPECT_NE(updated.reason().find(".cars.bas.journal"), std::string::npos) << updated.reason();
     EXPECT_EQ(read("datas/cars.bas"), table);
     EXPECT_EQ(read(kJournal), journal);
   }
@@ -265,7 +265,7 @@ TEST_F(JournalTest, AJournalThatIsNotTheTablesIsRefused) {
     EXPECT_EQ(numbers(), (c.played ? std::vector<std::string>{"A1", "B2", "A3"}
                                    : std::vector<std::string>{"A1", "A2", "A3"}));
     EXPECT_EQ(Table(cars()).refusedJournal().empty(), c.played) << Table(cars()).refusedJournal();
-    const bool wrote = Table(cars()).append(car("A4"));
+    const bool wrote = Table(cars()).append(car("A4")).ok();
     EXPECT_TRUE(wrote);
     EXPECT_EQ(journalHoldsEntry(), !c.played);
     const std::vector<std::string> ids = {readAll(cars()).at(1).at(0)};
@@ -324,7 +324,7 @@ TEST_F(JournalTest, TheNextUpdateWritesOnlyIntoAJournalThatIsTheTables) {
     ASSERT_EQ(chmod(cars().c_str(), 0644), 0);
     ASSERT_TRUE(Table(cars()).update(car("B2"), "number", "A2"));
     c.plant(path(kJournal));
-    ASSERT_TRUE(Table(cars()).update(car("C2"), "number", "B2")) << store::lastError();
+    ASSERT_TRUE(isDone(Table(cars()).update(car("C2"), "number", "B2")));
     EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "C2"}));
     EXPECT_EQ(read("victim"), "not a journal");
     struct stat journal;
@@ -343,7 +343,7 @@ TEST_F(JournalTest, ATableMadeAnewWithOtherFieldsUpdatesNormally) {
   ASSERT_TRUE(Table(cars()).create(registry::districtsTable().fields));
   EXPECT_FALSE(exists(kJournal));
   ASSERT_TRUE(Table(cars()).append(row({{"district", "North"}})));
-  ASSERT_TRUE(Table(cars()).update(row({{"district", "South"}}), "district", "North")) << store::lastError();
+  ASSERT_TRUE(isDone(Table(cars()).update(row({{"district", "South"}}), "district", "North")));
   EXPECT_EQ(Table(cars()).refusedJournal(), "");
   EXPECT_EQ(readAll(cars()), (std::vector<Record>{{"0", "South"}}));
 }
@@ -354,14 +354,14 @@ TEST_F(JournalTest, AWaitingVisitorKeepsNoWriterOut) {
   makeCars({car("A1"), car("A2"), car("A3")});
   ScopedLockWait wait(std::chrono::milliseconds(100));
   int visited = 0;
-  bool updated = false;
+  store::Status updated = store::Status::failure("not run");
   ASSERT_TRUE(Table(cars()).select("did", "2", [&](const store::Row&) {
     if (visited++ == 0)
       std::thread([&] { updated = Table(cars()).update(car("B3"), "number", "A3"); }).join();
     return true;
   }));
   EXPECT_EQ(visited, 3);
-  EXPECT_TRUE(updated) << store::lastError();
+  EXPECT_TRUE(isDone(updated));
   EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "A2", "B3"}));
 }
 
@@ -469,7 +469,8 @@ TEST_F(EarlierJournalTest, ReadersSeeItsUpdatesAndTheNextWriteCompletesThemAndRe
     EXPECT_EQ(read("datas/cars.bas"), table);
     EXPECT_EQ(read(kJournal), journal);
 
-    ASSERT_TRUE(Table(cars()).update(car("Z1"), "number", "A1")) << store::lastError();
+    const store::Status done = Table(cars()).update(car("Z1"), "number", "A1");
+    ASSERT_TRUE(done) << done.reason();
     std::vector<std::string> updated = c.numbers;
     updated[0] = "Z1";
     EXPECT_EQ(numbers(), updated);
@@ -496,7 +497,7 @@ TEST_F(EarlierJournalTest, APowerCutWhileTheNextWriteCompletesItLosesNothing) {
     bool appended;
     {
       store::ScopedFileLayer stopping(faults);
-      appended = Table(cars()).append(car("A4"));
+      appended = Table(cars()).append(car("A4")).ok();
     }
     store::ScopedFileLayer scope(memory);
     memory.crash();
@@ -509,7 +510,8 @@ TEST_F(EarlierJournalTest, APowerCutWhileTheNextWriteCompletesItLosesNothing) {
       EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "C2", "B3", "A4"}));
       break;
     }
-    EXPECT_TRUE(Table(cars()).update(car("Z1"), "number", "A1")) << where << ": " << store::lastError();
+    const store::Status updated = Table(cars()).update(car("Z1"), "number", "A1");
+    EXPECT_TRUE(updated) << where << ": " << updated.reason();
     memory.crash();
     now = numbers();
     EXPECT_EQ(now.at(0), "Z1") << where;
@@ -551,8 +553,9 @@ TEST_F(EarlierJournalTest, OneThatIsNotTheTablesIsRefused) {
     EXPECT_EQ(numbers(), (std::vector<std::string>{"A1", "A2", "A3"}));
     EXPECT_NE(Table(cars()).refusedJournal().find(c.why), std::string::npos)
         << Table(cars()).refusedJournal();
-    EXPECT_FALSE(Table(cars()).update(car("Z1"), "number", "A1"));
-    EXPECT_NE(store::lastError().find(".cars.bas.journal: "), std::string::npos) << store::lastError();
+    const store::Status updated = Table(cars()).update(car("Z1"), "number", "A1");
+    EXPECT_FALSE(updated);
+    EXPECT_NE(updated.reason().find(".cars.bas.journal: "), std::string::npos) << updated.reason();
     EXPECT_EQ(read("datas/cars.bas"), before);
     EXPECT_EQ(read(kJournal), journal);
   }

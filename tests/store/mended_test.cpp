@@ -24,7 +24,7 @@ class MendedTest : public StoreTest {
   std::string cars() const { return registry::carsTable().pathIn(path("datas")); }
   std::vector<std::string> ids(const std::string& p) const {
     RowList rows;
-    Table(p).selectContaining(rows, "id", "");
+    EXPECT_TRUE(Table(p).selectContaining(rows, "id", ""));
     std::vector<std::string> out;
     for (const auto& r : rows) out.push_back(r.get("id"));
     return out;
@@ -46,9 +46,11 @@ TEST_F(MendedTest, AHeaderCutShortIsNoHeader) {
     write("datas/cars.bas", header.substr(0, n));
     Table t(cars());
     EXPECT_TRUE(t.fields().empty()) << n;
-    EXPECT_EQ(t.recordCount(), 0) << n;
+    // A header cut short is said, never read as a table without records.
+    EXPECT_EQ(t.headerStatus().code(), store::Code::notATable) << n;
+    EXPECT_FALSE(t.recordCount().ok()) << n;
     RowList rows;
-    t.selectContaining(rows, "id", "");
+    EXPECT_FALSE(t.selectContaining(rows, "id", "")) << n;
     EXPECT_TRUE(rows.empty()) << n;
     EXPECT_FALSE(t.append(car("B"))) << n;
     EXPECT_FALSE(t.update(car("B"), "id", "0")) << n;
@@ -70,8 +72,8 @@ TEST_F(MendedTest, RecordWidthZeroScansNoRowsAndNeverDivides) {
   EXPECT_EQ(t.recordWidth(), 0);
   EXPECT_EQ(t.recordCount(), 0);
   RowList rows;
-  t.selectContaining(rows, "a", "");
-  t.select(rows, "a", "");
+  EXPECT_TRUE(t.selectContaining(rows, "a", ""));
+  EXPECT_TRUE(t.select(rows, "a", ""));
   EXPECT_TRUE(rows.empty());
   EXPECT_FALSE(t.append(row({{"a", "x"}})));
   EXPECT_FALSE(t.update(row({{"a", "x"}}), "a", ""));
@@ -85,14 +87,14 @@ TEST_F(MendedTest, WidestFieldsPassThroughBuffersOfTheirOwnSize) {
   const std::string big(70000, 'b'), odd(300, 'o');
   ASSERT_TRUE(Table(t.path()).append(row({{"big", big}, {"odd", odd}, {"none", "x"}})));
   RowList rows;
-  Table(t.path()).select(rows, "odd", odd);
+  EXPECT_TRUE(Table(t.path()).select(rows, "odd", odd));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].get("big"), big.substr(0, 65535));
   EXPECT_EQ(rows[0].get("none"), "");
   EXPECT_EQ(Table(t.path()).recordCount(), 1);
   ASSERT_TRUE(Table(t.path()).update(row({{"big", "small"}, {"odd", "short"}}), "id", "0"));
   rows.clear();
-  Table(t.path()).select(rows, "id", "0");
+  EXPECT_TRUE(Table(t.path()).select(rows, "id", "0"));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].get("big"), "small");
   EXPECT_EQ(rows[0].get("odd"), "short");
@@ -108,7 +110,7 @@ TEST_F(MendedTest, AppendWritesRightAfterTheLastWholeRecord) {
   EXPECT_EQ(after.substr(0, 4), whole.substr(0, 4));
   EXPECT_EQ(after.substr(6, whole.size() - 6), whole.substr(6));
   RowList rows;
-  Table(cars()).select(rows, "number", "A3");
+  EXPECT_TRUE(Table(cars()).select(rows, "number", "A3"));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].get("id"), "2");
   EXPECT_EQ(rows[0].get("cid"), "1");
@@ -162,7 +164,7 @@ TEST_F(MendedTest, WhenEveryIdIsHeldAppendFailsAndWritesNothing) {
   ASSERT_TRUE(Table(p).remove("id", "40000"));
   ASSERT_TRUE(Table(p).append(row({{"v", "n"}})));
   RowList rows;
-  Table(p).select(rows, "v", "n");
+  EXPECT_TRUE(Table(p).select(rows, "v", "n"));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].get("id"), "40000");
 }
@@ -238,7 +240,7 @@ TEST_F(MendedTest, WritesHoldTheLockExclusivelyAndReadersShareIt) {
   store::ScopedFileLayer scope(watch);
   RowList rows;
   Table reader(cars());
-  reader.selectContaining(rows, "id", "");
+  EXPECT_TRUE(reader.selectContaining(rows, "id", ""));
   EXPECT_EQ(seen, (std::set<std::string>{"readAt shared"}));
   Table a(cars()), b(cars()), c(cars());
   seen.clear();
@@ -288,7 +290,9 @@ class CorruptHeaderTest : public StoreTest {};
 // The count of a handle is of whole records after its header, in a file of
 // `fileSize` bytes: none without a record width.
 bool holdsOnlyWholeRecords(const Table& t, std::size_t fileSize) {
-  const long count = t.recordCount();
+  const store::Result<long> counted = t.recordCount();
+  if (!counted.ok()) return t.fields().empty();  // only a header that could not be read fails it
+  const long count = *counted;
   if (count == 0) return true;
   return count > 0 && t.recordWidth() > 0 &&
          t.dataOffset() + static_cast<int64_t>(count) * t.recordWidth() <= static_cast<int64_t>(fileSize);
@@ -306,14 +310,15 @@ TEST_F(CorruptHeaderTest, NoHeaderByteCanMakeAnOperationMisbehave) {
       const std::string where = "byte " + std::to_string(offset) + " = " + std::to_string(value);
       Table t(p);
       store::RowList rows;
-      t.selectContaining(rows, "id", "");
-      t.select(rows, "number", "A2");
+      // Each may fail: a damaged header is no table.
+      static_cast<void>(t.selectContaining(rows, "id", ""));
+      static_cast<void>(t.select(rows, "number", "A2"));
       // Each record takes at least one byte of the file; two scans.
       EXPECT_LE(rows.size(), 2 * original.size()) << where;
       EXPECT_TRUE(holdsOnlyWholeRecords(t, original.size())) << where;
-      t.append(car("B"));
-      t.update(car("C"), "number", "A1");
-      t.remove("cid", "3");
+      static_cast<void>(t.append(car("B")));
+      static_cast<void>(t.update(car("C"), "number", "A1"));
+      static_cast<void>(t.remove("cid", "3"));
       EXPECT_TRUE(holdsOnlyWholeRecords(Table(p), read("datas/cars.bas").size())) << where;
     }
   }

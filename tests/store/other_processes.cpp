@@ -42,7 +42,7 @@ LockHolder::~LockHolder() {
   if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
 }
 
-OtherProcess::OtherProcess(std::function<bool()> job) {
+OtherProcess::OtherProcess(std::function<store::Status()> job) {
   int command[2], result[2];
   if (::pipe(command) != 0 || ::pipe(result) != 0) {
     ADD_FAILURE() << "pipe";

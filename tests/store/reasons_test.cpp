@@ -1,5 +1,5 @@
-// Every failed operation keeps its false and leaves the reason in
-// store::lastError(): the system's own text, or the store's.
+// Every failed operation says why in the Status it returns: the system's
+// own text, or the store's.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,9 +18,9 @@ namespace {
 
 using store::Table;
 
-// Runs `op` in a child under the given resource limit; what lastError()
-// said there, or "succeeded".
-std::string reasonUnderLimit(int resource, rlim_t limit, const std::function<bool()>& op) {
+// Runs `op` in a child under the given resource limit; the reason it gave
+// there, or "succeeded".
+std::string reasonUnderLimit(int resource, rlim_t limit, const std::function<store::Status()>& op) {
   int out[2];
   if (pipe(out) != 0) return "pipe";
   const pid_t child = fork();
@@ -29,7 +29,8 @@ std::string reasonUnderLimit(int resource, rlim_t limit, const std::function<boo
     signal(SIGXFSZ, SIG_IGN);
     const rlimit r{limit, limit};
     setrlimit(resource, &r);
-    const std::string said = op() ? "succeeded" : store::lastError();
+    const store::Status done = op();
+    const std::string said = done ? "succeeded" : done.reason();
     const bool written = write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
     _exit(written ? 0 : 1);
   }
@@ -56,16 +57,16 @@ TEST_F(ReasonsTest, TheStoresOwnReasons) {
   std::filesystem::create_directory(path("datas/folder.bas"));
   const struct {
     const char* what;
-    std::function<bool()> op;
+    std::function<store::Status()> op;
     const char* reason;
   } cases[] = {
-      {"open: header cut short", [&] { return !Table(path("datas/damaged.bas")).fields().empty(); },
+      {"open: header cut short", [&] { return Table(path("datas/damaged.bas")).headerStatus(); },
        "damaged header"},
-      {"open: no magic", [&] { return !Table(path("datas/foreign.bas")).fields().empty(); },
+      {"open: no magic", [&] { return Table(path("datas/foreign.bas")).headerStatus(); },
        "not a table (it does not begin with \"AB\")"},
       {"exists: empty file", [&] { return Table(path("datas/empty.bas")).exists(); },
        "not a table (it does not begin with \"AB\")"},
-      {"open: a folder", [&] { return !Table(path("datas/folder.bas")).fields().empty(); },
+      {"open: a folder", [&] { return Table(path("datas/folder.bas")).headerStatus(); },
        "not a regular file"},
       {"create in a missing folder",
        [&] { return Table(path("gone/t.bas")).create(registry::carsTable().fields); },
@@ -80,9 +81,9 @@ TEST_F(ReasonsTest, TheStoresOwnReasons) {
        "the format cannot hold these fields"},
   };
   for (const auto& c : cases) {
-    store::setLastError("");
-    EXPECT_FALSE(c.op()) << c.what;
-    EXPECT_EQ(store::lastError(), c.reason) << c.what;
+    const store::Status done = c.op();
+    EXPECT_FALSE(done) << c.what;
+    EXPECT_EQ(done.reason(), c.reason) << c.what;
   }
 }
 
@@ -95,14 +96,14 @@ TEST_F(ReasonsTest, TheSystemsReasons) {
   EXPECT_EQ(reasonUnderLimit(RLIMIT_FSIZE, 100, [&] { return Table(cars()).remove("number", "A1"); }),
             "File too large");
   // No descriptor left for the table once the lock file has one.
-  EXPECT_EQ(reasonUnderLimit(RLIMIT_NOFILE, 4, [&] { return !Table(cars()).fields().empty(); }),
+  EXPECT_EQ(reasonUnderLimit(RLIMIT_NOFILE, 4, [&] { return Table(cars()).headerStatus(); }),
             "Too many open files");
 }
 
 TEST_F(ReasonsTest, AFailedCallReportsItsOwnReasonNotThatOfTheClearingUp) {
   const struct {
     const char* call;
-    std::function<bool()> op;
+    std::function<store::Status()> op;
   } cases[] = {
       {"writeAt", [&] { return Table(cars()).append(car("B")); }},
       {"sync", [&] { return Table(cars()).update(car("A1", "changed"), "number", "A1"); }},
@@ -124,8 +125,9 @@ TEST_F(ReasonsTest, AFailedCallReportsItsOwnReasonNotThatOfTheClearingUp) {
     FaultFiles failing(store::systemFileLayer());
     failing.failCall(k);
     store::ScopedFileLayer scope(failing);
-    EXPECT_FALSE(c.op()) << c.call;
-    EXPECT_EQ(store::lastError(), std::string("injected failure of ") + c.call);
+    const store::Status done = c.op();
+    EXPECT_FALSE(done) << c.call;
+    EXPECT_EQ(done.reason(), std::string("injected failure of ") + c.call);
   }
 }
 

@@ -28,20 +28,20 @@ TEST_F(SelectTest, ExistsNeedsTheMagic) {
   const struct {
     const char* name;
     std::string bytes;
-    bool exists;
+    store::Code code;
   } cases[] = {
-      {"empty.bas", "", false},
-      {"one.bas", "A", false},
-      {"magic.bas", "AB", true},
-      {"wrong.bas", "AC\x01", false},
-      {"header.bas", hex("41 42 01 00 00 00 00 02 02 69 64"), true},
+      {"empty.bas", "", store::Code::notATable},
+      {"one.bas", "A", store::Code::notATable},
+      {"magic.bas", "AB", store::Code::ok},
+      {"wrong.bas", "AC\x01", store::Code::notATable},
+      {"header.bas", hex("41 42 01 00 00 00 00 02 02 69 64"), store::Code::ok},
   };
   for (const auto& c : cases) {
     write(std::string("datas/") + c.name, c.bytes);
-    EXPECT_EQ(Table(path(std::string("datas/") + c.name)).exists(), c.exists) << c.name;
+    EXPECT_EQ(Table(path(std::string("datas/") + c.name)).exists().code(), c.code) << c.name;
   }
-  EXPECT_FALSE(Table(path("datas/missing.bas")).exists());
-  EXPECT_FALSE(Table(path("datas")).exists());
+  EXPECT_EQ(Table(path("datas/missing.bas")).exists().code(), store::Code::notFound);
+  EXPECT_EQ(Table(path("datas")).exists().code(), store::Code::notRegular);
 }
 
 TEST_F(SelectTest, HandleReadsTheHeader) {
@@ -58,18 +58,26 @@ TEST_F(SelectTest, HandleReadsTheHeader) {
   EXPECT_EQ(t.path(), path("datas/t.bas"));
 }
 
+// Such a handle's reads fail with the reason it has no fields: no file, or
+// no table, is never read as a table without records.
 TEST_F(SelectTest, MissingOrForeignFileGivesAHandleWithoutFields) {
   write("datas/foreign.bas", "PK\x03\x04 something else entirely");
-  for (const char* name : {"datas/missing.bas", "datas/foreign.bas"}) {
-    Table t(path(name));
+  const struct {
+    const char* name;
+    store::Code code;
+  } cases[] = {{"datas/missing.bas", store::Code::notFound}, {"datas/foreign.bas", store::Code::notATable}};
+  for (const auto& c : cases) {
+    Table t(path(c.name));
     EXPECT_TRUE(t.fields().empty());
     EXPECT_EQ(t.dataOffset(), 0);
     EXPECT_EQ(t.idCounter(), 0);
     EXPECT_EQ(t.recordWidth(), 0);
-    EXPECT_EQ(t.recordCount(), 0);
+    EXPECT_EQ(t.headerStatus().code(), c.code) << c.name;
+    EXPECT_EQ(t.recordCount().status().code(), c.code) << c.name;
     RowList rows;
-    t.selectContaining(rows, "id", "");
-    t.select(rows, "id", "Empty");
+    EXPECT_EQ(t.selectContaining(rows, "id", "").code(), c.code) << c.name;
+    EXPECT_EQ(t.select(rows, "id", "Empty").code(), c.code) << c.name;
+    EXPECT_EQ(t.contains("id", "Empty").status().code(), c.code) << c.name;
     EXPECT_TRUE(rows.empty());
   }
 }
@@ -94,14 +102,15 @@ TEST_F(SelectTest, SelectAndContainsAreExactAndByDecimalText) {
   };
   for (const auto& c : cases) {
     RowList rows;
-    t.select(rows, c.field, c.value);
+    EXPECT_TRUE(t.select(rows, c.field, c.value));
     std::vector<std::string> ids;
     for (const auto& r : rows) ids.push_back(r.get("id"));
     EXPECT_EQ(ids, c.ids) << c.field << "=" << c.value;
     // contains finds a record exactly when select does.
     EXPECT_EQ(t.contains(c.field, c.value), !c.ids.empty()) << c.field << "=" << c.value;
   }
-  EXPECT_FALSE(Table(path("datas/missing.bas")).contains("nosuch", "Empty"));
+  EXPECT_EQ(Table(path("datas/missing.bas")).contains("nosuch", "Empty").status().code(),
+            store::Code::notFound);
 }
 
 TEST_F(SelectTest, SelectContainingIsASubstringSearch) {
@@ -122,7 +131,7 @@ TEST_F(SelectTest, SelectContainingIsASubstringSearch) {
   };
   for (const auto& c : cases) {
     RowList rows;
-    t.selectContaining(rows, c.field, c.text);
+    EXPECT_TRUE(t.selectContaining(rows, c.field, c.text));
     std::vector<std::string> ids;
     for (const auto& r : rows) ids.push_back(r.get("id"));
     EXPECT_EQ(ids, c.ids) << c.field << "~" << c.text;
@@ -132,7 +141,7 @@ TEST_F(SelectTest, SelectContainingIsASubstringSearch) {
 TEST_F(SelectTest, RowsHoldEveryFieldInOrder) {
   const Table t(stations());
   RowList rows;
-  t.select(rows, "id", "2");
+  EXPECT_TRUE(t.select(rows, "id", "2"));
   ASSERT_EQ(rows.size(), 1u);
   const auto& cells = rows[0].cells();
   ASSERT_EQ(cells.size(), 3u);
@@ -162,9 +171,9 @@ TEST_F(SelectTest, ValueSelectionsMatchTheRowsFieldForField) {
   for (const auto& c : cases) {
     RowList rows;
     if (c.containing) {
-      t.selectContaining(rows, c.field, c.value);
+      EXPECT_TRUE(t.selectContaining(rows, c.field, c.value));
     } else {
-      t.select(rows, c.field, c.value);
+      EXPECT_TRUE(t.select(rows, c.field, c.value));
     }
     std::vector<Record> texts;
     std::vector<std::vector<int>> numbers, rowNumbers;
@@ -187,9 +196,10 @@ TEST_F(SelectTest, ValueSelectionsMatchTheRowsFieldForField) {
   }));
   EXPECT_EQ(names, (std::vector<std::string>{"North", "north"}));
   bool visited = false;
-  Table(path("datas/missing.bas")).selectContainingValues("id", "", [&visited](const Table::Values&) {
-    return visited = true;
-  });
+  EXPECT_FALSE(
+      Table(path("datas/missing.bas")).selectContainingValues("id", "", [&visited](const Table::Values&) {
+        return visited = true;
+      }));
   EXPECT_FALSE(visited);
 }
 
@@ -197,8 +207,8 @@ TEST_F(SelectTest, SelectionsAppendToTheCallersList) {
   const Table t(stations());
   RowList rows;
   rows.push_back(row({{"mine", "kept"}}));
-  t.select(rows, "sid", "1");
-  t.selectContaining(rows, "station", "orth");
+  EXPECT_TRUE(t.select(rows, "sid", "1"));
+  EXPECT_TRUE(t.selectContaining(rows, "station", "orth"));
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[0].get("mine"), "kept");
   EXPECT_EQ(rows[1].get("id"), "0");
@@ -210,7 +220,7 @@ TEST_F(SelectTest, HeaderOnlyTableHasNoRows) {
   ASSERT_TRUE(Table(t.path()).create(registry::carsTable().fields));
   const Table fresh(t.path());
   RowList rows;
-  fresh.selectContaining(rows, "id", "");
+  EXPECT_TRUE(fresh.selectContaining(rows, "id", ""));
   EXPECT_TRUE(rows.empty());
   EXPECT_EQ(fresh.recordCount(), 0);
 }
@@ -223,7 +233,7 @@ TEST_F(SelectTest, TrailingPartialRecordIsNeverReturned) {
     const Table t(p);
     EXPECT_EQ(t.recordCount(), 3) << cut;
     RowList rows;
-    t.selectContaining(rows, "id", "");
+    EXPECT_TRUE(t.selectContaining(rows, "id", ""));
     EXPECT_EQ(rows.size(), 3u) << cut;
   }
 }
@@ -234,7 +244,7 @@ TEST_F(SelectTest, TextOfExactlyTheWidthReadsBackWhole) {
   ASSERT_TRUE(Table(p).append(row({{"station", fifty}, {"sid", "5"}})));
   ASSERT_TRUE(Table(p).append(row({{"station", longer}, {"sid", "6"}})));
   RowList rows;
-  Table(p).select(rows, "station", fifty);
+  EXPECT_TRUE(Table(p).select(rows, "station", fifty));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].get("sid"), "5");
   EXPECT_EQ(rows[1].get("sid"), "6");
@@ -262,14 +272,14 @@ TEST_F(StoreTest, ReadingLeavesTheFolderUntouched) {
   Table t(path("datas/cars.bas"));
   EXPECT_FALSE(t.exists());
   store::RowList rows;
-  t.selectContaining(rows, "id", "");
-  EXPECT_EQ(t.recordCount(), 0);
+  EXPECT_FALSE(t.selectContaining(rows, "id", ""));
+  EXPECT_FALSE(t.recordCount().ok());
   EXPECT_TRUE(list().empty());
 
   makeCars({car("A1")});
   const std::vector<std::string> afterWrite = list();
-  Table(path("datas/cars.bas")).select(rows, "number", "A1");
-  Table(path("datas/models.bas")).exists();
+  EXPECT_TRUE(Table(path("datas/cars.bas")).select(rows, "number", "A1"));
+  EXPECT_EQ(Table(path("datas/models.bas")).exists().code(), store::Code::notFound);
   EXPECT_EQ(list(), afterWrite);
 }
 

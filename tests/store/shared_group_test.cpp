@@ -25,7 +25,7 @@ constexpr gid_t kShared = 23456;
 
 // Runs `op` in a child process as user `uid`, whose own group is `uid` and
 // who is also a member of kShared; whether it succeeded.
-bool asMember(uid_t uid, const std::function<bool()>& op) {
+bool asMember(uid_t uid, const std::function<store::Status()>& op) {
   const pid_t child = fork();
   if (child == 0) {
     const gid_t groups[] = {kShared};
@@ -65,7 +65,7 @@ TEST_F(SharedGroupTest, EveryMemberCanWriteAfterAnotherMembersRewrite) {
   const struct {
     uid_t user;
     const char* what;
-    std::function<bool()> op;
+    std::function<store::Status()> op;
   } turns[] = {
       {12346, "remove", [&] { return Table(cars()).remove("number", "A2"); }},
       {12347, "append", [&] { return Table(cars()).append(car("C1")); }},

@@ -41,7 +41,7 @@ TEST_F(UpdateFailure, AnEntryThatCannotBeTakenBackIsReportedAsMade) {
     FaultFiles faults(store::systemFileLayer());
     faults.stopAt(tableWrite);
     store::ScopedFileLayer scope(faults);
-    reported = update();
+    reported = update().ok();
   }
   const std::vector<Record> rows = readAll(cars);
   ASSERT_EQ(rows.size(), 2u);

@@ -29,7 +29,7 @@ class WriteScopeTest : public StoreTest {
   std::string stations() const { return registry::stationsTable().pathIn(path("datas")); }
   std::string lockOf(const std::string& table) const { return path("datas/." + table + ".lock"); }
   // Another program's append to `table`, waiting at most 100 ms for the lock.
-  std::function<bool()> appendTo(const std::string& table) const {
+  std::function<store::Status()> appendTo(const std::string& table) const {
     return [table] { return Table(table).append(car("OTHER")); };
   }
 };
@@ -41,7 +41,7 @@ TEST_F(WriteScopeTest, InsideAScopeTheTablesOwnOperationsWorkAndNoOtherProgramWr
     WriteScope scope{Table(cars())};
     ASSERT_TRUE(scope);
     RowList rows;
-    Table(cars()).select(rows, "number", "A1");
+    EXPECT_TRUE(Table(cars()).select(rows, "number", "A1"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_FALSE(other.run());
     EXPECT_TRUE(Table(cars()).update(car("A1", "new owner"), "number", "A1"));
@@ -73,7 +73,8 @@ TEST_F(WriteScopeTest, SeveralTablesAreHeldTogetherOrNotAtAll) {
     LockHolder other(lockOf("stations.bas"));
     WriteScope both({cars(), stations()});
     EXPECT_FALSE(both);
-    EXPECT_EQ(store::lastError(), "in use by another program");
+    EXPECT_EQ(both.status().reason(), "in use by another program");
+    EXPECT_EQ(both.status().code(), store::Code::inUse);
     // What it had taken before the refusal is let go again.
     EXPECT_TRUE(toCars.run());
   }
@@ -86,7 +87,7 @@ TEST_F(WriteScopeTest, TwoProgramsTakingTablesInOppositeOrdersBothFinish) {
     return [order] {
       for (int i = 0; i < 200; ++i) {
         WriteScope scope(order);
-        if (!scope || !Table(order.front()).append(car("N"))) return false;
+        if (!scope || !Table(order.front()).append(car("N")).ok()) return false;
       }
       return true;
     };
@@ -97,7 +98,7 @@ TEST_F(WriteScopeTest, TwoProgramsTakingTablesInOppositeOrdersBothFinish) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(Table(cars()).recordCount() + Table(stations()).recordCount(), 400);
+  EXPECT_EQ(valueOf(Table(cars()).recordCount()) + valueOf(Table(stations()).recordCount()), 400);
 }
 
 TEST_F(WriteScopeTest, ALockKeptByAnotherProgramFailsEveryOperationAfterTheWait) {
@@ -106,20 +107,22 @@ TEST_F(WriteScopeTest, ALockKeptByAnotherProgramFailsEveryOperationAfterTheWait)
   ScopedLockWait wait(milliseconds(100));
   const Table opened(cars());
   LockHolder other(lockOf("cars.bas"));
-  const std::vector<std::pair<const char*, std::function<bool()>>> operations = {
-      {"scope", [&] { return bool(WriteScope{Table(cars())}); }},
+  const std::vector<std::pair<const char*, std::function<store::Status()>>> operations = {
+      {"scope", [&] { return WriteScope{Table(cars())}.status(); }},
       {"create", [&] { return Table(cars()).create(registry::carsTable().fields); }},
       {"append", [&] { return Table(opened).append(car("B")); }},
       {"update", [&] { return Table(opened).update(car("B"), "number", "A1"); }},
       {"remove", [&] { return Table(opened).remove("number", "A1"); }},
       {"read", [&] { return opened.select("id", "0", [](const store::Row&) { return true; }); }},
-      {"count", [&] { return opened.recordCount() != 0; }},
-      {"open", [&] { return !Table(cars()).fields().empty(); }},
+      {"count", [&] { return opened.recordCount().status(); }},
+      {"contains", [&] { return opened.contains("number", "A1").status(); }},
+      {"open", [&] { return Table(cars()).headerStatus(); }},
   };
   for (const auto& [name, run] : operations) {
-    store::setLastError("");
-    EXPECT_FALSE(run()) << name;
-    EXPECT_EQ(store::lastError(), "in use by another program") << name;
+    const store::Status done = run();
+    EXPECT_FALSE(done) << name;
+    EXPECT_EQ(done.reason(), "in use by another program") << name;
+    EXPECT_EQ(done.code(), store::Code::inUse) << name;
   }
   EXPECT_EQ(read("datas/cars.bas"), before);
 }
@@ -141,8 +144,9 @@ TEST_F(WriteScopeTest, ALockWaitedForInVainIsNotWaitedForAgainAtOnce) {
   const Table opened(cars());
   auto timedAppend = [&opened] {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(Table(opened).append(car("B")));
-    EXPECT_EQ(store::lastError(), "in use by another program");
+    const store::Status appended = Table(opened).append(car("B"));
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(appended.reason(), "in use by another program");
     return std::chrono::steady_clock::now() - start;
   };
   {
@@ -164,9 +168,10 @@ TEST_F(WriteScopeTest, TheDefaultWaitEndsWithTheReason) {
   Table opened(cars());
   LockHolder other(lockOf("cars.bas"));
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(opened.append(car("B")));
+  const store::Status appended = opened.append(car("B"));
+  EXPECT_FALSE(appended);
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(4900));
-  EXPECT_EQ(store::lastError(), "in use by another program");
+  EXPECT_EQ(appended.reason(), "in use by another program");
 }
 
 TEST_F(WriteScopeTest, AnAppendOfManyRowsRunsUnderTheCallersScopeAndWaitsForNoOtherProgram) {

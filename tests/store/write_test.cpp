@@ -19,7 +19,7 @@ class WriteTest : public StoreTest {
   std::string cars() const { return registry::carsTable().pathIn(path("datas")); }
   std::vector<std::string> column(const std::string& field) const {
     store::RowList rows;
-    Table(cars()).selectContaining(rows, "id", "");
+    EXPECT_TRUE(Table(cars()).selectContaining(rows, "id", ""));
     std::vector<std::string> out;
     for (const auto& r : rows) out.push_back(r.get(field));
     return out;
@@ -92,7 +92,7 @@ TEST_F(WriteTest, MissingCellsAreWrittenAsEmptyAndZero) {
   makeCars({});
   ASSERT_TRUE(Table(cars()).append(row({{"number", "A1"}})));
   RowList rows;
-  Table(cars()).select(rows, "number", "A1");
+  EXPECT_TRUE(Table(cars()).select(rows, "number", "A1"));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].get("owner"), "Empty");
   EXPECT_EQ(rows[0].get("model"), "Empty");

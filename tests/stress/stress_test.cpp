@@ -51,7 +51,7 @@ constexpr int kWorkers = 4;
 constexpr char kAbsent[] = "-";
 constexpr std::size_t kSharedNumbers = 6;  // numbers every process tries to add
 
-enum Exit : int { kStopped = 0, kWriteFailed = 3, kLostOwnRecord = 4 };
+enum Exit : int { kStopped = 0, kWriteFailed = 3, kLostOwnRecord = 4, kReadFailed = 5 };
 
 volatile sig_atomic_t stopRequested = 0;
 
@@ -136,7 +136,7 @@ class Worker {
   // The id the store gave the record just appended with this name.
   unsigned idOf(const registry::TableSchema& s, const std::string& nameField, const std::string& name) {
     store::RowList rows;
-    store::Table(path(s)).select(rows, nameField, name);
+    if (!store::Table(path(s)).select(rows, nameField, name)) _exit(kReadFailed);
     if (rows.size() != 1) _exit(kLostOwnRecord);
     return static_cast<unsigned>(std::stoul(rows.front().get(field::kId)));
   }
@@ -262,7 +262,7 @@ class Worker {
     store::WriteScope scope(cars);
     if (!scope) _exit(kWriteFailed);
     store::RowList holders;
-    cars.select(holders, field::kNumber, number);
+    if (!cars.select(holders, field::kNumber, number)) _exit(kReadFailed);
     if (!holders.empty()) return;
     // A moment between the check and the write, as a window's handler has:
     // without the scope's hold another process would slip in here.
@@ -481,7 +481,8 @@ std::map<std::string, std::vector<std::string>> found(const std::string& datas) 
   std::map<std::string, std::vector<std::string>> out;
   const auto take = [&](const registry::TableSchema& s, const char* table, const char* nameField) {
     store::RowList rows;
-    store::Table(s.pathIn(datas)).selectContaining(rows, field::kId, "");
+    const store::Status read = store::Table(s.pathIn(datas)).selectContaining(rows, field::kId, "");
+    EXPECT_TRUE(read) << s.fileName << ": " << read.reason();
     for (const store::Row& row : rows) {
       const std::string name = row.get(nameField);
       const auto hash = name.find('#');
@@ -493,7 +494,9 @@ std::map<std::string, std::vector<std::string>> found(const std::string& datas) 
   take(registry::stationsTable(), "stations", field::kStation);
   take(registry::modelsTable(), "models", field::kModel);
   store::RowList cars;
-  store::Table(registry::carsTable().pathIn(datas)).selectContaining(cars, field::kId, "");
+  const store::Status read =
+      store::Table(registry::carsTable().pathIn(datas)).selectContaining(cars, field::kId, "");
+  EXPECT_TRUE(read) << "cars.bas: " << read.reason();
   for (const store::Row& row : cars) {
     const std::string owner = row.get(field::kOwner);
     if (!owner.empty() && owner[0] == '@') {

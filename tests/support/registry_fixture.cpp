@@ -47,7 +47,10 @@ void write(const registry::TableSchema& table, const std::vector<Record>& record
 std::vector<Record> read(const registry::TableSchema& table) {
   store::Table t(table.path());
   store::RowList rows;
-  if (!t.fields().empty()) t.selectContaining(rows, t.fields().front().name, "");
+  if (!t.fields().empty()) {
+    const store::Status read = t.selectContaining(rows, t.fields().front().name, "");
+    EXPECT_TRUE(read) << table.path() << ": " << read.reason();
+  }
   std::vector<Record> out;
   for (const store::Row& row : rows) {
     Record r;

@@ -4,11 +4,14 @@
 // and tables written and read back as UTF-8 records.
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "registry/records.h"
 #include "registry/schema.h"
+#include "registry/writes.h"
+#include "support/results.h"
 
 namespace fixture {
 
@@ -46,3 +49,13 @@ registry::Car carNumbered(const std::string& number);
 std::string cp(const std::string& utf8);
 
 }  // namespace fixture
+
+namespace registry {
+
+// An outcome by its name in a test's message.
+inline void PrintTo(Outcome outcome, std::ostream* out) {
+  static const char* const kNames[] = {"Done", "MissingTable", "NumberTaken", "StationGone"};
+  *out << kNames[static_cast<int>(outcome)];
+}
+
+}  // namespace registry

@@ -124,8 +124,9 @@ TEST_F(Reliability, ALockKeptByAnotherProgramEndsTheWaitWithTheReason) {
   char c = 0;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
   close(ready[0]);
-  // A writer, and a reader that must not pass an empty table for the registry's.
-  const std::vector<std::vector<std::string>> verbs = {{"append", cars, "number=B"}, {"export", path("")}};
+  // A writer, and readers that must not pass an empty table for the registry's.
+  const std::vector<std::vector<std::string>> verbs = {
+      {"append", cars, "number=B"}, {"export", path("")}, {"info", cars}};
   std::vector<Result> results;
   for (const auto& args : verbs) results.push_back(run(args, deadline));
   kill(holder, SIGKILL);

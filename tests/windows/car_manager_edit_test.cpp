@@ -10,6 +10,7 @@
 
 #include "car_manager_fixture.h"
 #include "registry/writes.h"
+#include "store/fixture.h"
 
 namespace car_manager_test {
 namespace {
@@ -161,8 +162,13 @@ TEST_F(Editing, AStationOrDistrictGoneMeanwhileIsToldAndTheCombosAreReadAgain) {
          ASSERT_EQ(registry::changeStation({0, fixture::cp("Депо"), 1}), registry::Outcome::Done);
        },
        stationGone, "Центр", stationsLeft},
-      {"the district deleted", [] { ASSERT_TRUE(registry::deleteDistrict({0, fixture::cp("Центр")})); },
-       districtGone, "", {}},
+      {"the district deleted",
+       [] {
+         ASSERT_TRUE(registry::deleteDistrict({0, fixture::cp("Центр")}));
+       },
+       districtGone,
+       "",
+       {}},
   };
   for (const Case& c : cases) {
     for (int button : {m::Add, m::Change}) {
@@ -247,6 +253,50 @@ TEST_F(Editing, AddRefusesANumberOfAnotherStationAndKeepsTheInput) {
   EXPECT_EQ(user->text(m::Owner), "Орлов");
   EXPECT_EQ(user->selected(m::Station), "Вокзал");
   EXPECT_EQ(user->selected(m::Model), "Лада");
+}
+
+// The number's check reads the whole cars table. Whichever call of the Add
+// fails, a read of the check among them, the number taken is said or the
+// failure is, and the car is never stored a second time.
+TEST_F(Editing, AddWhoseNumberCheckCannotReadSaysSoAndStoresNothing) {
+  writeRegistry();
+  const std::string before = fixture::bytes(registry::carsTable());
+  auto typeTakenNumber = [this] {
+    chooseStation("Центр", "Вокзал");
+    ASSERT_TRUE(user->choose(m::Model, "Лада"));
+    ASSERT_TRUE(user->type(m::Number, "D4"));
+    ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+  };
+  open();
+  typeTakenNumber();
+  int calls = 0;
+  {
+    storetest::FaultFiles counter(store::systemFileLayer());
+    store::ScopedFileLayer layer(counter);
+    ASSERT_TRUE(user->click(m::Add));
+    calls = counter.calls();
+  }
+  ASSERT_EQ(boxes(), (std::vector<std::string>{untitled("Машина  таким номером уже есть")}));
+  int readsFailed = 0;
+  for (int k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("call " + std::to_string(k) + " of " + std::to_string(calls));
+    storetest::FaultFiles faults(store::systemFileLayer());
+    faults.failCall(k);
+    {
+      store::ScopedFileLayer layer(faults);
+      ASSERT_TRUE(user->click(m::Add));
+    }
+    const std::vector<std::string> shown = boxes();
+    const std::string failure = "Attention: Не удалось сохранить изменения\n" + registry::carsTable().path() +
+                                ": injected failure of " + faults.failed();
+    if (shown != std::vector<std::string>{untitled("Машина  таким номером уже есть")}) {
+      EXPECT_EQ(shown, std::vector<std::string>{failure});
+      readsFailed += faults.failed() == "readAt";
+    }
+    EXPECT_EQ(fixture::bytes(registry::carsTable()), before);
+    EXPECT_EQ(user->text(m::Number), "D4");
+  }
+  EXPECT_GT(readsFailed, 0) << "no read of the check failed";
 }
 
 TEST_F(Editing, ChangeKeepingTheNumberRewritesTheCarInPlace) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "reference_fixture.h"
+#include "store/fixture.h"
 #include "windows/districts_dlg.h"
 
 namespace reference_test {
@@ -161,6 +162,50 @@ TEST_F(DistrictsDeleteTest, StationsThatCannotBeRemovedKeepTheDistrict) {
   EXPECT_EQ(column(registry::districtsTable(), "district"), (Names{"Центр", "Север", "Юг"}));
   EXPECT_EQ(column(registry::carsTable(), "number"), (Names{"C3", "D4"}));
   EXPECT_EQ(list(), (Names{"Север", "Центр", "Юг"}));
+}
+
+// Whichever call of a Delete fails, a read of the district's stations among
+// them, stations never go without the question: a failure is said instead,
+// and nothing goes.
+TEST_F(DistrictsDeleteTest, StationsThatCannotBeReadAreNeverTakenForNone) {
+  auto deleteCentre = [this](store::FileLayer& layer) {
+    ASSERT_TRUE(user->choose(r::List, "Центр"));
+    store::ScopedFileLayer scope(layer);
+    ASSERT_TRUE(user->click(r::Delete));
+  };
+  int calls = 0;
+  {
+    fixture::WorkDir caseDir;
+    writeRegistry();
+    open();
+    storetest::FaultFiles counter(store::systemFileLayer());
+    deleteCentre(counter);
+    calls = counter.calls();
+    ASSERT_EQ(boxes(), Names{kAsk});  // answered Yes
+  }
+  int readsFailed = 0;
+  for (int k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("call " + std::to_string(k) + " of " + std::to_string(calls));
+    fixture::WorkDir caseDir;
+    writeRegistry();
+    const std::string districts = fixture::bytes(registry::districtsTable());
+    const std::string stations = fixture::bytes(registry::stationsTable());
+    const std::string cars = fixture::bytes(registry::carsTable());
+    open();
+    storetest::FaultFiles faults(store::systemFileLayer());
+    faults.failCall(k);
+    deleteCentre(faults);
+    const Names shown = boxes();
+    if (shown.empty() || shown[0] != kAsk) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].rfind(kWriteFailed + "\n", 0), 0u) << shown[0];
+      readsFailed += faults.failed() == "readAt";
+      EXPECT_EQ(fixture::bytes(registry::districtsTable()), districts);
+      EXPECT_EQ(fixture::bytes(registry::stationsTable()), stations);
+      EXPECT_EQ(fixture::bytes(registry::carsTable()), cars);
+    }
+  }
+  EXPECT_GT(readsFailed, 0);
 }
 
 TEST_F(DistrictsDeleteTest, StationsTableThatCannotBeMadeStopsTheDelete) {

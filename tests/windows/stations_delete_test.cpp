@@ -1,6 +1,7 @@
 // The stations list: deleting a station with its cars.
 
 #include "stations_fixture.h"
+#include "store/fixture.h"
 
 namespace reference_test {
 namespace {
@@ -106,6 +107,49 @@ TEST_F(StationsDeleteTest, StationThatCannotBeRemovedLosesOnlyItsCars) {
   EXPECT_EQ(boxes(), (Names{kAsk, writeFailed(registry::stationsTable().path() + kDamaged)}));
   EXPECT_EQ(column(registry::carsTable(), "number"), Names{"C3"});
   EXPECT_TRUE(list().empty());
+}
+
+// Whichever call of a Delete fails, a read of the station's cars among them,
+// cars never go without the question: a failure is said instead, and
+// nothing goes.
+TEST_F(StationsDeleteTest, CarsThatCannotBeReadAreNeverTakenForNone) {
+  auto deleteDepot = [this](store::FileLayer& layer) {
+    ASSERT_TRUE(user->choose(r::District, "Центр"));
+    ASSERT_TRUE(user->choose(r::List, "Депо"));
+    store::ScopedFileLayer scope(layer);
+    ASSERT_TRUE(user->click(r::Delete));
+  };
+  int calls = 0;
+  {
+    fixture::WorkDir caseDir;
+    writeRegistry();
+    open();
+    storetest::FaultFiles counter(store::systemFileLayer());
+    deleteDepot(counter);
+    calls = counter.calls();
+    ASSERT_EQ(boxes(), Names{kAsk});  // answered Yes
+  }
+  int readsFailed = 0;
+  for (int k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("call " + std::to_string(k) + " of " + std::to_string(calls));
+    fixture::WorkDir caseDir;
+    writeRegistry();
+    const std::string stationsBefore = fixture::bytes(registry::stationsTable());
+    const std::string carsBefore = fixture::bytes(registry::carsTable());
+    open();
+    storetest::FaultFiles faults(store::systemFileLayer());
+    faults.failCall(k);
+    deleteDepot(faults);
+    const Names shown = boxes();
+    if (shown.empty() || shown[0] != kAsk) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].rfind(kWriteFailed + "\n", 0), 0u) << shown[0];
+      readsFailed += faults.failed() == "readAt";
+      EXPECT_EQ(fixture::bytes(registry::stationsTable()), stationsBefore);
+      EXPECT_EQ(fixture::bytes(registry::carsTable()), carsBefore);
+    }
+  }
+  EXPECT_GT(readsFailed, 0);
 }
 
 TEST_F(StationsDeleteTest, CarsTableThatCannotBeMadeStopsTheDelete) {

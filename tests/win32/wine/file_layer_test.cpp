@@ -16,7 +16,6 @@
 #include <system_error>
 
 #include "../../store/fixture.h"
-#include "store/error.h"
 #include "store/table.h"
 
 namespace fs = std::filesystem;
@@ -54,10 +53,12 @@ TEST_F(Win32FileLayerTest, AFolderInThePlaceOfATableOrItsFilesIsNoRegularFile) {
     fs::create_directory(folder);
     fs::create_directory(folder + "\\inside");
 
-    EXPECT_FALSE(Table(cars()).update(car("A1", "changed"), "number", "A1")) << c.what;
-    EXPECT_EQ(store::lastError(), "not a regular file") << c.what;
-    EXPECT_FALSE(Table(cars()).append(car("B"))) << c.what;
-    EXPECT_EQ(store::lastError(), "not a regular file") << c.what;
+    const store::Status updated = Table(cars()).update(car("A1", "changed"), "number", "A1");
+    EXPECT_FALSE(updated) << c.what;
+    EXPECT_EQ(updated.reason(), "not a regular file") << c.what;
+    const store::Status appended = Table(cars()).append(car("B"));
+    EXPECT_FALSE(appended) << c.what;
+    EXPECT_EQ(appended.reason(), "not a regular file") << c.what;
     if (!c.tableMade) {
       const Table t(cars());
       EXPECT_TRUE(t.fields().empty()) << c.what;
@@ -96,8 +97,9 @@ TEST_F(Win32FileLayerTest, LinksAsTheJournalOrTheLockAreRefusedAndWrittenThrough
     fs::remove(journal());
     const std::string name = inDatas(l.name);
     if (!linkTo(l.target, name)) GTEST_SKIP() << "no symbolic link can be made here";
-    EXPECT_FALSE(Table(cars()).update(car("A1", "changed"), "number", "A1")) << name;
-    EXPECT_EQ(store::lastError(), "not a regular file") << name;
+    const store::Status updated = Table(cars()).update(car("A1", "changed"), "number", "A1");
+    EXPECT_FALSE(updated) << name;
+    EXPECT_EQ(updated.reason(), "not a regular file") << name;
     EXPECT_FALSE(Table(cars()).append(car("B"))) << name;
     EXPECT_EQ(read("victim"), "the victim's bytes") << name;
     EXPECT_FALSE(exists("elsewhere/made.lock")) << name;
@@ -139,13 +141,19 @@ TEST_F(Win32FileLayerTest, ALockHeldElsewhereKeepsWritesOutUntilLetGo) {
     {
       ForeignLock held(lock(), exclusive);
       ASSERT_TRUE(held.locked()) << exclusive;
-      EXPECT_FALSE(Table(cars()).append(car("B"))) << exclusive;
-      EXPECT_EQ(store::lastError(), "in use by another program") << exclusive;
+      const store::Status appended = Table(cars()).append(car("B"));
+      EXPECT_FALSE(appended) << exclusive;
+      EXPECT_EQ(appended.reason(), "in use by another program") << exclusive;
       EXPECT_FALSE(Table(cars()).update(car("A1", "changed"), "number", "A1")) << exclusive;
       EXPECT_FALSE(Table(cars()).remove("number", "A1")) << exclusive;
       EXPECT_EQ(read("datas/cars.bas"), before) << exclusive;
       // A reader shares the lock with another reader only.
-      EXPECT_EQ(Table(cars()).recordCount(), exclusive ? 0 : 1) << exclusive;
+      const store::Result<long> counted = Table(cars()).recordCount();
+      if (exclusive) {
+        EXPECT_EQ(counted.status().code(), store::Code::inUse);
+      } else {
+        EXPECT_EQ(counted, 1);
+      }
     }
     EXPECT_EQ(Table(cars()).recordCount(), 1) << exclusive;
   }
