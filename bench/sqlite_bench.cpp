@@ -66,7 +66,7 @@ class Statement {
 };
 
 // The columns a database's index is on, if any.
-enum class Index { none, station, number };
+enum class Index { kNone, kStation, kNumber };
 
 // The cars in a database beside the registry.
 class CarsDatabase {
@@ -77,9 +77,9 @@ class CarsDatabase {
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
     exec("CREATE TABLE cars (id INTEGER, model TEXT, number TEXT, owner TEXT, cid INTEGER, did INTEGER)");
-    if (index == Index::station) exec("CREATE INDEX cars_cid ON cars (cid)");
+    if (index == Index::kStation) exec("CREATE INDEX cars_cid ON cars (cid)");
     // Numbers are unique: a real schema has an index on them.
-    if (index == Index::number) exec("CREATE UNIQUE INDEX cars_number ON cars (number)");
+    if (index == Index::kNumber) exec("CREATE UNIQUE INDEX cars_number ON cars (number)");
     exec("BEGIN");
     {
       const Statement insert(db_, "INSERT INTO cars VALUES (?, ?, ?, ?, ?, ?)");
@@ -115,7 +115,7 @@ class CarsDatabase {
 
 void selectStation(benchmark::State& state, bool indexed) {
   const FullRegistry registry;
-  const CarsDatabase cars(indexed ? Index::station : Index::none);
+  const CarsDatabase cars(indexed ? Index::kStation : Index::kNone);
   const Statement select(cars.db(), "SELECT * FROM cars WHERE cid = ?");
   for (auto _ : state) {
     select.number(1, bench::kSmallStation);
@@ -137,7 +137,7 @@ BENCHMARK(BM_SqliteSelectStationIndexed)->Unit(benchmark::kMillisecond);
 
 void BM_SqliteSelectAll(benchmark::State& state) {
   const FullRegistry registry;
-  const CarsDatabase cars(Index::none);
+  const CarsDatabase cars(Index::kNone);
   const Statement select(cars.db(), "SELECT * FROM cars");
   for (auto _ : state) {
     const auto rows = select.rows();
@@ -169,19 +169,19 @@ void update(benchmark::State& state, Index index) {
 }
 
 void BM_SqliteUpdate(benchmark::State& state) {
-  update(state, Index::none);
+  update(state, Index::kNone);
 }
 BENCHMARK(BM_SqliteUpdate)->Unit(benchmark::kMillisecond);
 
 void BM_SqliteUpdateIndexed(benchmark::State& state) {
-  update(state, Index::number);
+  update(state, Index::kNumber);
 }
 BENCHMARK(BM_SqliteUpdateIndexed)->Unit(benchmark::kMillisecond);
 
 // Every car of one district in one statement; they are put back after each.
 void BM_SqliteRemoveDistrict(benchmark::State& state) {
   const FullRegistry registry;
-  const CarsDatabase cars(Index::none);
+  const CarsDatabase cars(Index::kNone);
   const Statement remove(cars.db(), "DELETE FROM cars WHERE did = ?");
   const Statement insert(cars.db(), "INSERT INTO cars VALUES (?, ?, ?, ?, ?, ?)");
   for (auto _ : state) {

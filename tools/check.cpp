@@ -115,23 +115,23 @@ TableData load(const registry::TableSchema& schema, int order, const std::string
   store::Inspection found = store::inspect(t.path, registrys, kMaxRecords);
   using Found = store::Inspection::Found;
   switch (found.found) {
-    case Found::missing:
+    case Found::kMissing:
       t.missing = true;
       report.table(t, "missing");
       return t;
-    case Found::notRegular:
+    case Found::kNotRegular:
       report.table(t, "not a regular file");
       return t;
-    case Found::unreadable:
+    case Found::kUnreadable:
       report.table(t, "cannot be read: " + found.reason);
       return t;
-    case Found::notATable:
+    case Found::kNotATable:
       report.table(t, "missing header: the file does not begin with \"AB\"");
       return t;
-    case Found::damagedHeader:
+    case Found::kDamagedHeader:
       report.table(t, "damaged header: the file ends inside its field definitions");
       return t;
-    case Found::table:
+    case Found::kTable:
       break;
   }
   if (!found.refusedJournal.empty()) report.table(t, "journal refused: " + found.refusedJournal);

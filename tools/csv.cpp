@@ -97,7 +97,7 @@ void CsvReader::pickSeparator() {
 CsvReader::Next CsvReader::fail(std::size_t line, std::string what) {
   problemLine_ = line;
   problem_ = std::move(what);
-  return Next::failed;
+  return Next::kFailed;
 }
 
 CsvReader::Next CsvReader::readError() {
@@ -137,7 +137,7 @@ CsvReader::Next CsvReader::readField(std::size_t recordStart, std::size_t record
       ++taken_;
       if (!add('\r')) return tooLong();
     }
-    return readError_ ? readError() : Next::record;
+    return readError_ ? readError() : Next::kRecord;
   }
   ++at_;
   ++taken_;
@@ -157,7 +157,7 @@ CsvReader::Next CsvReader::readField(std::size_t recordStart, std::size_t record
   }
   const int after = peek();
   if (after >= 0 && after != separator_ && !atLineEnd()) return fail(line_, kQuote);
-  return readError_ ? readError() : Next::record;
+  return readError_ ? readError() : Next::kRecord;
 }
 
 CsvReader::Next CsvReader::next(CsvRecord& out) {
@@ -167,14 +167,14 @@ CsvReader::Next CsvReader::next(CsvRecord& out) {
   }
   // An empty line holds no record.
   while (peek() >= 0 && atLineEnd()) skipLineEnd();
-  if (peek() < 0) return readError_ ? readError() : Next::end;
+  if (peek() < 0) return readError_ ? readError() : Next::kEnd;
   out.line = line_;
   out.fields.clear();
   const std::size_t recordStart = taken_;
   for (;;) {
     std::string field;
     const Next got = readField(recordStart, out.line, field);
-    if (got != Next::record) return got;
+    if (got != Next::kRecord) return got;
     out.fields.push_back(std::move(field));
     if (peek() != separator_) break;
     ++at_;
@@ -183,7 +183,7 @@ CsvReader::Next CsvReader::next(CsvRecord& out) {
                   "a line of more than " + std::to_string(maxRecord_) + " bytes: longer than any car's line");
   }
   if (peek() >= 0) skipLineEnd();
-  return Next::record;
+  return Next::kRecord;
 }
 
 }  // namespace tool

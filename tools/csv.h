@@ -38,7 +38,7 @@ class CsvReader {
   // `maxRecord` bytes stops the reading.
   CsvReader(std::FILE* file, std::size_t maxField, std::size_t maxRecord);
 
-  enum class Next { record, end, failed };
+  enum class Next { kRecord, kEnd, kFailed };
   // The next record, or the end of the file, or a failure: a quote left open,
   // text after a closing quote, a field or record over its bound, a read
   // error. After a failure, problem() and problemLine() say what and where.

@@ -159,8 +159,8 @@ bool findColumns(const CsvRecord& header, std::size_t (&index)[kColumnCount], Pr
 void readLines(CsvReader& reader, std::size_t freeIds, std::vector<Line>& lines, Problems& problems) {
   CsvRecord header;
   const CsvReader::Next first = reader.next(header);
-  if (first == CsvReader::Next::failed) return problems.add(reader.problemLine(), reader.problem());
-  if (first == CsvReader::Next::end)
+  if (first == CsvReader::Next::kFailed) return problems.add(reader.problemLine(), reader.problem());
+  if (first == CsvReader::Next::kEnd)
     return problems.add(1, "no header row (the columns number, owner, model, station, district)");
   std::size_t index[kColumnCount];
   if (!findColumns(header, index, problems)) return;
@@ -175,8 +175,8 @@ void readLines(CsvReader& reader, std::size_t freeIds, std::vector<Line>& lines,
   CsvRecord r;
   for (;;) {
     const CsvReader::Next got = reader.next(r);
-    if (got == CsvReader::Next::end) return;
-    if (got == CsvReader::Next::failed) return problems.add(reader.problemLine(), reader.problem());
+    if (got == CsvReader::Next::kEnd) return;
+    if (got == CsvReader::Next::kFailed) return problems.add(reader.problemLine(), reader.problem());
     if (++count > freeIds)
       return problems.add(r.line, "the cars table has room for " + std::to_string(freeIds) +
                                       " more cars, and this is car " + std::to_string(count) +

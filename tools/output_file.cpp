@@ -53,8 +53,8 @@ int replaceWhole(const std::string& file, const std::string& text) {
   // A name already there (planted or not) is never reused: another is drawn.
   for (int attempt = 0; attempt < 8 && !out.isOpen(); ++attempt) {
     temporary = temporaryName(file);
-    made = out.open(temporary, store::OpenMode::createNew);
-    if (!made && made.code() != store::Code::alreadyThere) break;
+    made = out.open(temporary, store::OpenMode::kCreateNew);
+    if (!made && made.code() != store::Code::kAlreadyThere) break;
   }
   if (!out.isOpen()) return failure(file, "cannot be written: " + made.reason());
   store::io::Sink sink(out.id());

@@ -31,7 +31,7 @@ bool readRegistryFolder(const std::string& dir, RegistryFolder& out) {
   registry::FolderFault fault;
   if (registry::readFolder(dir, out, fault)) return true;
   std::cerr << "carbook-tool: " << fault.path << ": "
-            << (fault.kind == registry::FolderFault::Kind::notThisTable
+            << (fault.kind == registry::FolderFault::Kind::kNotThisTable
                     ? "not a table of the registry (carbook-tool check tells what is wrong)"
                     : fault.reason)
             << "\n";

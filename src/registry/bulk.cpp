@@ -89,7 +89,7 @@ Status ensureTableIn(const std::string& dir, const TableSchema& table) {
   if (table.laysOut(handle)) return Status();
   if (table.isDamaged(handle)) return refuseDamaged(path);
   const Status made = handle.createNew(table.fields);
-  if (!made && made.code() != Code::alreadyThere) return made;
+  if (!made && made.code() != Code::kAlreadyThere) return made;
   return table.laysOut(store::Table(path)) ? Status() : refuseDamaged(path);
 }
 

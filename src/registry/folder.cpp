@@ -24,12 +24,12 @@ bool readTable(const std::string& dir, const TableSchema& schema, Record (*conve
   const store::Table table(path);
   fault.path = path;
   if (const Status there = table.exists(); !there) {
-    fault.kind = FolderFault::Kind::unreadable;
+    fault.kind = FolderFault::Kind::kUnreadable;
     fault.reason = there.reason();
     return false;
   }
   if (!schema.laysOut(table)) {
-    fault.kind = FolderFault::Kind::notThisTable;
+    fault.kind = FolderFault::Kind::kNotThisTable;
     return false;
   }
   bool tooMany = false;
@@ -39,10 +39,10 @@ bool readTable(const std::string& dir, const TableSchema& schema, Record (*conve
     return !tooMany;
   });
   if (!read) {
-    fault.kind = FolderFault::Kind::unreadable;
+    fault.kind = FolderFault::Kind::kUnreadable;
     fault.reason = read.reason();
   } else if (tooMany) {
-    fault.kind = FolderFault::Kind::notThisTable;
+    fault.kind = FolderFault::Kind::kNotThisTable;
   }
   return read && !tooMany;
 }

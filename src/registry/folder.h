@@ -20,12 +20,12 @@ struct Folder {
 // What stopped a read of a folder.
 struct FolderFault {
   enum class Kind {
-    none,
-    unreadable,    // the file could not be read: `reason` says why
-    notThisTable,  // the file holds no table of the registry's layout, or more
-                   // records than its 16-bit ids can name
+    kNone,
+    kUnreadable,    // the file could not be read: `reason` says why
+    kNotThisTable,  // the file holds no table of the registry's layout, or more
+                    // records than its 16-bit ids can name
   };
-  Kind kind = Kind::none;
+  Kind kind = Kind::kNone;
   std::string path;    // the table that stopped the read
   std::string reason;  // the store's reason, for unreadable
 };

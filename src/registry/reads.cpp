@@ -19,7 +19,7 @@ constexpr std::size_t kMaxRows = 65536;
 // show neither), else why its header could not be read.
 Status noRecords(const TableSchema& table, const store::Table& handle) {
   const Status& header = handle.headerStatus();
-  if (header.ok() || header.code() == Code::notFound || table.isDamaged(handle)) return Status();
+  if (header.ok() || header.code() == Code::kNotFound || table.isDamaged(handle)) return Status();
   return header.about(handle.path());
 }
 
@@ -107,9 +107,9 @@ Result<bool> exists(const TableSchema& table) {
   const Status there = store::Table(table.path()).exists();
   if (there) return true;
   switch (there.code()) {
-    case Code::notFound:
-    case Code::notRegular:
-    case Code::notATable:
+    case Code::kNotFound:
+    case Code::kNotRegular:
+    case Code::kNotATable:
       return false;
     default:
       return there.about(table.path());

@@ -17,7 +17,7 @@ Status refuseDamaged(const TableSchema& schema) {
 // A write's outcome once the store has made it, or its failure.
 Result<Outcome> done(const Status& written) {
   if (!written) return written;
-  return Outcome::Done;
+  return Outcome::kDone;
 }
 
 // The table is there with the registry's layout, or no file of its name was
@@ -30,7 +30,7 @@ Status ensure(store::Table& table, const TableSchema& schema) {
   const Status made = table.createNew(schema.fields);
   // Another program may have made it since the handle was read: it is used
   // when it is the registry's table, and left as it is when not.
-  if (!made && made.code() != Code::alreadyThere) return made.about(schema.path());
+  if (!made && made.code() != Code::kAlreadyThere) return made.about(schema.path());
   table = store::Table(schema.path());
   return schema.laysOut(table) ? Status() : refuseDamaged(schema);
 }
@@ -48,12 +48,12 @@ Status add(const TableSchema& schema, const store::Row& row) {
 Result<Outcome> found(const TableSchema& schema, const store::Table& table) {
   if (schema.isDamaged(table)) return refuseDamaged(schema);
   const Status there = table.exists();
-  if (there) return Outcome::Done;
+  if (there) return Outcome::kDone;
   switch (there.code()) {
-    case Code::notFound:
-      return Outcome::MissingTable;
-    case Code::notRegular:
-    case Code::notATable:
+    case Code::kNotFound:
+      return Outcome::kMissingTable;
+    case Code::kNotRegular:
+    case Code::kNotATable:
       return refuseDamaged(schema);
     default:
       return there.about(schema.path());
@@ -64,7 +64,7 @@ Result<Outcome> update(const TableSchema& schema, const store::Row& row, const c
                        const std::string& value) {
   store::Table table(schema.path());
   const Result<Outcome> there = found(schema, table);
-  if (!there || *there != Outcome::Done) return there;
+  if (!there || *there != Outcome::kDone) return there;
   return done(table.update(row, fieldName, value).about(schema.path()));
 }
 
@@ -119,9 +119,9 @@ Result<bool> numberTaken(const store::Table& cars, const std::string& number) {
 // Whether the car's station is there and in the car's district: Done or
 // StationGone, or the failure to read the stations table.
 Result<Outcome> placeOf(const Car& car) {
-  if (car.stationId < 0 || car.districtId < 0) return Outcome::StationGone;
+  if (car.stationId < 0 || car.districtId < 0) return Outcome::kStationGone;
   const store::Table stations(stationsTable().path());
-  if (stations.missing()) return Outcome::StationGone;
+  if (stations.missing()) return Outcome::kStationGone;
   const Status there = readable(stationsTable(), stations);
   if (!there) return there;
   int districtId = -1;
@@ -132,7 +132,7 @@ Result<Outcome> placeOf(const Car& car) {
                                               return false;  // ids are unique: the first is the station
                                             });
   if (!read) return read.about(stationsTable().path());
-  return districtId == car.districtId ? Outcome::Done : Outcome::StationGone;
+  return districtId == car.districtId ? Outcome::kDone : Outcome::kStationGone;
 }
 
 // The ids of every district named as `district`, its own first.
@@ -199,7 +199,7 @@ Status deleteDistrict(const District& district) {
 
 Result<Outcome> deleteModel(const std::string& name) {
   const Result<Outcome> there = found(modelsTable(), store::Table(modelsTable().path()));
-  if (!there || *there != Outcome::Done) return there;
+  if (!there || *there != Outcome::kDone) return there;
   return done(removeFrom(modelsTable(), field::kModel, {name}));
 }
 
@@ -222,9 +222,9 @@ Result<Outcome> addCar(const Car& car) {
   if (!ensured) return ensured;
   const Result<bool> taken = numberTaken(cars, car.number);
   if (!taken.ok()) return taken.status();
-  if (*taken) return Outcome::NumberTaken;
+  if (*taken) return Outcome::kNumberTaken;
   const Result<Outcome> place = placeOf(car);
-  if (!place || *place != Outcome::Done) return place;
+  if (!place || *place != Outcome::kDone) return place;
   return done(cars.append(toRow(car)).about(carsTable().path()));
 }
 
@@ -233,21 +233,21 @@ Result<Outcome> changeCar(const std::string& oldNumber, const Car& car) {
   if (!hold) return hold.status();
   store::Table cars(carsTable().path());
   const Result<Outcome> there = found(carsTable(), cars);
-  if (!there || *there != Outcome::Done) return there;
+  if (!there || *there != Outcome::kDone) return there;
   if (car.number != oldNumber) {
     const Result<bool> taken = numberTaken(cars, car.number);
     if (!taken.ok()) return taken.status();
-    if (*taken) return Outcome::NumberTaken;
+    if (*taken) return Outcome::kNumberTaken;
   }
   const Result<Outcome> place = placeOf(car);
-  if (!place || *place != Outcome::Done) return place;
+  if (!place || *place != Outcome::kDone) return place;
   return done(cars.update(toRow(car), field::kNumber, oldNumber).about(carsTable().path()));
 }
 
 Result<Outcome> removeCars(const std::vector<std::string>& numbers) {
   store::Table cars(carsTable().path());
   const Result<Outcome> there = found(carsTable(), cars);
-  if (!there || *there != Outcome::Done) return there;
+  if (!there || *there != Outcome::kDone) return there;
   // One pass over the table: a thousand cars cost one rewrite, not a
   // thousand, and a failed pass removes none of them.
   return done(cars.removeAny(field::kNumber, numbers).about(carsTable().path()));

@@ -24,10 +24,10 @@ namespace registry {
 // store's, or that a table is damaged) for the window's box; the files then
 // hold what they held.
 enum class Outcome {
-  Done,
-  MissingTable,  // a change or a delete found no table to edit; none is made
-  NumberTaken,   // another car has the number already; nothing was written
-  StationGone,   // the car's station is not there, or not in the car's district; nothing was written
+  kDone,
+  kMissingTable,  // a change or a delete found no table to edit; none is made
+  kNumberTaken,   // another car has the number already; nothing was written
+  kStationGone,   // the car's station is not there, or not in the car's district; nothing was written
 };
 
 // The table exists with the registry's layout, or was created now with its

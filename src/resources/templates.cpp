@@ -23,7 +23,7 @@ ControlTemplate control(ControlKind kind, int id, std::string_view text, int x, 
 }
 
 ControlTemplate label(std::string_view text, int x, int y, int w, int h) {
-  return control(ControlKind::Static, kNoId, text, x, y, w, h);
+  return control(ControlKind::kStatic, kNoId, text, x, y, w, h);
 }
 
 DialogTemplate dialogOf(int id, std::string_view caption, int w, int h,
@@ -31,11 +31,12 @@ DialogTemplate dialogOf(int id, std::string_view caption, int w, int h,
   return DialogTemplate{id, text::cp1251(caption), {0, 0, w, h}, "Arial", 10, 0, false, std::move(controls)};
 }
 
-constexpr unsigned kPickerCombo = ui::DropDown | ui::Sorted | ui::VScroll;
-constexpr unsigned kNameList = ui::Sorted | ui::Notify | ui::VScroll | ui::NoIntegralHeight | ui::StaticEdge;
+constexpr unsigned kPickerCombo = ui::kDropDown | ui::kSorted | ui::kVScroll;
+constexpr unsigned kNameList =
+    ui::kSorted | ui::kNotify | ui::kVScroll | ui::kNoIntegralHeight | ui::kStaticEdge;
 
 DialogTemplate about() {
-  ControlTemplate icon = control(ControlKind::Icon, kNoId, "", 11, 17, 20, 20);
+  ControlTemplate icon = control(ControlKind::kIcon, kNoId, "", 11, 17, 20, 20);
   icon.icon = &resources::icon(ids::IDR_MAINFRAME);
   return DialogTemplate{ids::IDD_ABOUTBOX,
                         text::cp1251("About Carbook"),
@@ -47,35 +48,35 @@ DialogTemplate about() {
                         {
                             icon,
                             label("Carbook Version 1.0", 40, 10, 119, 8),
-                            control(ControlKind::DefPushButton, ids::about::Ok, "OK", 178, 7, 50, 14),
+                            control(ControlKind::kDefPushButton, ids::about::Ok, "OK", 178, 7, 50, 14),
                         }};
 }
 
 DialogTemplate carManager() {
   using namespace ids::main;
-  constexpr unsigned kEdit = ui::AutoHScroll | ui::StaticEdge;
+  constexpr unsigned kEdit = ui::kAutoHScroll | ui::kStaticEdge;
   // The size is the controls' extent with the margins they keep on the left
   // and the top; the car list below the group box is made at initialisation.
   DialogTemplate d =
       dialogOf(ids::IDD_CARMANAGER, "Carbook v 1.0", 321, 195,
                {
-                   control(ControlKind::ComboBox, District, "", 37, 7, 106, 139, kPickerCombo),
-                   control(ControlKind::ComboBox, Station, "", 179, 7, 134, 133, kPickerCombo),
+                   control(ControlKind::kComboBox, District, "", 37, 7, 106, 139, kPickerCombo),
+                   control(ControlKind::kComboBox, Station, "", 179, 7, 134, 133, kPickerCombo),
                    label("District", 10, 9, 25, 8),
                    label("Station", 148, 9, 28, 8),
                    label("Model", 9, 34, 21, 8),
                    label("Number", 109, 34, 27, 8),
                    label("Owner", 208, 34, 22, 8),
-                   control(ControlKind::GroupBox, kNoId, "Car manager", 7, 21, 307, 39, ui::Flat),
-                   control(ControlKind::Edit, Number, "", 137, 32, 68, 12, kEdit),
-                   control(ControlKind::Edit, Owner, "", 232, 32, 78, 12, kEdit),
-                   control(ControlKind::PushButton, Add, "Add into base", 12, 47, 59, 9),
-                   control(ControlKind::PushButton, Delete, "Delete from base", 190, 47, 65, 9),
-                   control(ControlKind::PushButton, Change, "Change information about car ", 77, 47, 108, 9),
-                   control(ControlKind::ComboBox, Model, "", 34, 32, 71, 126, kPickerCombo),
-                   control(ControlKind::PushButton, Find, "Find car", 261, 47, 47, 9),
-                   control(ControlKind::Edit, Status, "", 7, 176, 102, 12,
-                           ui::ReadOnly | ui::AutoHScroll | ui::NoBorder),
+                   control(ControlKind::kGroupBox, kNoId, "Car manager", 7, 21, 307, 39, ui::kFlat),
+                   control(ControlKind::kEdit, Number, "", 137, 32, 68, 12, kEdit),
+                   control(ControlKind::kEdit, Owner, "", 232, 32, 78, 12, kEdit),
+                   control(ControlKind::kPushButton, Add, "Add into base", 12, 47, 59, 9),
+                   control(ControlKind::kPushButton, Delete, "Delete from base", 190, 47, 65, 9),
+                   control(ControlKind::kPushButton, Change, "Change information about car ", 77, 47, 108, 9),
+                   control(ControlKind::kComboBox, Model, "", 34, 32, 71, 126, kPickerCombo),
+                   control(ControlKind::kPushButton, Find, "Find car", 261, 47, 47, 9),
+                   control(ControlKind::kEdit, Status, "", 7, 176, 102, 12,
+                           ui::kReadOnly | ui::kAutoHScroll | ui::kNoBorder),
                });
   d.menuId = ids::IDR_MENU;
   d.showInTaskbar = true;
@@ -84,69 +85,71 @@ DialogTemplate carManager() {
 
 DialogTemplate models() {
   using namespace ids::refs;
-  return dialogOf(ids::IDD_MODELS, "Models' list", 260, 153,
-                  {
-                      control(ControlKind::DefPushButton, Ok, "OK", 7, 134, 246, 11),
-                      control(ControlKind::ListBox, List, "", 7, 7, 246, 83, kNameList),
-                      control(ControlKind::Edit, Name, "", 7, 104, 246, 12, ui::AutoHScroll | ui::StaticEdge),
-                      label("Марка машины", 7, 92, 57, 8),
-                      control(ControlKind::PushButton, Add, "Добавить", 7, 121, 82, 9),
-                      control(ControlKind::PushButton, Delete, "Удалить", 171, 121, 82, 9),
-                      control(ControlKind::PushButton, Change, "Изменить", 94, 121, 74, 9),
-                  });
+  return dialogOf(
+      ids::IDD_MODELS, "Models' list", 260, 153,
+      {
+          control(ControlKind::kDefPushButton, Ok, "OK", 7, 134, 246, 11),
+          control(ControlKind::kListBox, List, "", 7, 7, 246, 83, kNameList),
+          control(ControlKind::kEdit, Name, "", 7, 104, 246, 12, ui::kAutoHScroll | ui::kStaticEdge),
+          label("Марка машины", 7, 92, 57, 8),
+          control(ControlKind::kPushButton, Add, "Добавить", 7, 121, 82, 9),
+          control(ControlKind::kPushButton, Delete, "Удалить", 171, 121, 82, 9),
+          control(ControlKind::kPushButton, Change, "Изменить", 94, 121, 74, 9),
+      });
 }
 
 DialogTemplate districts() {
   using namespace ids::refs;
-  return dialogOf(ids::IDD_DISTRICTS, "Districts' list", 277, 147,
-                  {
-                      control(ControlKind::DefPushButton, Ok, "OK", 7, 131, 263, 10),
-                      control(ControlKind::PushButton, Add, "Добавить", 7, 116, 84, 11),
-                      control(ControlKind::PushButton, Delete, "Удалить", 185, 116, 85, 11),
-                      control(ControlKind::ListBox, List, "", 7, 7, 263, 81, kNameList),
-                      label("Название района", 7, 90, 67, 8),
-                      control(ControlKind::Edit, Name, "", 7, 101, 263, 12, ui::AutoHScroll | ui::StaticEdge),
-                      control(ControlKind::PushButton, Change, "Изменить", 103, 116, 73, 11),
-                  });
+  return dialogOf(
+      ids::IDD_DISTRICTS, "Districts' list", 277, 147,
+      {
+          control(ControlKind::kDefPushButton, Ok, "OK", 7, 131, 263, 10),
+          control(ControlKind::kPushButton, Add, "Добавить", 7, 116, 84, 11),
+          control(ControlKind::kPushButton, Delete, "Удалить", 185, 116, 85, 11),
+          control(ControlKind::kListBox, List, "", 7, 7, 263, 81, kNameList),
+          label("Название района", 7, 90, 67, 8),
+          control(ControlKind::kEdit, Name, "", 7, 101, 263, 12, ui::kAutoHScroll | ui::kStaticEdge),
+          control(ControlKind::kPushButton, Change, "Изменить", 103, 116, 73, 11),
+      });
 }
 
 DialogTemplate stations() {
   using namespace ids::refs;
   return dialogOf(ids::IDD_STATIONS, "Stations' list", 335, 189,
                   {
-                      control(ControlKind::DefPushButton, Ok, "OK", 7, 172, 321, 10),
-                      control(ControlKind::ListBox, List, "", 7, 33, 321, 90, kNameList),
-                      control(ControlKind::ComboBox, District, "", 7, 17, 321, 112, kPickerCombo),
+                      control(ControlKind::kDefPushButton, Ok, "OK", 7, 172, 321, 10),
+                      control(ControlKind::kListBox, List, "", 7, 33, 321, 90, kNameList),
+                      control(ControlKind::kComboBox, District, "", 7, 17, 321, 112, kPickerCombo),
                       label("Выберите название района", 7, 7, 94, 8),
-                      control(ControlKind::PushButton, Add, "Добавить", 7, 157, 111, 10),
-                      control(ControlKind::PushButton, Delete, "Удалить", 218, 157, 110, 10),
-                      control(ControlKind::Edit, Name, "", 7, 138, 321, 14, ui::Border | ui::AutoHScroll),
+                      control(ControlKind::kPushButton, Add, "Добавить", 7, 157, 111, 10),
+                      control(ControlKind::kPushButton, Delete, "Удалить", 218, 157, 110, 10),
+                      control(ControlKind::kEdit, Name, "", 7, 138, 321, 14, ui::kBorder | ui::kAutoHScroll),
                       label("Название стоянки", 7, 127, 64, 8),
-                      control(ControlKind::PushButton, Change, "Изменить", 121, 157, 94, 10),
+                      control(ControlKind::kPushButton, Change, "Изменить", 121, 157, 94, 10),
                   });
 }
 
 DialogTemplate search() {
   using namespace ids::search;
-  constexpr unsigned kEdit = ui::Border | ui::AutoHScroll;
-  constexpr unsigned kFixedCombo = ui::DropDown | ui::VScroll;
+  constexpr unsigned kEdit = ui::kBorder | ui::kAutoHScroll;
+  constexpr unsigned kFixedCombo = ui::kDropDown | ui::kVScroll;
   return dialogOf(ids::IDD_SEARCH, "Search", 305, 188,
                   {
-                      control(ControlKind::DefPushButton, Ok, "OK", 122, 177, 50, 8),
+                      control(ControlKind::kDefPushButton, Ok, "OK", 122, 177, 50, 8),
                       label("Number", 111, 18, 26, 8),
                       label("Model", 111, 29, 25, 8),
                       label("Owner", 197, 17, 22, 8),
-                      control(ControlKind::Edit, Number, "", 139, 16, 55, 12, kEdit),
-                      control(ControlKind::Edit, Owner, "", 221, 16, 74, 12, kEdit),
-                      control(ControlKind::GroupBox, kNoId, "Search", 6, 7, 292, 38, ui::Flat),
-                      control(ControlKind::ComboBox, Model, "", 139, 29, 81, 104, kPickerCombo),
-                      control(ControlKind::PushButton, Run, "Search", 221, 30, 74, 10),
-                      control(ControlKind::ComboBox, Kind, "", 30, 16, 78, 47, kFixedCombo),
+                      control(ControlKind::kEdit, Number, "", 139, 16, 55, 12, kEdit),
+                      control(ControlKind::kEdit, Owner, "", 221, 16, 74, 12, kEdit),
+                      control(ControlKind::kGroupBox, kNoId, "Search", 6, 7, 292, 38, ui::kFlat),
+                      control(ControlKind::kComboBox, Model, "", 139, 29, 81, 104, kPickerCombo),
+                      control(ControlKind::kPushButton, Run, "Search", 221, 30, 74, 10),
+                      control(ControlKind::kComboBox, Kind, "", 30, 16, 78, 47, kFixedCombo),
                       label("Kind", 9, 18, 16, 8),
                       label("Place", 9, 31, 20, 8),
-                      control(ControlKind::ComboBox, Place, "", 30, 30, 78, 60, kFixedCombo),
-                      control(ControlKind::Edit, Count, "", 8, 172, 90, 12,
-                              ui::ReadOnly | ui::NoBorder | ui::AutoHScroll),
+                      control(ControlKind::kComboBox, Place, "", 30, 30, 78, 60, kFixedCombo),
+                      control(ControlKind::kEdit, Count, "", 8, 172, 90, 12,
+                              ui::kReadOnly | ui::kNoBorder | ui::kAutoHScroll),
                   });
 }
 

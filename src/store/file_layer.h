@@ -23,19 +23,19 @@ constexpr FileId kNoFile = -1;
 // a folder in the table's place is refused (notRegular, "not a regular
 // file").
 enum class OpenMode {
-  read,           // existing file, read only
-  readWrite,      // existing file, read and write; never creates
-  createNew,      // a new file that must not exist yet, read and write, owner-only until finished;
-                  // a name planted there (a file, a symbolic link) fails the open with alreadyThere
-  lock,           // the store's lock file: created if missing, read only if it cannot be created;
-                  // a symbolic link in its place is refused
-  lockExisting,   // the lock file if it is there, read only; a symbolic link is refused
-  readSide,       // an existing file the store keeps beside a table (its journal), read only;
-                  // a symbolic link in its place is refused
-  readWriteSide,  // the same, read and write
+  kRead,           // existing file, kRead only
+  kReadWrite,      // existing file, kRead and write; never creates
+  kCreateNew,      // a new file that must not exist yet, kRead and write, owner-only until finished;
+                   // a name planted there (a file, a symbolic link) fails the open with alreadyThere
+  kLock,           // the store's kLock file: created if missing, kRead only if it cannot be created;
+                   // a symbolic link in its place is refused
+  kLockExisting,   // the kLock file if it is there, kRead only; a symbolic link is refused
+  kReadSide,       // an existing file the store keeps beside a table (its journal), kRead only;
+                   // a symbolic link in its place is refused
+  kReadWriteSide,  // the same, kRead and write
 };
 
-enum class LockKind { shared, exclusive };
+enum class LockKind { kShared, kExclusive };
 
 // Who may write a file, and how many names it has: what the store asks of a
 // journal before it trusts it.

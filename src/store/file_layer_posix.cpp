@@ -48,9 +48,9 @@ bool isFolder(const std::string& path) {
 Status openFailed(const std::string& path, int err) {
   if (err == ENOENT)
     return Status::failure(
-        isFolder(folderOf(path)) ? std::generic_category().message(err) : reason::kNoFolder, Code::notFound);
-  if (err == ELOOP || err == EISDIR) return Status::failure(reason::kNotRegular, Code::notRegular);
-  if (err == EEXIST) return Status::failure(std::generic_category().message(err), Code::alreadyThere);
+        isFolder(folderOf(path)) ? std::generic_category().message(err) : reason::kNoFolder, Code::kNotFound);
+  if (err == ELOOP || err == EISDIR) return Status::failure(reason::kNotRegular, Code::kNotRegular);
+  if (err == EEXIST) return Status::failure(std::generic_category().message(err), Code::kAlreadyThere);
   return failWith(err);
 }
 
@@ -86,39 +86,39 @@ class SystemFiles final : public FileLayer {
     int flags = O_CLOEXEC | O_NONBLOCK;
     mode_t perms = 0666;
     switch (mode) {
-      case OpenMode::read:
+      case OpenMode::kRead:
         flags |= O_RDONLY;
         break;
-      case OpenMode::readWrite:
+      case OpenMode::kReadWrite:
         flags |= O_RDWR;
         break;
-      case OpenMode::createNew:
+      case OpenMode::kCreateNew:
         // O_EXCL follows no symbolic link and reuses no file; 0600 until
         // copyPermissions gives the finished file its final permissions.
         flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
         perms = 0600;
         break;
-      case OpenMode::lock:
+      case OpenMode::kLock:
         flags |= O_RDWR | O_CREAT | O_NOFOLLOW;
         break;
-      case OpenMode::lockExisting:
-      case OpenMode::readSide:
+      case OpenMode::kLockExisting:
+      case OpenMode::kReadSide:
         flags |= O_RDONLY | O_NOFOLLOW;
         break;
-      case OpenMode::readWriteSide:
+      case OpenMode::kReadWriteSide:
         flags |= O_RDWR | O_NOFOLLOW;
         break;
     }
     int fd = openRetrying(path, flags, perms);
     // flock works on a read-only descriptor: a reader in a folder it may not
     // write still shares the lock with the writers.
-    if (fd < 0 && mode == OpenMode::lock && (errno == EACCES || errno == EROFS))
+    if (fd < 0 && mode == OpenMode::kLock && (errno == EACCES || errno == EROFS))
       fd = openRetrying(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0);
     if (fd < 0) return openFailed(path, errno);
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       ::close(fd);
-      return Status::failure(reason::kNotRegular, Code::notRegular);
+      return Status::failure(reason::kNotRegular, Code::kNotRegular);
     }
     return FileId{fd};
   }
@@ -243,10 +243,10 @@ class SystemFiles final : public FileLayer {
   // locks, which any close of the same file in the process drops).
   Status tryLock(FileId file, LockKind kind) override {
     int r;
-    do r = ::flock(fdOf(file), (kind == LockKind::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    do r = ::flock(fdOf(file), (kind == LockKind::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
     while (r != 0 && errno == EINTR);
     if (r == 0) return Status();
-    if (errno == EWOULDBLOCK) return Status::failure(reason::kInUse, Code::inUse);
+    if (errno == EWOULDBLOCK) return Status::failure(reason::kInUse, Code::kInUse);
     return failWith(errno);
   }
 };

@@ -52,8 +52,8 @@ HANDLE handleOf(FileId file) {
 // the file's place rather than follow it: the files the store keeps beside a
 // table, and its new files.
 bool refusesLinks(OpenMode mode) {
-  return mode == OpenMode::lock || mode == OpenMode::lockExisting || mode == OpenMode::readSide ||
-         mode == OpenMode::readWriteSide || mode == OpenMode::createNew;
+  return mode == OpenMode::kLock || mode == OpenMode::kLockExisting || mode == OpenMode::kReadSide ||
+         mode == OpenMode::kReadWriteSide || mode == OpenMode::kCreateNew;
 }
 
 // Opening a folder without backup semantics is refused as access denied:
@@ -76,19 +76,19 @@ class SystemFiles final : public FileLayer {
   Result<FileId> open(const std::string& path, OpenMode mode) override {
     DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
     switch (mode) {
-      case OpenMode::read:
-      case OpenMode::lockExisting:
-      case OpenMode::readSide:
+      case OpenMode::kRead:
+      case OpenMode::kLockExisting:
+      case OpenMode::kReadSide:
         break;
-      case OpenMode::readWrite:
-      case OpenMode::readWriteSide:
+      case OpenMode::kReadWrite:
+      case OpenMode::kReadWriteSide:
         access |= GENERIC_WRITE;
         break;
-      case OpenMode::createNew:
+      case OpenMode::kCreateNew:
         access |= GENERIC_WRITE;
         disposition = CREATE_NEW;
         break;
-      case OpenMode::lock:
+      case OpenMode::kLock:
         access |= GENERIC_WRITE;
         disposition = OPEN_ALWAYS;
         break;
@@ -99,21 +99,21 @@ class SystemFiles final : public FileLayer {
     const std::wstring wide = widen(path);
     HANDLE h = CreateFileW(wide.c_str(), access, share, nullptr, disposition, flags, nullptr);
     // A lock file this user may not write is still shared with the writers.
-    if (h == INVALID_HANDLE_VALUE && mode == OpenMode::lock)
+    if (h == INVALID_HANDLE_VALUE && mode == OpenMode::kLock)
       h = CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD e = GetLastError();
-      if (e == ERROR_PATH_NOT_FOUND) return Status::failure(reason::kNoFolder, Code::notFound);
+      if (e == ERROR_PATH_NOT_FOUND) return Status::failure(reason::kNoFolder, Code::kNotFound);
       if (e == ERROR_ACCESS_DENIED && isFolder(wide))
-        return Status::failure(reason::kNotRegular, Code::notRegular);
+        return Status::failure(reason::kNotRegular, Code::kNotRegular);
       const Status why = failed(e);
-      if (e == ERROR_FILE_NOT_FOUND) return Status::failure(why.reason(), Code::notFound);
-      if (e == ERROR_FILE_EXISTS) return Status::failure(why.reason(), Code::alreadyThere);
+      if (e == ERROR_FILE_NOT_FOUND) return Status::failure(why.reason(), Code::kNotFound);
+      if (e == ERROR_FILE_EXISTS) return Status::failure(why.reason(), Code::kAlreadyThere);
       return why;
     }
     if (!isRegular(h)) {
       CloseHandle(h);
-      return Status::failure(reason::kNotRegular, Code::notRegular);
+      return Status::failure(reason::kNotRegular, Code::kNotRegular);
     }
     return reinterpret_cast<FileId>(h);
   }
@@ -215,9 +215,9 @@ class SystemFiles final : public FileLayer {
   Status tryLock(FileId file, LockKind kind) override {
     OVERLAPPED ov = {};
     const DWORD flags =
-        LOCKFILE_FAIL_IMMEDIATELY | (kind == LockKind::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+        LOCKFILE_FAIL_IMMEDIATELY | (kind == LockKind::kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
     if (LockFileEx(handleOf(file), flags, 0, MAXDWORD, MAXDWORD, &ov)) return Status();
-    if (GetLastError() == ERROR_LOCK_VIOLATION) return Status::failure(reason::kInUse, Code::inUse);
+    if (GetLastError() == ERROR_LOCK_VIOLATION) return Status::failure(reason::kInUse, Code::kInUse);
     return failed();
   }
 };

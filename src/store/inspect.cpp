@@ -26,10 +26,11 @@ std::string earlierJournal(const std::string& path, FileId table, const Header& 
   io::Journal journal(journalPath, static_cast<std::int64_t>(header.length()),
                       static_cast<std::size_t>(io::recordWidthOf(header.fields)),
                       io::idOffsetsOf(header.fields));
-  return journal.load(table).ok() && journal.state() == io::Journal::State::earlier ? journalPath : std::string();
+  return journal.load(table).ok() && journal.state() == io::Journal::State::kEarlier ? journalPath
+                                                                                     : std::string();
 }
 
-Inspection unreadable(const Status& why, Inspection::Found found = Inspection::Found::unreadable) {
+Inspection unreadable(const Status& why, Inspection::Found found = Inspection::Found::kUnreadable) {
   Inspection out;
   out.found = found;
   out.reason = why.reason();
@@ -41,26 +42,26 @@ Inspection unreadable(const Status& why, Inspection::Found found = Inspection::F
 Inspection inspect(const std::string& path, const std::function<bool(const Header&)>& wanted,
                    std::size_t most) {
   io::TableLock lock;
-  if (const Status locked = lock.acquire(io::sidePaths(path).lock, LockKind::shared); !locked)
+  if (const Status locked = lock.acquire(io::sidePaths(path).lock, LockKind::kShared); !locked)
     return unreadable(locked);
   io::File file;
-  if (const Status opened = file.open(path, OpenMode::read); !opened) {
-    if (opened.code() == Code::notFound) return unreadable(opened, Inspection::Found::missing);
-    return unreadable(opened, opened.code() == Code::notRegular ? Inspection::Found::notRegular
-                                                                : Inspection::Found::unreadable);
+  if (const Status opened = file.open(path, OpenMode::kRead); !opened) {
+    if (opened.code() == Code::kNotFound) return unreadable(opened, Inspection::Found::kMissing);
+    return unreadable(opened, opened.code() == Code::kNotRegular ? Inspection::Found::kNotRegular
+                                                                 : Inspection::Found::kUnreadable);
   }
   const Result<std::int64_t> size = fileLayer().size(file.id());
   if (!size) return unreadable(size.status());
   Result<Header> header = io::readHeader(file.id());
   if (!header) {
     const Status& why = header.status();
-    if (why.code() != Code::notATable) return unreadable(why);
-    return unreadable(why, why.reason() == reason::kDamagedHeader ? Inspection::Found::damagedHeader
-                                                                  : Inspection::Found::notATable);
+    if (why.code() != Code::kNotATable) return unreadable(why);
+    return unreadable(why, why.reason() == reason::kDamagedHeader ? Inspection::Found::kDamagedHeader
+                                                                  : Inspection::Found::kNotATable);
   }
   Inspection out;
   out.header = std::move(*header);
-  out.found = Inspection::Found::table;
+  out.found = Inspection::Found::kTable;
   out.refusedJournal = io::refusedJournal(path, file.id(), out.header);
   out.earlierJournal = earlierJournal(path, file.id(), out.header);
   const std::vector<FieldDef>& fields = out.header.fields;

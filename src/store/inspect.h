@@ -15,8 +15,8 @@
 namespace store {
 
 struct Inspection {
-  enum class Found { missing, notRegular, unreadable, notATable, damagedHeader, table };
-  Found found = Found::missing;
+  enum class Found { kMissing, kNotRegular, kUnreadable, kNotATable, kDamagedHeader, kTable };
+  Found found = Found::kMissing;
   std::string reason;             // unreadable: the system's reason or the store's
   Header header;                  // table: as decoded
   std::int64_t recordCount = 0;   // table: whole records in the file

@@ -104,7 +104,7 @@ bool Journal::keepsIds(const unsigned char* old, const unsigned char* now) const
 }
 
 void Journal::refuse(const std::string& why) {
-  state_ = State::refused;
+  state_ = State::kRefused;
   entries_.clear();  // none of them is played
   problem_ = path_ + ": " + why + "; it is left as it is";
 }
@@ -184,7 +184,7 @@ Status Journal::decode(FileId table, const std::vector<unsigned char>& entry, st
     return Status();
   }
   entries_.push_back(std::move(found));
-  state_ = State::applies;
+  state_ = State::kApplies;
   return Status();
 }
 
@@ -206,13 +206,13 @@ bool Journal::readEarlier(const std::vector<unsigned char>& bytes, std::int64_t 
 
 Status Journal::load(FileId table) {
   FileLayer& fs = fileLayer();
-  state_ = State::none;
+  state_ = State::kNone;
   present_ = false;
   problem_.clear();
   entries_.clear();
   File file;
-  if (const Status opened = file.open(path_, OpenMode::readSide); !opened)
-    return opened.code() == Code::notFound ? Status() : opened;
+  if (const Status opened = file.open(path_, OpenMode::kReadSide); !opened)
+    return opened.code() == Code::kNotFound ? Status() : opened;
   present_ = true;
   const Result<std::int64_t> size = fs.size(file.id());
   if (!size) return size.status();
@@ -231,19 +231,19 @@ Status Journal::load(FileId table) {
     return Status();  // otherwise cleared, or cut short by a crash: no entry
   }
   if (const Status trusted = trust(table, file.id()); !trusted) return trusted;
-  if (state_ == State::refused) return Status();
+  if (state_ == State::kRefused) return Status();
   if (current) return decode(table, bytes, *tableSize);
   for (const Entry& e : entries_)
     if (!keepsIds(e.old.data(), e.now.data())) {
       refuse("it would change a record's id");
       return Status();
     }
-  state_ = State::earlier;
+  state_ = State::kEarlier;
   return Status();
 }
 
 Status Journal::settle(FileId table) {
-  if (state_ != State::applies && state_ != State::earlier) return Status();
+  if (state_ != State::kApplies && state_ != State::kEarlier) return Status();
   FileLayer& fs = fileLayer();
   std::vector<unsigned char> stored(width_);
   std::set<std::int64_t> done;
@@ -257,7 +257,7 @@ Status Journal::settle(FileId table) {
   }
   // The clearing needs no sync of its own: an entry that comes back after a
   // crash finds its record written and changes nothing.
-  if (state_ == State::applies) {
+  if (state_ == State::kApplies) {
     if (const Status synced = fs.syncData(table); !synced) return synced;
     return finish();
   }
@@ -268,13 +268,13 @@ Status Journal::settle(FileId table) {
   if (const Status removed = fs.remove(path_); !removed) return removed;
   if (const Status synced = fs.syncDirectory(sidePaths(path_).dir); !synced) return synced;
   present_ = false;
-  state_ = State::none;
+  state_ = State::kNone;
   entries_.clear();
   return Status();
 }
 
 Status Journal::removeUnlessRefused() {
-  if (!present_ || state_ == State::refused) return Status();
+  if (!present_ || state_ == State::kRefused) return Status();
   static_cast<void>(written_.close());  // the file goes, and its close with it
   if (const Status removed = fileLayer().remove(path_); !removed) return removed;
   present_ = false;
@@ -318,7 +318,7 @@ Status Journal::writeOver(File file, const std::vector<unsigned char>& entry) {
 Status Journal::writeNew(FileId table, const std::vector<unsigned char>& entry, const std::string& folder) {
   FileLayer& fs = fileLayer();
   File file;
-  if (const Status opened = file.open(path_, OpenMode::createNew); !opened) return opened;
+  if (const Status opened = file.open(path_, OpenMode::kCreateNew); !opened) return opened;
   Status written = fs.writeAt(file.id(), 0, entry.data(), entry.size());
   if (written) written = fs.copyPermissions(table, file.id());
   if (written) written = fs.sync(file.id());
@@ -344,7 +344,7 @@ Status Journal::begin(FileId table, std::int64_t offset, const unsigned char* ol
   File there;
   // A journal there that cannot be opened is replaced, as one that is not
   // the table's to write through.
-  if (present_) static_cast<void>(there.open(path_, OpenMode::readWriteSide));
+  if (present_) static_cast<void>(there.open(path_, OpenMode::kReadWriteSide));
   bool fits = false;
   if (there.isOpen()) {
     const Result<bool> reuse = reusable(table, there.id());
@@ -363,17 +363,17 @@ Status Journal::begin(FileId table, std::int64_t offset, const unsigned char* ol
   }
   if (!written) return written;
   entries_.assign(1, Entry{offset, {old, old + width_}, {bytes, bytes + width_}});
-  state_ = State::applies;
+  state_ = State::kApplies;
   return written;
 }
 
 Status Journal::finish() {
   FileLayer& fs = fileLayer();
-  state_ = State::none;
+  state_ = State::kNone;
   entries_.clear();
   const std::vector<unsigned char> zeros(entrySize());
   Status cleared;
-  if (!written_.isOpen()) cleared = written_.open(path_, OpenMode::readWriteSide);
+  if (!written_.isOpen()) cleared = written_.open(path_, OpenMode::kReadWriteSide);
   if (cleared) cleared = fs.writeAt(written_.id(), 0, zeros.data(), zeros.size());
   static_cast<void>(written_.close());  // zeros that do not reach the disk clear nothing a crash needs
   if (cleared) return cleared;

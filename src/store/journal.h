@@ -61,10 +61,10 @@ namespace store::io {
 class Journal {
  public:
   enum class State {
-    none,     // no journal, or one that holds no entry (cleared, or cut short by a crash)
-    applies,  // the entry is this table's: replayed() gives the table as the update left it
-    refused,  // left alone: problem() says why
-    earlier,  // the earlier version's entries, trusted: replayed() plays them
+    kNone,     // no journal, or one that holds no entry (cleared, or cut short by a crash)
+    kApplies,  // the entry is this table's: replayed() gives the table as the update left it
+    kRefused,  // left alone: problem() says why
+    kEarlier,  // the kEarlier version's entries, trusted: replayed() plays them
   };
 
   // The journal at `path` of a table whose records of `width` bytes start at
@@ -129,7 +129,7 @@ class Journal {
   std::int64_t dataOffset_;
   std::size_t width_;
   std::vector<std::size_t> idOffsets_;
-  State state_ = State::none;
+  State state_ = State::kNone;
   bool present_ = false;  // a file is there
   std::string problem_;
   std::vector<Entry> entries_;  // applies: the one entry; earlier: in the order written

@@ -13,7 +13,7 @@ Result<Header> readHeader(FileId file) {
   Header header;
   if (Header::decode(bytes.data(), *got, header)) return header;
   return Status::failure(beginsWithMagic(bytes.data(), *got) ? reason::kDamagedHeader : reason::kNotATable,
-                         Code::notATable);
+                         Code::kNotATable);
 }
 
 int recordWidthOf(const std::vector<FieldDef>& fields) {
@@ -58,9 +58,9 @@ Status visitLocked(const std::string& path, const std::vector<FieldDef>& fields,
   const auto width = static_cast<std::size_t>(recordWidthOf(fields));
   const SidePaths side = sidePaths(path);
   TableLock lock;
-  if (const Status locked = lock.acquire(side.lock, LockKind::shared); !locked) return locked;
+  if (const Status locked = lock.acquire(side.lock, LockKind::kShared); !locked) return locked;
   File file;
-  if (const Status opened = file.open(path, OpenMode::read); !opened) return opened;
+  if (const Status opened = file.open(path, OpenMode::kRead); !opened) return opened;
   Journal journal(side.journal, dataOffset, width, idOffsetsOf(fields));
   if (const Status loaded = journal.load(file.id()); !loaded) return loaded;
   RecordReader reader(file.id(), next, width);
@@ -96,7 +96,7 @@ std::string refusedJournal(const std::string& path, FileId table, const Header& 
                   static_cast<std::size_t>(recordWidthOf(header.fields)), idOffsetsOf(header.fields));
   if (const Status loaded = journal.load(table); !loaded)
     return sidePaths(path).journal + ": cannot be read: " + loaded.reason();
-  return journal.state() == Journal::State::refused ? journal.problem() : std::string();
+  return journal.state() == Journal::State::kRefused ? journal.problem() : std::string();
 }
 
 }  // namespace store::io

@@ -22,14 +22,14 @@ namespace store {
 // What a caller may tell apart. Any failure that no caller treats on its
 // own is `failed`; its reason says what happened.
 enum class Code {
-  ok,
-  failed,
-  notFound,      // no file is in that place, or its folder is missing
-  alreadyThere,  // a new file's name is taken
-  inUse,         // another program held the lock for longer than the wait
-  notRegular,    // a folder, a FIFO, a device or a refused link is in the file's place
-  notATable,     // the file does not begin with "AB", or its header is damaged
-  noMatch,       // no record holds the value
+  kOk,
+  kFailed,
+  kNotFound,      // no file is in that place, or its folder is missing
+  kAlreadyThere,  // a new file's name is taken
+  kInUse,         // another program held the lock for longer than the wait
+  kNotRegular,    // a folder, a FIFO, a device or a refused link is in the file's place
+  kNotATable,     // the file does not begin with "AB", or its header is damaged
+  kNoMatch,       // no record holds the value
 };
 
 // Reasons of the store's own, shared by the file layers and the operations.
@@ -48,15 +48,15 @@ class [[nodiscard]] Status {
  public:
   // Done.
   Status() = default;
-  static Status failure(std::string reason, Code code = Code::failed) {
-    assert(code != Code::ok);
+  static Status failure(std::string reason, Code code = Code::kFailed) {
+    assert(code != Code::kOk);
     Status s;
     s.code_ = code;
     s.reason_ = std::move(reason);
     return s;
   }
 
-  bool ok() const { return code_ == Code::ok; }
+  bool ok() const { return code_ == Code::kOk; }
   explicit operator bool() const { return ok(); }
   Code code() const { return code_; }
   // Empty when done.
@@ -69,7 +69,7 @@ class [[nodiscard]] Status {
   }
 
  private:
-  Code code_ = Code::ok;
+  Code code_ = Code::kOk;
   std::string reason_;
 };
 

@@ -249,14 +249,14 @@ using io::readHeader;
 // lock file's own trouble (a link or a folder in its place) says nothing of
 // the table's file: only its reason is kept, and another program's hold.
 Status readLock(const std::string& path, TableLock& lock) {
-  const Status locked = lock.acquire(io::sidePaths(path).lock, LockKind::shared);
-  return locked || locked.code() == Code::inUse ? locked : Status::failure(locked.reason());
+  const Status locked = lock.acquire(io::sidePaths(path).lock, LockKind::kShared);
+  return locked || locked.code() == Code::kInUse ? locked : Status::failure(locked.reason());
 }
 
 // What every write starts with: the exclusive lock, then the removal of
 // temporary files that a crashed write left.
 Status beginWrite(const io::SidePaths& side, TableLock& lock) {
-  if (const Status locked = lock.acquire(side.lock, LockKind::exclusive); !locked) return locked;
+  if (const Status locked = lock.acquire(side.lock, LockKind::kExclusive); !locked) return locked;
   io::clearLeftovers(side);
   return Status();
 }
@@ -289,7 +289,7 @@ Status emptyJournal(FileId table, const std::string& journalPath) {
   if (table == kNoFile) return Status();
   const Result<Header> header = readHeader(table);
   if (!header) {
-    if (header.status().code() == Code::notATable) return Status();  // no records to mend
+    if (header.status().code() == Code::kNotATable) return Status();  // no records to mend
     return header.status();
   }
   io::Journal journal(journalPath, static_cast<std::int64_t>(header->length()),
@@ -344,7 +344,7 @@ struct WriteTarget {
   std::int64_t size = 0;
 };
 
-enum class Setup { ready, noRecords };
+enum class Setup { kReady, kNoRecords };
 
 // Why a write of records to a table without them fails.
 constexpr const char* kNoRecords = "the table holds no records: it has no fields of any width";
@@ -353,8 +353,8 @@ Result<Setup> openForWrite(const std::string& path, const std::vector<FieldDef>&
                            std::int64_t dataOffset, WriteTarget& target) {
   target.side = io::sidePaths(path);
   if (const Status begun = beginWrite(target.side, target.lock); !begun) return begun;
-  if (const Status opened = target.file.open(path, OpenMode::readWrite); !opened) return opened;
-  if (fields.empty() || recordWidthOf(fields) <= 0) return Setup::noRecords;
+  if (const Status opened = target.file.open(path, OpenMode::kReadWrite); !opened) return opened;
+  if (fields.empty() || recordWidthOf(fields) <= 0) return Setup::kNoRecords;
   target.journal.emplace(target.side.journal, dataOffset, static_cast<std::size_t>(recordWidthOf(fields)),
                          io::idOffsetsOf(fields));
   Result<Header> header = headerMatching(target.file.id(), fields, dataOffset);
@@ -364,7 +364,7 @@ Result<Setup> openForWrite(const std::string& path, const std::vector<FieldDef>&
   const Result<std::int64_t> size = fileLayer().size(target.file.id());
   if (!size) return size.status();
   target.size = *size;
-  return Setup::ready;
+  return Setup::kReady;
 }
 
 // The table opened for a write that needs its records: the failure of
@@ -373,7 +373,7 @@ Status openRecordsForWrite(const std::string& path, const std::vector<FieldDef>&
                            std::int64_t dataOffset, WriteTarget& target) {
   const Result<Setup> setup = openForWrite(path, fields, dataOffset, target);
   if (!setup) return setup.status();
-  return *setup == Setup::ready ? Status() : Status::failure(kNoRecords);
+  return *setup == Setup::kReady ? Status() : Status::failure(kNoRecords);
 }
 
 bool hasIdField(const std::vector<FieldDef>& fields) {
@@ -436,7 +436,7 @@ Table::Table(std::string path) : path_(std::move(path)) {
     return;
   }
   File file;
-  if (const Status opened = file.open(path_, OpenMode::read); !opened) {
+  if (const Status opened = file.open(path_, OpenMode::kRead); !opened) {
     header_ = opened;
     return;
   }
@@ -455,12 +455,12 @@ Status Table::exists() const {
   TableLock lock;
   if (const Status locked = readLock(path_, lock); !locked) return locked;
   File file;
-  if (const Status opened = file.open(path_, OpenMode::read); !opened) return opened;
+  if (const Status opened = file.open(path_, OpenMode::kRead); !opened) return opened;
   unsigned char magic[layout::kMagicSize];
   const Result<std::size_t> got = fileLayer().readAt(file.id(), 0, magic, sizeof magic);
   if (!got) return got.status();  // a read error is no verdict on the file
   if (beginsWithMagic(magic, *got)) return Status();
-  return Status::failure(reason::kNotATable, Code::notATable);
+  return Status::failure(reason::kNotATable, Code::kNotATable);
 }
 
 int Table::recordWidth() const {
@@ -476,7 +476,7 @@ Result<long> Table::recordCount() const {
   TableLock lock;
   if (const Status locked = readLock(path_, lock); !locked) return locked;
   File file;
-  if (const Status opened = file.open(path_, OpenMode::read); !opened) return opened;
+  if (const Status opened = file.open(path_, OpenMode::kRead); !opened) return opened;
   const Result<std::int64_t> size = fileLayer().size(file.id());
   if (!size) return size.status();
   if (*size <= dataOffset_) return 0L;
@@ -569,9 +569,9 @@ Status Table::make(const std::vector<FieldDef>& fields, bool onlyNew) {
   if (const Status begun = beginWrite(side, lock); !begun) return begun;
   // Like "w+b": a file that is there must be writable; a folder is not a table.
   File existing;
-  const Status opened = existing.open(path_, OpenMode::readWrite);
-  if (!opened && opened.code() != Code::notFound) return opened;
-  if (onlyNew && existing.isOpen()) return Status::failure(reason::kAlreadyThere, Code::alreadyThere);
+  const Status opened = existing.open(path_, OpenMode::kReadWrite);
+  if (!opened && opened.code() != Code::kNotFound) return opened;
+  if (onlyNew && existing.isOpen()) return Status::failure(reason::kAlreadyThere, Code::kAlreadyThere);
   if (const Status emptied = emptyJournal(existing.id(), side.journal); !emptied) return emptied;
   const std::string bytes = Header::forNewTable(fields).encode();
   const Status replaced = io::replaceFile(
@@ -671,7 +671,7 @@ Status Table::appendMany(const std::vector<Row>& rows) {
   }
   if (const Status closed = t.file.close(); !closed) {
     File again;
-    if (again.open(path_, OpenMode::readWrite)) undo(again.id());
+    if (again.open(path_, OpenMode::kReadWrite)) undo(again.id());
     return closed;
   }
   return Status();
@@ -698,7 +698,7 @@ Status Table::update(const Row& row, const std::string& field, const std::string
   // No records: nothing matches.
   if (const Status opened = openRecordsForWrite(path_, fields_, dataOffset_, t); !opened) return opened;
   io::Journal& journal = *t.journal;
-  if (journal.state() == io::Journal::State::refused) return Status::failure(journal.problem());
+  if (journal.state() == io::Journal::State::kRefused) return Status::failure(journal.problem());
   const int width = recordWidth();
   std::vector<unsigned char> record(static_cast<std::size_t>(width));
   if (const Status encoded = encodeRecord(fields_, row, record); !encoded) return encoded;
@@ -709,7 +709,7 @@ Status Table::update(const Row& row, const std::string& field, const std::string
   const unsigned char* match = firstMatch(reader, ValueMatch(fields_, field, {value}));
   if (match == nullptr) {
     if (!reader.status()) return reader.status();
-    return Status::failure(reason::kNoMatch, Code::noMatch);
+    return Status::failure(reason::kNoMatch, Code::kNoMatch);
   }
   const std::int64_t at = reader.position();
   keepIds(fields_, match, record);
@@ -745,7 +745,7 @@ Status Table::removeAny(const std::string& field, const std::vector<std::string>
   WriteTarget t;
   const Result<Setup> setup = openForWrite(path_, fields_, dataOffset_, t);
   if (!setup) return setup.status();
-  if (*setup == Setup::noRecords) return Status();  // no rows: nothing to remove
+  if (*setup == Setup::kNoRecords) return Status();  // no rows: nothing to remove
   const int width = recordWidth();
 
   const ValueMatch matches(fields_, field, values);

@@ -51,10 +51,10 @@ class Table {
   // table: it is no regular file, or does not begin with "AB", or its header
   // is damaged. A file that could not be read (in use, no permission, a
   // read error) is not known to be damaged.
-  bool damaged() const { return header_.code() == Code::notRegular || header_.code() == Code::notATable; }
+  bool damaged() const { return header_.code() == Code::kNotRegular || header_.code() == Code::kNotATable; }
   // When the handle was made, no file was in the table's place. A file that
   // could not be read is not known to be missing.
-  bool missing() const { return header_.code() == Code::notFound; }
+  bool missing() const { return header_.code() == Code::kNotFound; }
   // Sum of the field widths; 0 without fields.
   int recordWidth() const;
   // Whole records in the file now; 0 when the handle has no fields.

@@ -133,8 +133,8 @@ Status TableLock::acquire(const std::string& lockPath, LockKind kind) {
     return Status();
   }
   const Status opened =
-      file_.open(lockPath, kind == LockKind::shared ? OpenMode::lockExisting : OpenMode::lock);
-  if (!opened) return kind == LockKind::shared && opened.code() == Code::notFound ? Status() : opened;
+      file_.open(lockPath, kind == LockKind::kShared ? OpenMode::kLockExisting : OpenMode::kLock);
+  if (!opened) return kind == LockKind::kShared && opened.code() == Code::kNotFound ? Status() : opened;
   // Polled often: a lock let go is taken at once by a blocked waiter, so a
   // poller that looks rarely would lose every gap to a busy writer.
   const auto start = std::chrono::steady_clock::now();
@@ -148,8 +148,8 @@ Status TableLock::acquire(const std::string& lockPath, LockKind kind) {
       return locked;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (locked.code() != Code::inUse || now >= deadline) {
-      if (locked.code() == Code::inUse) gaveUp()[lockPath] = now;
+    if (locked.code() != Code::kInUse || now >= deadline) {
+      if (locked.code() == Code::kInUse) gaveUp()[lockPath] = now;
       static_cast<void>(file_.close());  // only read: its close loses nothing
       return locked;
     }
@@ -253,8 +253,8 @@ Status replaceFile(const std::string& path, const SidePaths& side, File& origina
   Status made = Status::failure("no name for a temporary file was free");
   for (int attempt = 0; attempt < kTempAttempts && !temp.isOpen(); ++attempt) {
     tempPath = side.prefix + side.tempPrefix + uniqueTag() + side.tempSuffix;
-    made = temp.open(tempPath, OpenMode::createNew);
-    if (!made && made.code() != Code::alreadyThere) return made;
+    made = temp.open(tempPath, OpenMode::kCreateNew);
+    if (!made && made.code() != Code::kAlreadyThere) return made;
   }
   if (!temp.isOpen()) return made;
   // Clearing up after a failure keeps the failure's own reason.

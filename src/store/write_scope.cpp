@@ -15,7 +15,7 @@ WriteScope::WriteScope(const std::vector<std::string>& tablePaths) {
   locks_.reserve(lockPaths_.size());
   for (const std::string& lockPath : lockPaths_) {
     locks_.emplace_back();
-    status_ = locks_.back().acquire(lockPath, LockKind::exclusive);
+    status_ = locks_.back().acquire(lockPath, LockKind::kExclusive);
     if (!status_) {
       locks_.clear();  // the locks had so far go again
       lockPaths_.clear();

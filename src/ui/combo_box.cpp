@@ -12,7 +12,7 @@ void ComboBox::ResetContent() {
 }
 
 int ComboBox::AddString(const std::string& text) {
-  int index = entries_.insert(text, hasStyle(Sorted));
+  int index = entries_.insert(text, hasStyle(kSorted));
   if (selection_ >= index) ++selection_;
   changed();
   return index;
@@ -38,7 +38,7 @@ std::string ComboBox::GetLBText(int index) const {
 void ComboBox::userSelect(int index) {
   if (index < 0 || index >= GetCount()) return;
   SetCurSel(index);
-  owner().notify(id(), Event::SelChange);
+  owner().notify(id(), Event::kSelChange);
 }
 
 void ComboBox::userType(const std::string& text) {

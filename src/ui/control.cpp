@@ -21,12 +21,12 @@ void Control::SetFocus() {
 
 bool Control::isTabStop() const {
   switch (kind_) {
-    case ControlKind::PushButton:
-    case ControlKind::DefPushButton:
-    case ControlKind::Edit:
-    case ControlKind::ComboBox:
-    case ControlKind::ListBox:
-    case ControlKind::ListView:
+    case ControlKind::kPushButton:
+    case ControlKind::kDefPushButton:
+    case ControlKind::kEdit:
+    case ControlKind::kComboBox:
+    case ControlKind::kListBox:
+    case ControlKind::kListView:
       return enabled_;
     default:
       return false;
@@ -38,7 +38,7 @@ void Control::changed() {
 }
 
 void Button::userClick() {
-  if (IsWindowEnabled()) owner().notify(id(), Event::Click);
+  if (IsWindowEnabled()) owner().notify(id(), Event::kClick);
 }
 
 }  // namespace ui

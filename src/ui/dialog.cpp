@@ -7,27 +7,27 @@ namespace {
 
 std::unique_ptr<Control> makeControl(CDialog& owner, const ControlTemplate& t) {
   switch (t.kind) {
-    case ControlKind::PushButton:
-    case ControlKind::DefPushButton:
+    case ControlKind::kPushButton:
+    case ControlKind::kDefPushButton:
       return std::make_unique<Button>(owner, t.kind, t.id, t.text, t.rect, t.style);
-    case ControlKind::Edit:
+    case ControlKind::kEdit:
       return std::make_unique<Edit>(owner, t.kind, t.id, t.text, t.rect, t.style);
-    case ControlKind::ComboBox:
+    case ControlKind::kComboBox:
       return std::make_unique<ComboBox>(owner, t.kind, t.id, t.text, t.rect, t.style);
-    case ControlKind::ListBox:
+    case ControlKind::kListBox:
       return std::make_unique<ListBox>(owner, t.kind, t.id, t.text, t.rect, t.style);
-    case ControlKind::ListView:
+    case ControlKind::kListView:
       return std::make_unique<ListView>(owner, t.id, t.rect, false);
-    case ControlKind::Static:
-    case ControlKind::GroupBox:
-    case ControlKind::Icon:
+    case ControlKind::kStatic:
+    case ControlKind::kGroupBox:
+    case ControlKind::kIcon:
       break;
   }
   return std::make_unique<Control>(owner, t.kind, t.id, t.text, t.rect, t.style);
 }
 
 bool isButton(const Control& c) {
-  return c.kind() == ControlKind::PushButton || c.kind() == ControlKind::DefPushButton;
+  return c.kind() == ControlKind::kPushButton || c.kind() == ControlKind::kDefPushButton;
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ void CDialog::setFocus(Control* control) {
 void CDialog::initialize() {
   if (!OnInitDialog() || ended_) return;
   for (const auto& c : controls_) {
-    if (c->isTabStop() && c->kind() != ControlKind::ListView) {
+    if (c->isTabStop() && c->kind() != ControlKind::kListView) {
       setFocus(c.get());
       return;
     }
@@ -105,7 +105,7 @@ void CDialog::initialize() {
 }
 
 void CDialog::notify(int id, Event event) {
-  if (messageMap_.dispatch(id, event) || event != Event::Click) return;
+  if (messageMap_.dispatch(id, event) || event != Event::kClick) return;
   if (id == kIdOk)
     OnOK();
   else if (id == kIdCancel)
@@ -126,18 +126,18 @@ void CDialog::userEnter() {
     return;
   }
   for (const auto& c : controls_) {
-    if (c->kind() == ControlKind::DefPushButton) {
+    if (c->kind() == ControlKind::kDefPushButton) {
       static_cast<Button*>(c.get())->userClick();
       return;
     }
   }
-  notify(kIdOk, Event::Click);
+  notify(kIdOk, Event::kClick);
 }
 
 // Escape and the close box send Cancel as a click on id 2, so a handler of
 // that id runs first, as on Windows.
 void CDialog::userEscape() {
-  notify(kIdCancel, Event::Click);
+  notify(kIdCancel, Event::kClick);
 }
 
 void CDialog::userHelp() {
@@ -168,7 +168,7 @@ void CDialog::OnCancel() {
 }
 
 void CDialog::DefaultSysCommand(unsigned command) {
-  if ((command & 0xFFF0u) == kScClose) notify(kIdCancel, Event::Click);
+  if ((command & 0xFFF0u) == kScClose) notify(kIdCancel, Event::kClick);
 }
 
 }  // namespace ui

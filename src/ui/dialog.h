@@ -40,7 +40,7 @@ class CDialog {
 
   // Caption-less boxes carry the application name.
   int MessageBox(const std::string& text);
-  int MessageBox(const std::string& text, const std::string& caption, Buttons buttons = Buttons::Ok);
+  int MessageBox(const std::string& text, const std::string& caption, Buttons buttons = Buttons::kOk);
 
   Control* GetDlgItem(int id) const;
   // Every control, in tab order (template order, then those made later).

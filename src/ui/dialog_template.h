@@ -11,30 +11,30 @@
 namespace ui {
 
 enum class ControlKind {
-  PushButton,
-  DefPushButton,
-  Static,
-  GroupBox,
-  Edit,
-  ComboBox,
-  ListBox,
-  Icon,
-  ListView
+  kPushButton,
+  kDefPushButton,
+  kStatic,
+  kGroupBox,
+  kEdit,
+  kComboBox,
+  kListBox,
+  kIcon,
+  kListView
 };
 
 // Style bits of a template control; only what the templates use.
 enum Style : unsigned {
-  Sorted = 1u << 0,  // combo and list box: the control orders its entries
-  Notify = 1u << 1,  // list box: reports selection changes
-  VScroll = 1u << 2,
-  AutoHScroll = 1u << 3,  // edit: scrolls horizontally
-  ReadOnly = 1u << 4,     // edit
-  Border = 1u << 5,
-  StaticEdge = 1u << 6,
-  NoBorder = 1u << 7,
-  DropDown = 1u << 8,  // combo: drop-down list with an edit field
-  NoIntegralHeight = 1u << 9,
-  Flat = 1u << 10,  // group box
+  kSorted = 1u << 0,  // combo and list box: the control orders its entries
+  kNotify = 1u << 1,  // list box: reports selection changes
+  kVScroll = 1u << 2,
+  kAutoHScroll = 1u << 3,  // edit: scrolls horizontally
+  kReadOnly = 1u << 4,     // edit
+  kBorder = 1u << 5,
+  kStaticEdge = 1u << 6,
+  kNoBorder = 1u << 7,
+  kDropDown = 1u << 8,  // combo: drop-down list with an edit field
+  kNoIntegralHeight = 1u << 9,
+  kFlat = 1u << 10,  // group box
 };
 
 struct IconImage;

@@ -30,7 +30,7 @@ class Edit : public Control {
   // SetWindowText is not cut.
   void SetLimitText(int chars);
   int limitText() const { return limit_; }
-  bool isReadOnly() const { return hasStyle(ReadOnly); }
+  bool isReadOnly() const { return hasStyle(kReadOnly); }
 
   // The user's typing or pasting leaves this text (Windows-1251), cut to
   // the limit. Characters outside Windows-1251 never get this far: the

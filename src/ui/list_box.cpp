@@ -12,7 +12,7 @@ void ListBox::ResetContent() {
 }
 
 int ListBox::AddString(const std::string& text) {
-  int index = entries_.insert(text, hasStyle(Sorted));
+  int index = entries_.insert(text, hasStyle(kSorted));
   if (selection_ >= index) ++selection_;
   changed();
   return index;
@@ -52,7 +52,7 @@ int ListBox::SelectString(int startAfter, const std::string& prefix) {
 void ListBox::userSelect(int index) {
   if (index < 0 || index >= GetCount()) return;
   SetCurSel(index);
-  if (hasStyle(Notify)) owner().notify(id(), Event::SelChange);
+  if (hasStyle(kNotify)) owner().notify(id(), Event::kSelChange);
 }
 
 bool ListBox::userTypeAhead(const std::string& typed) {

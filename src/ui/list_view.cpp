@@ -9,7 +9,7 @@
 namespace ui {
 
 ListView::ListView(CDialog& owner, int id, Rect pixels, bool multipleSelection)
-    : Control(owner, ControlKind::ListView, id, {}, pixels, Border), multiple_(multipleSelection) {}
+    : Control(owner, ControlKind::kListView, id, {}, pixels, kBorder), multiple_(multipleSelection) {}
 
 void ListView::SetExtendedStyle(unsigned styles) {
   extendedStyle_ = styles;

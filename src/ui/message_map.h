@@ -8,14 +8,14 @@
 
 namespace ui {
 
-enum class Event { Click, SelChange };
+enum class Event { kClick, kSelChange };
 
 class MessageMap {
  public:
   using Handler = std::function<void()>;
 
-  void onClick(int id, Handler h) { controls_[{id, Event::Click}] = std::move(h); }
-  void onSelChange(int id, Handler h) { controls_[{id, Event::SelChange}] = std::move(h); }
+  void onClick(int id, Handler h) { controls_[{id, Event::kClick}] = std::move(h); }
+  void onSelChange(int id, Handler h) { controls_[{id, Event::kSelChange}] = std::move(h); }
   void onCommand(int command, Handler h) { commands_[command] = std::move(h); }
   // Receives every system command; it passes what it does not handle on to
   // CDialog::DefaultSysCommand.

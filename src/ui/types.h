@@ -12,7 +12,7 @@ constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
 
 // Message-box buttons. No icon is ever shown.
-enum class Buttons { Ok, YesNo };
+enum class Buttons { kOk, kYesNo };
 
 // System command ids (the low four bits are the platform's own).
 constexpr unsigned kScClose = 0xF060;

@@ -268,14 +268,14 @@ void CCarManagerDlg::OnAdd() {
   const registry::Result<registry::Outcome> added = registry::addCar(typedCar());
   if (!added) return writeFailed(added.status());
   switch (*added) {
-    case registry::Outcome::Done:
+    case registry::Outcome::kDone:
       return carStored(m_number);
-    case registry::Outcome::NumberTaken:
+    case registry::Outcome::kNumberTaken:
       MessageBox(text::cp1251("Машина  таким номером уже есть"));
       return;
-    case registry::Outcome::StationGone:
+    case registry::Outcome::kStationGone:
       return stationGone();
-    case registry::Outcome::MissingTable:  // an add makes its table
+    case registry::Outcome::kMissingTable:  // an add makes its table
       return;
   }
 }
@@ -295,16 +295,16 @@ void CCarManagerDlg::OnChange() {
       registry::changeCar(m_carList->GetItemText(item, 0), typedCar());
   if (!changed) return writeFailed(changed.status());
   switch (*changed) {
-    case registry::Outcome::Done:
+    case registry::Outcome::kDone:
       return carStored(m_number);
-    case registry::Outcome::NumberTaken:
+    case registry::Outcome::kNumberTaken:
       MessageBox(text::cp1251("Машина c таким номером уже есть"));
       m_number.clear();
       UpdateData(false);
       return;
-    case registry::Outcome::StationGone:
+    case registry::Outcome::kStationGone:
       return stationGone();
-    case registry::Outcome::MissingTable:
+    case registry::Outcome::kMissingTable:
       require(false, "База не существует");
       return;
   }
@@ -318,7 +318,7 @@ void CCarManagerDlg::OnDelete() {
     numbers.push_back(m_carList->GetItemText(item, 0));
   const registry::Result<registry::Outcome> removed = registry::removeCars(numbers);
   if (!removed) return writeFailed(removed.status());
-  if (!require(*removed == registry::Outcome::Done, "База не существует")) return;
+  if (!require(*removed == registry::Outcome::kDone, "База не существует")) return;
   listStationCars();
 }
 

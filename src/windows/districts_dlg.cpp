@@ -52,7 +52,7 @@ void CDistrictsDlg::OnDelete() {
   const registry::Result<bool> hasStations = registry::anyStationOf(district.id);
   if (!hasStations.ok()) return writeFailed(hasStations.status());
   if (*hasStations && MessageBox(text::cp1251("Вы действительно хотите удалить этот район?"),
-                                 text::cp1251("Attention!"), ui::Buttons::YesNo) != ui::kIdYes)
+                                 text::cp1251("Attention!"), ui::Buttons::kYesNo) != ui::kIdYes)
     return;
 
   m_list->DeleteString(selection);

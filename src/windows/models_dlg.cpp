@@ -42,5 +42,5 @@ void CModelsDlg::OnDelete() {
   showName(rl::selectAfterDelete(*m_list, selection));
   const registry::Result<registry::Outcome> deleted = registry::deleteModel(m_selected);
   if (!deleted) return writeFailed(deleted.status());
-  if (*deleted == registry::Outcome::MissingTable) rl::reportMissingTable(*this);
+  if (*deleted == registry::Outcome::kMissingTable) rl::reportMissingTable(*this);
 }

@@ -70,7 +70,7 @@ void CReferenceListDlg::OnChange() {
   const registry::Result<registry::Outcome> renamed = rename(m_list->GetText(selection));
   if (!renamed) return writeFailed(renamed.status());
   // A rename finds its table or says it is missing.
-  if (*renamed == registry::Outcome::MissingTable) return rl::reportMissingTable(*this);
+  if (*renamed == registry::Outcome::kMissingTable) return rl::reportMissingTable(*this);
   m_list->DeleteString(selection);
   listStoredName();
 }

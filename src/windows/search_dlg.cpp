@@ -14,8 +14,8 @@
 
 namespace {
 
-enum Kind { ByNumber = 0, ByOwner = 1, ByModel = 2 };
-enum Place { ThisDistrict = 0, ThisStation = 1, AnyPlace = 2 };
+enum Kind { kByNumber = 0, kByOwner = 1, kByModel = 2 };
+enum Place { kThisDistrict = 0, kThisStation = 1, kAnyPlace = 2 };
 
 void showName(ui::ListView& list, int item, int column, const std::unordered_map<int, std::string>& names,
               int id) {
@@ -73,20 +73,20 @@ bool CSearchDlg::OnInitDialog() {
   for (const auto& column : columns)
     m_results->InsertColumn(index++, text::cp1251(column.heading), column.width);
 
-  m_kind->SetCurSel(ByNumber);
+  m_kind->SetCurSel(kByNumber);
   m_numberEdit->EnableWindow(true);
   m_ownerEdit->EnableWindow(false);
   m_modelCombo->EnableWindow(false);
-  m_place->SetCurSel(ThisStation);
+  m_place->SetCurSel(kThisStation);
   return true;
 }
 
 void CSearchDlg::OnSelchangeKind() {
   const int kind = m_kind->GetCurSel();
   if (kind < 0) return;
-  m_numberEdit->EnableWindow(kind == ByNumber);
-  m_ownerEdit->EnableWindow(kind == ByOwner);
-  m_modelCombo->EnableWindow(kind == ByModel);
+  m_numberEdit->EnableWindow(kind == kByNumber);
+  m_ownerEdit->EnableWindow(kind == kByOwner);
+  m_modelCombo->EnableWindow(kind == kByModel);
 }
 
 void CSearchDlg::OnSearch() {
@@ -102,7 +102,7 @@ void CSearchDlg::OnSearch() {
   const char* field = nullptr;
   std::string registry::Car::*value = nullptr;
   std::string wanted;
-  if (kind == ByModel) {
+  if (kind == kByModel) {
     field = registry::field::kModel;
     value = &registry::Car::model;
     const int model = m_modelCombo->GetCurSel();
@@ -112,11 +112,11 @@ void CSearchDlg::OnSearch() {
     }
     wanted = m_modelCombo->GetLBText(model);
   } else {
-    field = kind == ByNumber ? registry::field::kNumber : registry::field::kOwner;
-    value = kind == ByNumber ? &registry::Car::number : &registry::Car::owner;
+    field = kind == kByNumber ? registry::field::kNumber : registry::field::kOwner;
+    value = kind == kByNumber ? &registry::Car::number : &registry::Car::owner;
     // Cut to what the field holds, as the stored value was.
     const auto width = static_cast<std::size_t>(registry::carsTable().width(field));
-    wanted = (kind == ByNumber ? m_numberEdit : m_ownerEdit)->GetWindowText().substr(0, width);
+    wanted = (kind == kByNumber ? m_numberEdit : m_ownerEdit)->GetWindowText().substr(0, width);
     if (wanted.empty()) {
       MessageBox(text::cp1251("Вы ничего не ввели"), caption);
       return;
@@ -129,13 +129,13 @@ void CSearchDlg::OnSearch() {
   // were: no search is taken for one that found nothing.
   registry::Result<std::vector<registry::Car>> candidates = std::vector<registry::Car>();
   switch (m_place->GetCurSel()) {
-    case ThisDistrict:
+    case kThisDistrict:
       candidates = registry::carsOfDistrict(m_districtId);
       break;
-    case ThisStation:
+    case kThisStation:
       candidates = registry::carsAt(m_stationId);
       break;
-    case AnyPlace:
+    case kAnyPlace:
       // Containment only narrows the candidates; the match below is exact.
       candidates = registry::carsContaining(field, wanted);
       break;

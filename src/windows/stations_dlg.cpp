@@ -110,7 +110,7 @@ void CStationsDlg::OnDelete() {
   const registry::Result<bool> hasCars = registry::anyCarAt(stationId);
   if (!hasCars.ok()) return writeFailed(hasCars.status());
   if (*hasCars && MessageBox(text::cp1251("Вы действительно хотите удалить эту стоянку?"),
-                             text::cp1251("Attention!"), ui::Buttons::YesNo) != ui::kIdYes)
+                             text::cp1251("Attention!"), ui::Buttons::kYesNo) != ui::kIdYes)
     return;
   // The list changes only after the station and its cars went.
   const registry::Status deleted = registry::deleteStation(stationId);

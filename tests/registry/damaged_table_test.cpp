@@ -51,8 +51,8 @@ TEST_F(DamagedTable, AFileThatIsNotTheRegistrysTableIsNeverReadOrOverwritten) {
         added.status().reason(),
         registry::carsTable().path() + " is damaged: it is not the registry's table, and is left as it is")
         << c.what;
-    EXPECT_NE(registry::changeCar("A1", carNumbered("C3")), Outcome::Done) << c.what;
-    EXPECT_NE(registry::removeCars({"A1"}), Outcome::Done) << c.what;
+    EXPECT_NE(registry::changeCar("A1", carNumbered("C3")), Outcome::kDone) << c.what;
+    EXPECT_NE(registry::removeCars({"A1"}), Outcome::kDone) << c.what;
     EXPECT_FALSE(registry::deleteStation(0)) << c.what;
     EXPECT_EQ(fixture::bytes(registry::carsTable()), bytes) << c.what;
   }

@@ -41,8 +41,8 @@ TEST_F(SharedFolder, OfTwoProgramsWritingOneNumberAtOnceExactlyOneWins) {
     ASSERT_EQ(pipe(go), 0);
     // In the rounds of Change each program renumbers a car of its own.
     if (change) {
-      ASSERT_EQ(registry::addCar(carNumbered("mine" + number)), Outcome::Done);
-      ASSERT_EQ(registry::addCar(carNumbered("theirs" + number)), Outcome::Done);
+      ASSERT_EQ(registry::addCar(carNumbered("mine" + number)), Outcome::kDone);
+      ASSERT_EQ(registry::addCar(carNumbered("theirs" + number)), Outcome::kDone);
     }
     // The outcome as a number, or kFailed.
     constexpr int kFailed = 100;
@@ -63,8 +63,8 @@ TEST_F(SharedFolder, OfTwoProgramsWritingOneNumberAtOnceExactlyOneWins) {
     ASSERT_EQ(waitpid(other, &status, 0), other);
     ASSERT_TRUE(WIFEXITED(status));
     const auto theirs = static_cast<Outcome>(WEXITSTATUS(status));
-    EXPECT_TRUE((mine == Outcome::Done && theirs == Outcome::NumberTaken) ||
-                (mine == Outcome::NumberTaken && theirs == Outcome::Done))
+    EXPECT_TRUE((mine == Outcome::kDone && theirs == Outcome::kNumberTaken) ||
+                (mine == Outcome::kNumberTaken && theirs == Outcome::kDone))
         << "round " << round << ": " << static_cast<int>(mine) << " " << static_cast<int>(theirs);
     int holding = 0;
     for (const registry::Car& car : valueOf(registry::allCars())) holding += car.number == number;

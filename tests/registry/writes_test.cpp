@@ -212,9 +212,9 @@ TEST_F(Writes, ACascadeFailedAtAnyCallLeavesNoChildWithoutItsParent) {
 
 TEST_F(Writes, AddingACarKeepsNumbersUniqueOverTheWholeTable) {
   fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
-  EXPECT_EQ(registry::addCar({-1, "Volvo", "A1", fixture::cp("Иванов"), 0, 0}), Outcome::Done);
+  EXPECT_EQ(registry::addCar({-1, "Volvo", "A1", fixture::cp("Иванов"), 0, 0}), Outcome::kDone);
   // Another station and district: the number is still taken.
-  EXPECT_EQ(registry::addCar({-1, "Audi", "A1", "Other", 5, 6}), Outcome::NumberTaken);
+  EXPECT_EQ(registry::addCar({-1, "Audi", "A1", "Other", 5, 6}), Outcome::kNumberTaken);
   const std::vector<registry::Car> stored = valueOf(registry::allCars());
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].id, 0);
@@ -245,7 +245,7 @@ TEST_F(Writes, ANumberCheckThatCannotReadIsAFailureNeverAFreeNumber) {
       writeRegistry();
       storetest::FaultFiles counter(store::systemFileLayer());
       store::ScopedFileLayer layer(counter);
-      ASSERT_EQ(c.run(), Outcome::NumberTaken) << c.name;
+      ASSERT_EQ(c.run(), Outcome::kNumberTaken) << c.name;
       calls = counter.calls();
     }
     int readsFailed = 0;
@@ -255,13 +255,13 @@ TEST_F(Writes, ANumberCheckThatCannotReadIsAFailureNeverAFreeNumber) {
       writeRegistry();
       storetest::FaultFiles faults(store::systemFileLayer());
       faults.failCall(k);
-      registry::Result<Outcome> stored = Outcome::Done;
+      registry::Result<Outcome> stored = Outcome::kDone;
       {
         store::ScopedFileLayer layer(faults);
         stored = c.run();
       }
       if (stored.ok()) {
-        EXPECT_EQ(stored, Outcome::NumberTaken);
+        EXPECT_EQ(stored, Outcome::kNumberTaken);
       } else {
         EXPECT_EQ(stored.status().reason(),
                   registry::carsTable().path() + ": injected failure of " + faults.failed());
@@ -274,14 +274,14 @@ TEST_F(Writes, ANumberCheckThatCannotReadIsAFailureNeverAFreeNumber) {
 }
 
 TEST_F(Writes, ChangingACarMayKeepItsNumberButNotTakeAnother) {
-  EXPECT_EQ(registry::changeCar("A1", {-1, "Volvo", "A1", "x", 0, 0}), Outcome::MissingTable);
+  EXPECT_EQ(registry::changeCar("A1", {-1, "Volvo", "A1", "x", 0, 0}), Outcome::kMissingTable);
   EXPECT_FALSE(fixture::fileExists(registry::carsTable()));
 
   writeRegistry();
-  EXPECT_EQ(registry::changeCar("A1", {-1, "Audi", "B2", "x", 2, 1}), Outcome::NumberTaken);
+  EXPECT_EQ(registry::changeCar("A1", {-1, "Audi", "B2", "x", 2, 1}), Outcome::kNumberTaken);
   EXPECT_EQ(cars(), (std::vector<std::string>{"A1", "B2", "C3", "D4"}));
 
-  ASSERT_EQ(registry::changeCar("A1", {-1, "Audi", "A1", fixture::cp("Новый"), 2, 1}), Outcome::Done);
+  ASSERT_EQ(registry::changeCar("A1", {-1, "Audi", "A1", fixture::cp("Новый"), 2, 1}), Outcome::kDone);
   const std::vector<registry::Car> moved = valueOf(registry::carsAt(2));
   ASSERT_EQ(moved.size(), 2u);
   EXPECT_EQ(moved[0].number, "A1");
@@ -301,17 +301,17 @@ TEST_F(Writes, ACarIsStoredOnlyAtAStationOfItsDistrict) {
     std::function<void()> meanwhile = [] {};
   };
   const Case cases[] = {
-      {"a station of the district", 1, 0, Outcome::Done},
-      {"a station of another district", 2, 0, Outcome::StationGone},
-      {"no such station", 9, 0, Outcome::StationGone},
-      {"no station chosen", -1, 0, Outcome::StationGone},
-      {"no district chosen", 0, -1, Outcome::StationGone},
-      {"the station deleted", 1, 0, Outcome::StationGone, [] { ASSERT_TRUE(registry::deleteStation(1)); }},
-      {"the station moved", 1, 0, Outcome::StationGone,
+      {"a station of the district", 1, 0, Outcome::kDone},
+      {"a station of another district", 2, 0, Outcome::kStationGone},
+      {"no such station", 9, 0, Outcome::kStationGone},
+      {"no station chosen", -1, 0, Outcome::kStationGone},
+      {"no district chosen", 0, -1, Outcome::kStationGone},
+      {"the station deleted", 1, 0, Outcome::kStationGone, [] { ASSERT_TRUE(registry::deleteStation(1)); }},
+      {"the station moved", 1, 0, Outcome::kStationGone,
        [] {
-         ASSERT_EQ(registry::changeStation({1, "x", 1}), Outcome::Done);
+         ASSERT_EQ(registry::changeStation({1, "x", 1}), Outcome::kDone);
        }},
-      {"no stations table", 1, 0, Outcome::StationGone,
+      {"no stations table", 1, 0, Outcome::kStationGone,
        [] { std::filesystem::remove(registry::stationsTable().path()); }},
       {"a damaged stations table", 1, 0, std::nullopt, [] { fixture::block(registry::stationsTable()); }},
   };
@@ -330,36 +330,36 @@ TEST_F(Writes, ACarIsStoredOnlyAtAStationOfItsDistrict) {
       } else {
         EXPECT_FALSE(stored.ok());
       }
-      if (c.outcome != Outcome::Done) {
+      if (c.outcome != Outcome::kDone) {
         EXPECT_EQ(fixture::bytes(registry::carsTable()), before);
       }
       // Another car's number is refused before the station is looked at.
       const registry::Car taken{-1, "Audi", "C3", "x", c.station, c.district};
-      EXPECT_EQ(change ? registry::changeCar("B2", taken) : registry::addCar(taken), Outcome::NumberTaken);
+      EXPECT_EQ(change ? registry::changeCar("B2", taken) : registry::addCar(taken), Outcome::kNumberTaken);
     }
   }
 }
 
 TEST_F(Writes, RemovingCarsRemovesAllOfThemOrNone) {
-  EXPECT_EQ(registry::removeCars({"A1"}), Outcome::MissingTable);
+  EXPECT_EQ(registry::removeCars({"A1"}), Outcome::kMissingTable);
   writeRegistry();
-  EXPECT_EQ(registry::removeCars({"C3", "A1", "Z9"}), Outcome::Done);
+  EXPECT_EQ(registry::removeCars({"C3", "A1", "Z9"}), Outcome::kDone);
   EXPECT_EQ(cars(), (std::vector<std::string>{"B2", "D4"}));
 }
 
 TEST_F(Writes, RenamesAndDeletesOfNamesReportAMissingTableAndMakeNone) {
-  EXPECT_EQ(registry::renameDistrict("a", "b"), Outcome::MissingTable);
-  EXPECT_EQ(registry::renameModel("a", "b"), Outcome::MissingTable);
-  EXPECT_EQ(registry::deleteModel("a"), Outcome::MissingTable);
-  EXPECT_EQ(registry::changeStation({0, "a", 0}), Outcome::MissingTable);
+  EXPECT_EQ(registry::renameDistrict("a", "b"), Outcome::kMissingTable);
+  EXPECT_EQ(registry::renameModel("a", "b"), Outcome::kMissingTable);
+  EXPECT_EQ(registry::deleteModel("a"), Outcome::kMissingTable);
+  EXPECT_EQ(registry::changeStation({0, "a", 0}), Outcome::kMissingTable);
   for (const auto* table :
        {&registry::districtsTable(), &registry::modelsTable(), &registry::stationsTable()})
     EXPECT_FALSE(fixture::fileExists(*table)) << table->fileName;
 
   ASSERT_TRUE(registry::addModel("Volvo"));
   ASSERT_TRUE(registry::addModel("Audi"));
-  EXPECT_EQ(registry::renameModel("Volvo", "Saab"), Outcome::Done);
-  EXPECT_EQ(registry::deleteModel("Audi"), Outcome::Done);
+  EXPECT_EQ(registry::renameModel("Volvo", "Saab"), Outcome::kDone);
+  EXPECT_EQ(registry::deleteModel("Audi"), Outcome::kDone);
   const std::vector<registry::Model> models = valueOf(registry::allModels());
   ASSERT_EQ(models.size(), 1u);
   EXPECT_EQ(models[0].id, 0);

@@ -163,8 +163,8 @@ store::Status FaultFiles::pass(const char* name, const std::string& path) {
 
 store::Result<store::FileId> FaultFiles::open(const std::string& path, store::OpenMode mode) {
   const bool refused =
-      refuseWrites_ && (mode == store::OpenMode::readWrite || mode == store::OpenMode::createNew ||
-                        mode == store::OpenMode::readWriteSide);
+      refuseWrites_ && (mode == store::OpenMode::kReadWrite || mode == store::OpenMode::kCreateNew ||
+                        mode == store::OpenMode::kReadWriteSide);
   if (const store::Status passed = pass("open", path); !passed) return passed;
   if (refused) return store::Status::failure("Read-only file system");
   store::Result<store::FileId> file = inner_.open(path, mode);
@@ -293,18 +293,18 @@ std::shared_ptr<MemoryFiles::Inode> MemoryFiles::inodeOf(store::FileId file) con
 }
 
 store::Result<store::FileId> MemoryFiles::open(const std::string& path, store::OpenMode mode) {
-  if (dirs_.count(path)) return store::Status::failure(store::reason::kNotRegular, store::Code::notRegular);
+  if (dirs_.count(path)) return store::Status::failure(store::reason::kNotRegular, store::Code::kNotRegular);
   auto it = names_.find(path);
   std::shared_ptr<Inode> inode;
   if (it != names_.end()) {
-    if (mode == store::OpenMode::createNew)
-      return store::Status::failure("File exists", store::Code::alreadyThere);
+    if (mode == store::OpenMode::kCreateNew)
+      return store::Status::failure("File exists", store::Code::kAlreadyThere);
     inode = it->second;
   } else {
-    if (mode == store::OpenMode::read || mode == store::OpenMode::readWrite ||
-        mode == store::OpenMode::lockExisting || mode == store::OpenMode::readSide ||
-        mode == store::OpenMode::readWriteSide || !dirs_.count(parentOf(path)))
-      return store::Status::failure("No such file or directory", store::Code::notFound);
+    if (mode == store::OpenMode::kRead || mode == store::OpenMode::kReadWrite ||
+        mode == store::OpenMode::kLockExisting || mode == store::OpenMode::kReadSide ||
+        mode == store::OpenMode::kReadWriteSide || !dirs_.count(parentOf(path)))
+      return store::Status::failure("No such file or directory", store::Code::kNotFound);
     inode = std::make_shared<Inode>();
     names_[path] = inode;
   }
@@ -358,7 +358,7 @@ store::Status MemoryFiles::sync(store::FileId file) {
 }
 
 store::Status MemoryFiles::syncDirectory(const std::string& dir) {
-  if (!dirs_.count(dir)) return store::Status::failure("No such file or directory", store::Code::notFound);
+  if (!dirs_.count(dir)) return store::Status::failure("No such file or directory", store::Code::kNotFound);
   for (auto it = durableNames_.begin(); it != durableNames_.end();)
     it = parentOf(it->first) == dir && !names_.count(it->first) ? durableNames_.erase(it) : std::next(it);
   for (const auto& entry : names_)
@@ -369,7 +369,7 @@ store::Status MemoryFiles::syncDirectory(const std::string& dir) {
 store::Status MemoryFiles::rename(const std::string& from, const std::string& to) {
   auto it = names_.find(from);
   if (it == names_.end() || dirs_.count(to) || !dirs_.count(parentOf(to)))
-    return store::Status::failure("No such file or directory", store::Code::notFound);
+    return store::Status::failure("No such file or directory", store::Code::kNotFound);
   auto inode = it->second;
   names_.erase(it);
   names_[to] = inode;
@@ -377,7 +377,7 @@ store::Status MemoryFiles::rename(const std::string& from, const std::string& to
 }
 
 store::Result<std::vector<std::string>> MemoryFiles::listFolder(const std::string& dir) {
-  if (!dirs_.count(dir)) return store::Status::failure("No such file or directory", store::Code::notFound);
+  if (!dirs_.count(dir)) return store::Status::failure("No such file or directory", store::Code::kNotFound);
   std::vector<std::string> names;
   for (const auto& entry : names_)
     if (parentOf(entry.first) == dir) names.push_back(entry.first.substr(dir.size() + 1));

@@ -31,7 +31,7 @@ class PlantingFiles final : public store::FileLayer {
 
   store::Result<store::FileId> open(const std::string& path, store::OpenMode mode) override {
     const bool temporary = path.size() > 4 && path.compare(path.size() - 4, 4, ".tmp") == 0;
-    if (mode == store::OpenMode::createNew && temporary && (turn_ = !turn_) &&
+    if (mode == store::OpenMode::kCreateNew && temporary && (turn_ = !turn_) &&
         ::symlink(victim_.c_str(), path.c_str()) == 0)
       ++planted;
     return inner_.open(path, mode);

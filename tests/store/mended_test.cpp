@@ -47,7 +47,7 @@ TEST_F(MendedTest, AHeaderCutShortIsNoHeader) {
     Table t(cars());
     EXPECT_TRUE(t.fields().empty()) << n;
     // A header cut short is said, never read as a table without records.
-    EXPECT_EQ(t.headerStatus().code(), store::Code::notATable) << n;
+    EXPECT_EQ(t.headerStatus().code(), store::Code::kNotATable) << n;
     EXPECT_FALSE(t.recordCount().ok()) << n;
     RowList rows;
     EXPECT_FALSE(t.selectContaining(rows, "id", "")) << n;

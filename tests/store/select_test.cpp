@@ -30,18 +30,18 @@ TEST_F(SelectTest, ExistsNeedsTheMagic) {
     std::string bytes;
     store::Code code;
   } cases[] = {
-      {"empty.bas", "", store::Code::notATable},
-      {"one.bas", "A", store::Code::notATable},
-      {"magic.bas", "AB", store::Code::ok},
-      {"wrong.bas", "AC\x01", store::Code::notATable},
-      {"header.bas", hex("41 42 01 00 00 00 00 02 02 69 64"), store::Code::ok},
+      {"empty.bas", "", store::Code::kNotATable},
+      {"one.bas", "A", store::Code::kNotATable},
+      {"magic.bas", "AB", store::Code::kOk},
+      {"wrong.bas", "AC\x01", store::Code::kNotATable},
+      {"header.bas", hex("41 42 01 00 00 00 00 02 02 69 64"), store::Code::kOk},
   };
   for (const auto& c : cases) {
     write(std::string("datas/") + c.name, c.bytes);
     EXPECT_EQ(Table(path(std::string("datas/") + c.name)).exists().code(), c.code) << c.name;
   }
-  EXPECT_EQ(Table(path("datas/missing.bas")).exists().code(), store::Code::notFound);
-  EXPECT_EQ(Table(path("datas")).exists().code(), store::Code::notRegular);
+  EXPECT_EQ(Table(path("datas/missing.bas")).exists().code(), store::Code::kNotFound);
+  EXPECT_EQ(Table(path("datas")).exists().code(), store::Code::kNotRegular);
 }
 
 TEST_F(SelectTest, HandleReadsTheHeader) {
@@ -65,7 +65,7 @@ TEST_F(SelectTest, MissingOrForeignFileGivesAHandleWithoutFields) {
   const struct {
     const char* name;
     store::Code code;
-  } cases[] = {{"datas/missing.bas", store::Code::notFound}, {"datas/foreign.bas", store::Code::notATable}};
+  } cases[] = {{"datas/missing.bas", store::Code::kNotFound}, {"datas/foreign.bas", store::Code::kNotATable}};
   for (const auto& c : cases) {
     Table t(path(c.name));
     EXPECT_TRUE(t.fields().empty());
@@ -110,7 +110,7 @@ TEST_F(SelectTest, SelectAndContainsAreExactAndByDecimalText) {
     EXPECT_EQ(t.contains(c.field, c.value), !c.ids.empty()) << c.field << "=" << c.value;
   }
   EXPECT_EQ(Table(path("datas/missing.bas")).contains("nosuch", "Empty").status().code(),
-            store::Code::notFound);
+            store::Code::kNotFound);
 }
 
 TEST_F(SelectTest, SelectContainingIsASubstringSearch) {
@@ -279,7 +279,7 @@ TEST_F(StoreTest, ReadingLeavesTheFolderUntouched) {
   makeCars({car("A1")});
   const std::vector<std::string> afterWrite = list();
   EXPECT_TRUE(Table(path("datas/cars.bas")).select(rows, "number", "A1"));
-  EXPECT_EQ(Table(path("datas/models.bas")).exists().code(), store::Code::notFound);
+  EXPECT_EQ(Table(path("datas/models.bas")).exists().code(), store::Code::kNotFound);
   EXPECT_EQ(list(), afterWrite);
 }
 

@@ -74,7 +74,7 @@ TEST_F(WriteScopeTest, SeveralTablesAreHeldTogetherOrNotAtAll) {
     WriteScope both({cars(), stations()});
     EXPECT_FALSE(both);
     EXPECT_EQ(both.status().reason(), "in use by another program");
-    EXPECT_EQ(both.status().code(), store::Code::inUse);
+    EXPECT_EQ(both.status().code(), store::Code::kInUse);
     // What it had taken before the refusal is let go again.
     EXPECT_TRUE(toCars.run());
   }
@@ -122,7 +122,7 @@ TEST_F(WriteScopeTest, ALockKeptByAnotherProgramFailsEveryOperationAfterTheWait)
     const store::Status done = run();
     EXPECT_FALSE(done) << name;
     EXPECT_EQ(done.reason(), "in use by another program") << name;
-    EXPECT_EQ(done.code(), store::Code::inUse) << name;
+    EXPECT_EQ(done.code(), store::Code::kInUse) << name;
   }
   EXPECT_EQ(read("datas/cars.bas"), before);
 }

@@ -24,10 +24,10 @@ class DataExchange : public ::testing::Test {
  protected:
   ui::headless::Session session;
   ui::DialogTemplate tmpl = carbook_test::dialogTemplate({
-      ctl(ControlKind::DefPushButton, kOk, 0, "OK"),
-      ctl(ControlKind::Edit, kName),
-      ctl(ControlKind::Edit, kCode),
-      ctl(ControlKind::ListBox, kList),
+      ctl(ControlKind::kDefPushButton, kOk, 0, "OK"),
+      ctl(ControlKind::kEdit, kName),
+      ctl(ControlKind::kEdit, kCode),
+      ctl(ControlKind::kListBox, kList),
   });
   TestDialog dialog{tmpl};
   ui::headless::User user{dialog};
@@ -88,7 +88,7 @@ TEST_F(DataExchange, PullOfATooLongTextShowsTheMessageAndStops) {
   const auto& box = session.boxes()[0];
   EXPECT_EQ(box.text, "Please enter no more than 5 characters.");
   EXPECT_EQ(box.caption, "carbook_ui_tests");
-  EXPECT_EQ(box.buttons, ui::Buttons::Ok);
+  EXPECT_EQ(box.buttons, ui::Buttons::kOk);
   EXPECT_EQ(box.owner, &dialog);
   EXPECT_EQ(code, "") << "the exchanges after the failure are skipped";
   EXPECT_EQ(user.focusId(), kName) << "the user is taken to the text to shorten";

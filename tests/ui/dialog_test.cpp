@@ -26,19 +26,19 @@ constexpr int kDefault = 1026;
 
 ui::DialogTemplate plainTemplate() {
   return carbook_test::dialogTemplate({
-      ctl(ControlKind::Static, kLabel, 0, "Label"),
-      ctl(ControlKind::GroupBox, kLabel, 0, "Group"),
-      ctl(ControlKind::Edit, kEdit),
-      ctl(ControlKind::Edit, kOther),
-      ctl(ControlKind::PushButton, kButton, 0, "Do"),
+      ctl(ControlKind::kStatic, kLabel, 0, "Label"),
+      ctl(ControlKind::kGroupBox, kLabel, 0, "Group"),
+      ctl(ControlKind::kEdit, kEdit),
+      ctl(ControlKind::kEdit, kOther),
+      ctl(ControlKind::kPushButton, kButton, 0, "Do"),
   });
 }
 
 ui::DialogTemplate withDefaultTemplate() {
   return carbook_test::dialogTemplate({
-      ctl(ControlKind::DefPushButton, kDefault, 0, "OK"),
-      ctl(ControlKind::Edit, kEdit),
-      ctl(ControlKind::PushButton, kButton, 0, "Do"),
+      ctl(ControlKind::kDefPushButton, kDefault, 0, "OK"),
+      ctl(ControlKind::kEdit, kEdit),
+      ctl(ControlKind::kPushButton, kButton, 0, "Do"),
   });
 }
 
@@ -179,17 +179,17 @@ TEST_F(Dialogs, MessageBoxesCarryTheirCaptionOrTheApplicationName) {
   auto tmpl = plainTemplate();
   TestDialog dialog(tmpl);
   session.answer(ui::kIdNo);
-  EXPECT_EQ(dialog.MessageBox(text::cp1251("Удалить?"), text::cp1251("Attention!"), ui::Buttons::YesNo),
+  EXPECT_EQ(dialog.MessageBox(text::cp1251("Удалить?"), text::cp1251("Attention!"), ui::Buttons::kYesNo),
             ui::kIdNo);
   EXPECT_EQ(dialog.MessageBox(text::cp1251("Такая модель уже есть")), ui::kIdOk);
-  EXPECT_EQ(dialog.MessageBox("Sure?", "Attention", ui::Buttons::YesNo),
+  EXPECT_EQ(dialog.MessageBox("Sure?", "Attention", ui::Buttons::kYesNo),
             ui::kIdYes);  // unanswered: first button
 
   ASSERT_EQ(session.boxes().size(), 3u);
   EXPECT_EQ(session.boxes()[0].text, "Удалить?");
   EXPECT_EQ(session.boxes()[0].caption, "Attention!");
   EXPECT_EQ(session.boxes()[1].caption, "carbook_ui_tests");
-  EXPECT_EQ(session.boxes()[1].buttons, ui::Buttons::Ok);
+  EXPECT_EQ(session.boxes()[1].buttons, ui::Buttons::kOk);
   EXPECT_EQ(session.boxes()[2].answer, ui::kIdYes);
   for (const auto& box : session.boxes()) EXPECT_EQ(box.owner, &dialog);
 
@@ -200,8 +200,8 @@ TEST_F(Dialogs, MessageBoxesCarryTheirCaptionOrTheApplicationName) {
 // A dialog whose button runs another dialog modally, as the main window runs
 // the reference lists.
 TEST_F(Dialogs, ModalRunsNestAndEachTakesTheNextScript) {
-  auto outerTmpl = carbook_test::dialogTemplate({ctl(ControlKind::PushButton, kButton, 0, "Open")}, "Outer");
-  auto innerTmpl = carbook_test::dialogTemplate({ctl(ControlKind::Edit, kEdit)}, "Внутренний");
+  auto outerTmpl = carbook_test::dialogTemplate({ctl(ControlKind::kPushButton, kButton, 0, "Open")}, "Outer");
+  auto innerTmpl = carbook_test::dialogTemplate({ctl(ControlKind::kEdit, kEdit)}, "Внутренний");
   auto endingTmpl = carbook_test::dialogTemplate({}, "Ends at once");
   TestDialog outer(outerTmpl);
   std::vector<int> innerResults;

@@ -22,7 +22,7 @@ class ListViews : public ::testing::Test {
     void controlAdded(ui::CDialog&, ui::Control& control) override { added.push_back(&control); }
   };
   Recorder session;
-  ui::DialogTemplate tmpl = carbook_test::dialogTemplate({carbook_test::ctl(ui::ControlKind::Edit, 20)});
+  ui::DialogTemplate tmpl = carbook_test::dialogTemplate({carbook_test::ctl(ui::ControlKind::kEdit, 20)});
   carbook_test::TestDialog dialog{tmpl};
   ui::headless::User user{dialog};
 
@@ -41,7 +41,7 @@ TEST_F(ListViews, JoinsTheDialogAfterItsTemplateControls) {
   EXPECT_EQ(dialog.GetDlgItem(kView), &view);
   EXPECT_EQ(dialog.controls().back().get(), &view);
   EXPECT_EQ(session.added, std::vector<const ui::Control*>{&view});
-  EXPECT_EQ(view.kind(), ui::ControlKind::ListView);
+  EXPECT_EQ(view.kind(), ui::ControlKind::kListView);
   EXPECT_EQ(view.rect().w, 538);
   ASSERT_EQ(view.columns().size(), 3u);
   EXPECT_EQ(view.columns()[2].heading, "Model");

@@ -27,7 +27,7 @@ constexpr int kClosedComboHeight = 12;
 
 ui::Rect closedRect(const ui::ControlTemplate& c) {
   ui::Rect r = c.rect;
-  if (c.kind == ControlKind::ComboBox && (c.style & ui::DropDown)) r.h = kClosedComboHeight;
+  if (c.kind == ControlKind::kComboBox && (c.style & ui::kDropDown)) r.h = kClosedComboHeight;
   return r;
 }
 
@@ -53,10 +53,10 @@ TEST(Resources, EveryControlTheWindowsUseExistsOnceWithItsKind) {
   namespace m = ids::main;
   namespace r = ids::refs;
   namespace s = ids::search;
-  constexpr auto Combo = ControlKind::ComboBox;
-  constexpr auto Edit = ControlKind::Edit;
-  constexpr auto Button = ControlKind::PushButton;
-  constexpr auto Default = ControlKind::DefPushButton;
+  constexpr auto Combo = ControlKind::kComboBox;
+  constexpr auto Edit = ControlKind::kEdit;
+  constexpr auto Button = ControlKind::kPushButton;
+  constexpr auto Default = ControlKind::kDefPushButton;
   std::vector<Bound> bound = {
       {ids::IDD_ABOUTBOX, ids::about::Ok, Default},
       {ids::IDD_CARMANAGER, m::District, Combo},
@@ -80,7 +80,7 @@ TEST(Resources, EveryControlTheWindowsUseExistsOnceWithItsKind) {
       {ids::IDD_SEARCH, s::Run, Button},
   };
   for (int list : {ids::IDD_MODELS, ids::IDD_DISTRICTS, ids::IDD_STATIONS})
-    for (Bound b : std::vector<Bound>{{list, r::List, ControlKind::ListBox},
+    for (Bound b : std::vector<Bound>{{list, r::List, ControlKind::kListBox},
                                       {list, r::Name, Edit},
                                       {list, r::Add, Button},
                                       {list, r::Change, Button},
@@ -116,10 +116,10 @@ TEST(Resources, ControlsStayInsideTheirDialogAndNoTwoOverlap) {
       EXPECT_TRUE(ra.x >= 0 && ra.y >= 0 && ra.x + ra.w <= d.rect.w && ra.y + ra.h <= d.rect.h)
           << "dialog " << id << ": control " << i << " leaves the dialog";
       // A group box frames the controls inside it.
-      if (a.kind == ControlKind::GroupBox) continue;
+      if (a.kind == ControlKind::kGroupBox) continue;
       for (std::size_t j = i + 1; j < d.controls.size(); ++j) {
         const ui::ControlTemplate& b = d.controls[j];
-        if (b.kind == ControlKind::GroupBox) continue;
+        if (b.kind == ControlKind::kGroupBox) continue;
         EXPECT_FALSE(overlap(ra, closedRect(b)))
             << "dialog " << id << ": controls " << i << " and " << j << " overlap";
       }

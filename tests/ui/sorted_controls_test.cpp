@@ -25,10 +25,10 @@ class SortedControls : public ::testing::Test {
  protected:
   ui::headless::Session session;
   ui::DialogTemplate tmpl = carbook_test::dialogTemplate({
-      ctl(ControlKind::ComboBox, kSortedCombo, ui::DropDown | ui::Sorted),
-      ctl(ControlKind::ComboBox, kPlainCombo, ui::DropDown),
-      ctl(ControlKind::ListBox, kNotifyList, ui::Sorted | ui::Notify),
-      ctl(ControlKind::ListBox, kSilentList, ui::Sorted),
+      ctl(ControlKind::kComboBox, kSortedCombo, ui::kDropDown | ui::kSorted),
+      ctl(ControlKind::kComboBox, kPlainCombo, ui::kDropDown),
+      ctl(ControlKind::kListBox, kNotifyList, ui::kSorted | ui::kNotify),
+      ctl(ControlKind::kListBox, kSilentList, ui::kSorted),
   });
   TestDialog dialog{tmpl};
   ui::headless::User user{dialog};
@@ -144,7 +144,7 @@ TEST_F(SortedControls, SelectStringFindsTheNextEntryByFoldedPrefixAndWraps) {
 TEST_F(SortedControls, OnlyTheUsersSelectionNotifies) {
   for (int id : {kSortedCombo, kNotifyList, kSilentList}) {
     auto& c = *dialog.GetDlgItem(id);
-    if (c.kind() == ControlKind::ComboBox) {
+    if (c.kind() == ControlKind::kComboBox) {
       combo(id).AddString("one");
       combo(id).AddString("two");
       combo(id).SetCurSel(1);

@@ -159,7 +159,7 @@ TEST_F(Editing, AStationOrDistrictGoneMeanwhileIsToldAndTheCombosAreReadAgain) {
        stationsLeft},
       {"the station moved",
        [] {
-         ASSERT_EQ(registry::changeStation({0, fixture::cp("Депо"), 1}), registry::Outcome::Done);
+         ASSERT_EQ(registry::changeStation({0, fixture::cp("Депо"), 1}), registry::Outcome::kDone);
        },
        stationGone, "Центр", stationsLeft},
       {"the district deleted",

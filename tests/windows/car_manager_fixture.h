@@ -62,7 +62,7 @@ class MainWindowTest : public ::testing::Test {
   std::vector<std::string> boxes() {
     std::vector<std::string> shown;
     for (const auto& box : session.boxes()) {
-      EXPECT_EQ(box.buttons, ui::Buttons::Ok) << box.text;
+      EXPECT_EQ(box.buttons, ui::Buttons::kOk) << box.text;
       EXPECT_EQ(box.owner, window.get()) << box.text;
       shown.push_back(box.caption + ": " + box.text);
     }

@@ -73,7 +73,8 @@ class ReferenceTest : public ::testing::Test {
     std::vector<std::string> shown;
     for (const auto& box : session.boxes()) {
       EXPECT_EQ(box.owner, dialog.get()) << box.text;
-      shown.push_back(box.caption + ": " + box.text + (box.buttons == ui::Buttons::YesNo ? " [Yes/No]" : ""));
+      shown.push_back(box.caption + ": " + box.text +
+                      (box.buttons == ui::Buttons::kYesNo ? " [Yes/No]" : ""));
     }
     session.clearBoxes();
     return shown;

@@ -78,12 +78,12 @@ int Session::runModal(CDialog& dialog) {
 
 int Session::messageBox(CDialog& owner, const std::string& text, const std::string& caption,
                         Buttons buttons) {
-  int first = buttons == Buttons::Ok ? kIdOk : kIdYes;
+  int first = buttons == Buttons::kOk ? kIdOk : kIdYes;
   int answer = first;
   if (!answers_.empty()) {
     answer = answers_.front();
     answers_.pop_front();
-    bool offered = buttons == Buttons::Ok ? answer == kIdOk : answer == kIdYes || answer == kIdNo;
+    bool offered = buttons == Buttons::kOk ? answer == kIdOk : answer == kIdYes || answer == kIdNo;
     if (!offered) {
       Failure() << "answer " << answer << " is not a button of the box \"" << text::toUtf8(text) << "\"";
       answer = first;
@@ -141,7 +141,7 @@ int selectionOf(const Control& control) {
 }
 
 bool isChoice(const Control& c) {
-  return c.kind() == ControlKind::ComboBox || c.kind() == ControlKind::ListBox;
+  return c.kind() == ControlKind::kComboBox || c.kind() == ControlKind::kListBox;
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ class ButtonView : public View {
       : View(owner, button),
         ctrl_(new wxButton(parent, wxID_ANY, toWx(button.caption()), wxDefaultPosition, wxDefaultSize,
                            wxBU_EXACTFIT)) {
-    if (button.kind() == ControlKind::DefPushButton) ctrl_->SetDefault();
+    if (button.kind() == ControlKind::kDefPushButton) ctrl_->SetDefault();
     ctrl_->Bind(wxEVT_BUTTON, [this, &button](wxCommandEvent&) { owner_.user([&] { button.userClick(); }); });
   }
   wxWindow* window() const override { return ctrl_; }
@@ -219,8 +219,8 @@ class IconView : public View {
 
 long editStyle(const Control& c) {
   long style = 0;
-  if (c.hasStyle(ReadOnly)) style |= wxTE_READONLY;
-  if (c.hasStyle(NoBorder)) style |= wxBORDER_NONE;
+  if (c.hasStyle(kReadOnly)) style |= wxTE_READONLY;
+  if (c.hasStyle(kNoBorder)) style |= wxBORDER_NONE;
   return style;
 }
 
@@ -630,29 +630,29 @@ std::unique_ptr<View> makeView(DialogWindow& owner, Control& control, const Cont
                                wxWindow* parent, const wxFont& font) {
   std::unique_ptr<View> view;
   switch (control.kind()) {
-    case ControlKind::PushButton:
-    case ControlKind::DefPushButton:
+    case ControlKind::kPushButton:
+    case ControlKind::kDefPushButton:
       view = std::make_unique<ButtonView>(owner, static_cast<Button&>(control), parent);
       break;
-    case ControlKind::Static:
+    case ControlKind::kStatic:
       view = std::make_unique<LabelView>(owner, control, parent);
       break;
-    case ControlKind::GroupBox:
+    case ControlKind::kGroupBox:
       view = std::make_unique<GroupView>(owner, control, parent);
       break;
-    case ControlKind::Icon:
+    case ControlKind::kIcon:
       view = std::make_unique<IconView>(owner, control, fromTemplate ? fromTemplate->icon : nullptr, parent);
       break;
-    case ControlKind::Edit:
+    case ControlKind::kEdit:
       view = std::make_unique<EditView>(owner, static_cast<Edit&>(control), parent);
       break;
-    case ControlKind::ComboBox:
+    case ControlKind::kComboBox:
       view = std::make_unique<ComboView>(owner, static_cast<ComboBox&>(control), parent);
       break;
-    case ControlKind::ListBox:
+    case ControlKind::kListBox:
       view = std::make_unique<ListBoxView>(owner, static_cast<ListBox&>(control), parent);
       break;
-    case ControlKind::ListView:
+    case ControlKind::kListView:
       return std::make_unique<ListViewView>(owner, static_cast<ListView&>(control), parent, font);
   }
   view->window()->SetFont(font);

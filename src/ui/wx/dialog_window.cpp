@@ -26,7 +26,7 @@ namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 bool isNamedByLabel(ControlKind kind) {
-  return kind == ControlKind::Edit || kind == ControlKind::ComboBox || kind == ControlKind::ListBox;
+  return kind == ControlKind::kEdit || kind == ControlKind::kComboBox || kind == ControlKind::kListBox;
 }
 
 // The label that names a control: the nearest one ending left of it on its
@@ -35,14 +35,14 @@ const Control* labelOf(const CDialog& dialog, const Control& control) {
   const Rect& c = control.rect();
   const Control* best = nullptr;
   for (const auto& candidate : dialog.controls()) {
-    if (candidate->kind() != ControlKind::Static) continue;
+    if (candidate->kind() != ControlKind::kStatic) continue;
     const Rect& l = candidate->rect();
     bool sameRow = std::abs(l.y - c.y) <= 4 && l.x + l.w <= c.x + 2;
     if (sameRow && (best == nullptr || l.x > best->rect().x)) best = candidate.get();
   }
   if (best != nullptr) return best;
   for (const auto& candidate : dialog.controls()) {
-    if (candidate->kind() != ControlKind::Static) continue;
+    if (candidate->kind() != ControlKind::kStatic) continue;
     const Rect& l = candidate->rect();
     int gap = c.y - (l.y + l.h);
     bool above = gap >= -1 && gap <= 6 && l.x < c.x + c.w && c.x < l.x + l.w;
@@ -187,13 +187,13 @@ void DialogWindow::placeAll() {
   if (dx == 0 && dy == 0) return;
   int listBottom = client.y;
   for (const auto& view : views_) {
-    if (view->control().kind() != ControlKind::ListView) continue;
+    if (view->control().kind() != ControlKind::kListView) continue;
     wxRect r = view->window()->GetRect();
     listBottom = std::min(listBottom, r.GetBottom());
     view->window()->SetSize(r.x, r.y, r.width + dx, r.height + dy);
   }
   for (const auto& view : views_) {
-    if (view->control().kind() == ControlKind::ListView) continue;
+    if (view->control().kind() == ControlKind::kListView) continue;
     wxPoint at = view->window()->GetPosition();
     if (at.y > listBottom) view->window()->Move(at.x, at.y + dy);
   }

@@ -63,10 +63,10 @@ int WxBackend::messageBox(CDialog& owner, const std::string& text, const std::st
   NotBusy notBusy;
   syncAll();
   DialogWindow* window = windowOf(owner);
-  long style = (buttons == Buttons::Ok ? wxOK : wxYES_NO) | wxICON_NONE;
+  long style = (buttons == Buttons::kOk ? wxOK : wxYES_NO) | wxICON_NONE;
   wxMessageDialog box(window ? window->window() : nullptr, toWx(text), toWx(caption), style);
   int answer = box.ShowModal();
-  if (buttons == Buttons::Ok) return kIdOk;
+  if (buttons == Buttons::kOk) return kIdOk;
   // Closing a Yes/No box any other way is No, the answer that changes
   // nothing.
   return answer == wxID_YES ? kIdYes : kIdNo;

@@ -150,7 +150,7 @@ TEST_F(Win32FileLayerTest, ALockHeldElsewhereKeepsWritesOutUntilLetGo) {
       // A reader shares the lock with another reader only.
       const store::Result<long> counted = Table(cars()).recordCount();
       if (exclusive) {
-        EXPECT_EQ(counted.status().code(), store::Code::inUse);
+        EXPECT_EQ(counted.status().code(), store::Code::kInUse);
       } else {
         EXPECT_EQ(counted, 1);
       }
