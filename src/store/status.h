@@ -87,7 +87,9 @@ inline constexpr bool kTruthLike = std::is_same_v<T, bool> || IsOptional<T>::val
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}
+  // By reference, so that `return local;` moves the local in.
+  Result(const T& value) : value_(value) {}
+  Result(T&& value) : value_(std::move(value)) {}
   Result(Status failure) : status_(std::move(failure)) { assert(!status_.ok()); }
 
   bool ok() const { return status_.ok(); }

@@ -57,7 +57,8 @@ class Table {
   bool missing() const { return header_.code() == Code::kNotFound; }
   // Sum of the field widths; 0 without fields.
   int recordWidth() const;
-  // Whole records in the file now; 0 when the handle has no fields.
+  // Whole records in the file now; 0 when the header declares no fields of
+  // any width.
   Result<long> recordCount() const;
 
   // Append the matching rows to `rows`, in file order. A failure (the file
