@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "registry/schema.h"
+#include "store/examine.h"
 #include "store/header.h"
-#include "store/inspect.h"
 #include "store/layout.h"
 #include "text/cp1251.h"
 #include "verbs.h"
@@ -112,8 +112,8 @@ TableData load(const registry::TableSchema& schema, int order, const std::string
   const auto registrys = [&schema](const store::Header& h) {
     return store::sameLayout(h.fields, schema.fields) && h.keyIndex == 0;
   };
-  store::Inspection found = store::inspect(t.path, registrys, kMaxRecords);
-  using Found = store::Inspection::Found;
+  store::Examination found = store::examine(t.path, registrys, kMaxRecords);
+  using Found = store::Examination::Found;
   switch (found.found) {
     case Found::kMissing:
       t.missing = true;

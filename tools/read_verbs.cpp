@@ -53,7 +53,7 @@ int openToPrint(const Args& args, std::optional<store::Table>& table, Format& fo
   return table ? kOk : kFailed;
 }
 
-std::string fieldSpec(const store::FieldDef& f) {
+std::string fieldLayout(const store::FieldDef& f) {
   return text::toUtf8(f.name) + ":" + std::to_string(f.width) + (f.key ? ":key" : "");
 }
 
@@ -68,7 +68,7 @@ int runInfo(const Args& args) {
   std::string fields, keyIndex = "none";
   for (std::size_t i = 0; i < table.fields().size(); ++i) {
     const auto& f = table.fields()[i];
-    fields += (i ? " " : "") + fieldSpec(f);
+    fields += (i ? " " : "") + fieldLayout(f);
     if (f.key && keyIndex == "none") keyIndex = std::to_string(i);
   }
   const store::Result<long> counted = table.recordCount();

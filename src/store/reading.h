@@ -1,6 +1,6 @@
 #pragma once
 // How the store reads a table, shared by the table operations and the
-// inspection that `check` makes: the header, the records' layout, and the
+// examination that `check` makes: the header, the records' layout, and the
 // records as the completed updates left them, read under the shared lock:
 // visited in place, for work in memory that never waits, or in batches,
 // so that a caller's work that may wait happens after the lock is let go.

@@ -1,4 +1,4 @@
-#include "store/inspect.h"
+#include "store/examine.h"
 
 #include "store/byte_order.h"
 #include "store/field_codec.h"
@@ -30,8 +30,8 @@ std::string earlierJournal(const std::string& path, FileId table, const Header& 
                                                                                      : std::string();
 }
 
-Inspection unreadable(const Status& why, Inspection::Found found = Inspection::Found::kUnreadable) {
-  Inspection out;
+Examination unreadable(const Status& why, Examination::Found found = Examination::Found::kUnreadable) {
+  Examination out;
   out.found = found;
   out.reason = why.reason();
   return out;
@@ -39,16 +39,16 @@ Inspection unreadable(const Status& why, Inspection::Found found = Inspection::F
 
 }  // namespace
 
-Inspection inspect(const std::string& path, const std::function<bool(const Header&)>& wanted,
-                   std::size_t most) {
+Examination examine(const std::string& path, const std::function<bool(const Header&)>& wanted,
+                    std::size_t most) {
   io::TableLock lock;
   if (const Status locked = lock.acquire(io::sidePaths(path).lock, LockKind::kShared); !locked)
     return unreadable(locked);
   io::File file;
   if (const Status opened = file.open(path, OpenMode::kRead); !opened) {
-    if (opened.code() == Code::kNotFound) return unreadable(opened, Inspection::Found::kMissing);
-    return unreadable(opened, opened.code() == Code::kNotRegular ? Inspection::Found::kNotRegular
-                                                                 : Inspection::Found::kUnreadable);
+    if (opened.code() == Code::kNotFound) return unreadable(opened, Examination::Found::kMissing);
+    return unreadable(opened, opened.code() == Code::kNotRegular ? Examination::Found::kNotRegular
+                                                                 : Examination::Found::kUnreadable);
   }
   const Result<std::int64_t> size = fileLayer().size(file.id());
   if (!size) return unreadable(size.status());
@@ -56,12 +56,12 @@ Inspection inspect(const std::string& path, const std::function<bool(const Heade
   if (!header) {
     const Status& why = header.status();
     if (why.code() != Code::kNotATable) return unreadable(why);
-    return unreadable(why, why.reason() == reason::kDamagedHeader ? Inspection::Found::kDamagedHeader
-                                                                  : Inspection::Found::kNotATable);
+    return unreadable(why, why.reason() == reason::kDamagedHeader ? Examination::Found::kDamagedHeader
+                                                                  : Examination::Found::kNotATable);
   }
-  Inspection out;
+  Examination out;
   out.header = std::move(*header);
-  out.found = Inspection::Found::kTable;
+  out.found = Examination::Found::kTable;
   out.refusedJournal = io::refusedJournal(path, file.id(), out.header);
   out.earlierJournal = earlierJournal(path, file.id(), out.header);
   const std::vector<FieldDef>& fields = out.header.fields;

@@ -14,7 +14,7 @@
 
 namespace store {
 
-struct Inspection {
+struct Examination {
   enum class Found { kMissing, kNotRegular, kUnreadable, kNotATable, kDamagedHeader, kTable };
   Found found = Found::kMissing;
   std::string reason;             // unreadable: the system's reason or the store's
@@ -34,7 +34,7 @@ struct Inspection {
 
 // Looks at the table at `path`, and reads up to `most` of its records when
 // `wanted(header)` says they are worth reading.
-Inspection inspect(const std::string& path, const std::function<bool(const Header&)>& wanted,
-                   std::size_t most);
+Examination examine(const std::string& path, const std::function<bool(const Header&)>& wanted,
+                    std::size_t most);
 
 }  // namespace store
