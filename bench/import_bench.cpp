@@ -25,6 +25,7 @@
 #include "export.h"
 #include "import.h"
 #include "output_file.h"
+#include "sqlite_statement.h"
 
 namespace {
 
@@ -113,43 +114,8 @@ void BM_Export(benchmark::State& state) {
 }
 BENCHMARK(BM_Export)->Arg(100)->Arg(5000)->Arg(65535)->Unit(benchmark::kMillisecond);
 
-void check(int rc, sqlite3* db) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-    std::abort();
-  }
-}
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    check(sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr), db);
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  Statement& text(int i, const std::string& v) {
-    check(sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT), db_);
-    return *this;
-  }
-  Statement& number(int i, int v) {
-    check(sqlite3_bind_int(stmt_, i, v), db_);
-    return *this;
-  }
-  // Steps once; the first column of the row it gives, or -1.
-  int step() {
-    const int rc = sqlite3_step(stmt_);
-    check(rc, db_);
-    const int value = rc == SQLITE_ROW ? sqlite3_column_int(stmt_, 0) : -1;
-    sqlite3_reset(stmt_);
-    return value;
-  }
-  sqlite3_stmt* get() const { return stmt_; }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-};
+using bench::check;
+using bench::Statement;
 
 class Database {
  public:
