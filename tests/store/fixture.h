@@ -114,6 +114,52 @@ class ScopedLockWait {
   std::chrono::milliseconds previous_;
 };
 
+// Passes every call to another layer: the base of test layers that change
+// only a call or two.
+class ForwardingFiles : public store::FileLayer {
+ public:
+  explicit ForwardingFiles(store::FileLayer& inner) : inner_(inner) {}
+
+  store::Result<store::FileId> open(const std::string& path, store::OpenMode mode) override {
+    return inner_.open(path, mode);
+  }
+  store::Status close(store::FileId file) override { return inner_.close(file); }
+  store::Result<std::size_t> readAt(store::FileId file, std::int64_t offset, void* buffer,
+                                    std::size_t size) override {
+    return inner_.readAt(file, offset, buffer, size);
+  }
+  store::Status writeAt(store::FileId file, std::int64_t offset, const void* buffer,
+                        std::size_t size) override {
+    return inner_.writeAt(file, offset, buffer, size);
+  }
+  store::Result<std::int64_t> size(store::FileId file) override { return inner_.size(file); }
+  store::Status truncate(store::FileId file, std::int64_t size) override {
+    return inner_.truncate(file, size);
+  }
+  store::Status sync(store::FileId file) override { return inner_.sync(file); }
+  store::Status syncData(store::FileId file) override { return inner_.syncData(file); }
+  store::Status syncDirectory(const std::string& dir) override { return inner_.syncDirectory(dir); }
+  store::Status rename(const std::string& from, const std::string& to) override {
+    return inner_.rename(from, to);
+  }
+  store::Status remove(const std::string& path) override { return inner_.remove(path); }
+  store::Result<std::vector<std::string>> listFolder(const std::string& dir) override {
+    return inner_.listFolder(dir);
+  }
+  store::Status copyPermissions(store::FileId from, store::FileId to) override {
+    return inner_.copyPermissions(from, to);
+  }
+  store::Result<store::FileOwnership> ownership(store::FileId file) override {
+    return inner_.ownership(file);
+  }
+  store::Status tryLock(store::FileId file, store::LockKind kind) override {
+    return inner_.tryLock(file, kind);
+  }
+
+ protected:
+  store::FileLayer& inner_;
+};
+
 // Wraps another layer and counts its calls; can fail one of them, stop every
 // call from one on, kill the process at one, or run a hook before each.
 class FaultFiles final : public store::FileLayer {

@@ -24,9 +24,10 @@ using store::Table;
 // Plants a symbolic link to `victim` at the path of every other temporary
 // file the store creates, just before it creates it: an attacker who guesses
 // the name and wins the race half the time.
-class PlantingFiles final : public store::FileLayer {
+class PlantingFiles final : public storetest::ForwardingFiles {
  public:
-  PlantingFiles(store::FileLayer& inner, std::string victim) : inner_(inner), victim_(std::move(victim)) {}
+  PlantingFiles(store::FileLayer& inner, std::string victim)
+      : ForwardingFiles(inner), victim_(std::move(victim)) {}
   int planted = 0;
 
   store::Result<store::FileId> open(const std::string& path, store::OpenMode mode) override {
@@ -36,30 +37,8 @@ class PlantingFiles final : public store::FileLayer {
       ++planted;
     return inner_.open(path, mode);
   }
-  store::Status close(store::FileId f) override { return inner_.close(f); }
-  store::Result<std::size_t> readAt(store::FileId f, std::int64_t o, void* b, std::size_t n) override {
-    return inner_.readAt(f, o, b, n);
-  }
-  store::Status writeAt(store::FileId f, std::int64_t o, const void* b, std::size_t n) override {
-    return inner_.writeAt(f, o, b, n);
-  }
-  store::Result<std::int64_t> size(store::FileId f) override { return inner_.size(f); }
-  store::Status truncate(store::FileId f, std::int64_t n) override { return inner_.truncate(f, n); }
-  store::Status sync(store::FileId f) override { return inner_.sync(f); }
-  store::Status syncDirectory(const std::string& d) override { return inner_.syncDirectory(d); }
-  store::Status rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
-  store::Status remove(const std::string& p) override { return inner_.remove(p); }
-  store::Result<std::vector<std::string>> listFolder(const std::string& d) override {
-    return inner_.listFolder(d);
-  }
-  store::Status copyPermissions(store::FileId a, store::FileId b) override {
-    return inner_.copyPermissions(a, b);
-  }
-  store::Result<store::FileOwnership> ownership(store::FileId f) override { return inner_.ownership(f); }
-  store::Status tryLock(store::FileId f, store::LockKind k) override { return inner_.tryLock(f, k); }
 
  private:
-  store::FileLayer& inner_;
   std::string victim_;
   bool turn_ = false;
 };

@@ -171,49 +171,23 @@ TEST_F(ImportKillTest, AKillAtAnyCallLeavesABeginningOfTheImportInItsOrder) {
 
 // The system's files, but the k-th write that spans a page boundary stops
 // there, as a SIGKILL inside a long write stops it, and the process dies.
-class CutWrites final : public store::FileLayer {
+class CutWrites final : public storetest::ForwardingFiles {
  public:
-  explicit CutWrites(int cutAt) : cutAt_(cutAt) {}
+  explicit CutWrites(int cutAt) : ForwardingFiles(store::systemFileLayer()), cutAt_(cutAt) {}
   int spanning() const { return spanning_; }
 
-  store::Result<store::FileId> open(const std::string& path, store::OpenMode mode) override {
-    return fs_.open(path, mode);
-  }
-  store::Status close(store::FileId file) override { return fs_.close(file); }
-  store::Result<std::size_t> readAt(store::FileId file, std::int64_t offset, void* buffer,
-                                    std::size_t size) override {
-    return fs_.readAt(file, offset, buffer, size);
-  }
   store::Status writeAt(store::FileId file, std::int64_t offset, const void* buffer,
                         std::size_t size) override {
     constexpr std::int64_t kPage = 4096;
     const std::int64_t boundary = (offset / kPage + 1) * kPage;
     if (offset + static_cast<std::int64_t>(size) > boundary && ++spanning_ == cutAt_) {
-      static_cast<void>(fs_.writeAt(file, offset, buffer, static_cast<std::size_t>(boundary - offset)));
+      static_cast<void>(inner_.writeAt(file, offset, buffer, static_cast<std::size_t>(boundary - offset)));
       kill(getpid(), SIGKILL);
     }
-    return fs_.writeAt(file, offset, buffer, size);
+    return inner_.writeAt(file, offset, buffer, size);
   }
-  store::Result<std::int64_t> size(store::FileId file) override { return fs_.size(file); }
-  store::Status truncate(store::FileId file, std::int64_t size) override { return fs_.truncate(file, size); }
-  store::Status sync(store::FileId file) override { return fs_.sync(file); }
-  store::Status syncData(store::FileId file) override { return fs_.syncData(file); }
-  store::Status syncDirectory(const std::string& dir) override { return fs_.syncDirectory(dir); }
-  store::Status rename(const std::string& from, const std::string& to) override {
-    return fs_.rename(from, to);
-  }
-  store::Status remove(const std::string& path) override { return fs_.remove(path); }
-  store::Result<std::vector<std::string>> listFolder(const std::string& dir) override {
-    return fs_.listFolder(dir);
-  }
-  store::Status copyPermissions(store::FileId from, store::FileId to) override {
-    return fs_.copyPermissions(from, to);
-  }
-  store::Result<store::FileOwnership> ownership(store::FileId file) override { return fs_.ownership(file); }
-  store::Status tryLock(store::FileId file, store::LockKind kind) override { return fs_.tryLock(file, kind); }
 
  private:
-  store::FileLayer& fs_ = store::systemFileLayer();
   int cutAt_;
   int spanning_ = 0;
 };
