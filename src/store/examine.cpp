@@ -19,17 +19,6 @@ std::vector<std::string> valuesOf(const std::vector<FieldDef>& fields, const uns
   return values;
 }
 
-// The journal's path when it is the earlier version's, trusted; one that
-// cannot be read is told of as refused.
-std::string earlierJournal(const std::string& path, FileId table, const Header& header) {
-  const std::string journalPath = io::sidePaths(path).journal;
-  io::Journal journal(journalPath, static_cast<std::int64_t>(header.length()),
-                      static_cast<std::size_t>(io::recordWidthOf(header.fields)),
-                      io::idOffsetsOf(header.fields));
-  return journal.load(table).ok() && journal.state() == io::Journal::State::kEarlier ? journalPath
-                                                                                     : std::string();
-}
-
 Examination unreadable(const Status& why, Examination::Found found = Examination::Found::kUnreadable) {
   Examination out;
   out.found = found;
@@ -62,8 +51,9 @@ Examination examine(const std::string& path, const std::function<bool(const Head
   Examination out;
   out.header = std::move(*header);
   out.found = Examination::Found::kTable;
-  out.refusedJournal = io::refusedJournal(path, file.id(), out.header);
-  out.earlierJournal = earlierJournal(path, file.id(), out.header);
+  const io::JournalFinding journal = io::findJournal(path, file.id(), out.header);
+  out.refusedJournal = journal.refused;
+  if (journal.earlier) out.earlierJournal = io::sidePaths(path).journal;
   const std::vector<FieldDef>& fields = out.header.fields;
   const std::int64_t width = io::recordWidthOf(fields);
   const auto dataOffset = static_cast<std::int64_t>(out.header.length());

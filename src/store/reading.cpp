@@ -91,12 +91,18 @@ Status readBatch(const std::string& path, const std::vector<FieldDef>& fields, s
   });
 }
 
-std::string refusedJournal(const std::string& path, FileId table, const Header& header) {
-  Journal journal(sidePaths(path).journal, static_cast<std::int64_t>(header.length()),
+JournalFinding findJournal(const std::string& path, FileId table, const Header& header) {
+  const std::string journalPath = sidePaths(path).journal;
+  Journal journal(journalPath, static_cast<std::int64_t>(header.length()),
                   static_cast<std::size_t>(recordWidthOf(header.fields)), idOffsetsOf(header.fields));
+  JournalFinding found;
   if (const Status loaded = journal.load(table); !loaded)
-    return sidePaths(path).journal + ": cannot be read: " + loaded.reason();
-  return journal.state() == Journal::State::kRefused ? journal.problem() : std::string();
+    found.refused = journalPath + ": cannot be read: " + loaded.reason();
+  else if (journal.state() == Journal::State::kRefused)
+    found.refused = journal.problem();
+  else
+    found.earlier = journal.state() == Journal::State::kEarlier;
+  return found;
 }
 
 }  // namespace store::io

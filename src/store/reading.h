@@ -59,9 +59,15 @@ Status readBatch(const std::string& path, const std::vector<FieldDef>& fields, s
                  const std::function<bool(const unsigned char*)>& keep, std::size_t most, std::int64_t& next,
                  std::vector<unsigned char>& batch);
 
-// The journal beside the table at `path` that no operation plays in
-// (refused, or not this table's): its path and why; empty when there is none.
-// The caller holds the lock and has the table open.
-std::string refusedJournal(const std::string& path, FileId table, const Header& header);
+// The journal beside the table at `path`, looked at once: when no operation
+// plays it in (refused, or not this table's), its path and why in `refused`;
+// `earlier` when it is one an earlier version of the store left, which
+// readers work in and the next write completes and removes. The caller
+// holds the lock and has the table open.
+struct JournalFinding {
+  std::string refused;
+  bool earlier = false;
+};
+JournalFinding findJournal(const std::string& path, FileId table, const Header& header);
 
 }  // namespace store::io

@@ -445,7 +445,7 @@ Table::Table(std::string path) : path_(std::move(path)) {
     header_ = header.status();
     return;
   }
-  refusedJournal_ = io::refusedJournal(path_, file.id(), *header);
+  refusedJournal_ = io::findJournal(path_, file.id(), *header).refused;
   dataOffset_ = static_cast<int64_t>(header->length());
   fields_ = std::move(header->fields);
   idCounter_ = header->idCounter;
