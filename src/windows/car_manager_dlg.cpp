@@ -4,8 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "registry/reads.h"
-#include "registry/writes.h"
+#include "registry/registry.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "text/cp1251.h"
@@ -85,10 +84,10 @@ bool CCarManagerDlg::OnInitDialog() {
   fillDistrictCombo();
   reportDamagedTables(*this);
 
-  const registry::Result<bool> cars = registry::exists(registry::carsTable());
+  const registry::Result<bool> cars = registry::current().exists(registry::carsTable());
   if (!cars.ok() || !*cars) return false;
   // A count that cannot be read leaves the status line empty.
-  const registry::Result<long> count = registry::carCount();
+  const registry::Result<long> count = registry::current().carCount();
   if (count) setStatus(*count);
   return true;
 }
@@ -105,12 +104,12 @@ void CCarManagerDlg::showAbout() {
 }
 
 void CCarManagerDlg::fillModelCombo() {
-  m_models = readOrEmpty(registry::allModels());
+  m_models = readOrEmpty(registry::current().allModels());
   fillNames(*m_modelCombo, m_models);
 }
 
 void CCarManagerDlg::fillDistrictCombo() {
-  m_districts = readOrEmpty(registry::allDistricts());
+  m_districts = readOrEmpty(registry::current().allDistricts());
   fillNames(*m_districtCombo, m_districts);
 }
 
@@ -121,7 +120,7 @@ void CCarManagerDlg::setStatus(long carCount) {
 
 void CCarManagerDlg::OnSelchangeDistrict() {
   clearCarList();
-  m_stations = readOrEmpty(registry::stationsOf(selectedDistrictId()));
+  m_stations = readOrEmpty(registry::current().stationsOf(selectedDistrictId()));
   fillNames(*m_stationCombo, m_stations);
 }
 
@@ -151,9 +150,9 @@ void CCarManagerDlg::clearCarList() {
 }
 
 void CCarManagerDlg::relistCars(const CarRead& read) {
-  const registry::Result<bool> there = registry::exists(registry::carsTable());
+  const registry::Result<bool> there = registry::current().exists(registry::carsTable());
   if (!there.ok() || !*there) return;
-  const registry::Result<long> count = registry::carCount();
+  const registry::Result<long> count = registry::current().carCount();
   if (!count) return;
   registry::Result<std::vector<registry::Car>> cars = read ? read() : std::vector<registry::Car>();
   if (!cars) return;
@@ -183,11 +182,11 @@ int CCarManagerDlg::topmostSelectedCar() const {
 void CCarManagerDlg::listStationCars() {
   int stationId = selectedStationId();
   if (stationId < 0) return listAllCars();
-  relistCars([stationId] { return registry::carsAt(stationId); });
+  relistCars([stationId] { return registry::current().carsAt(stationId); });
 }
 
 void CCarManagerDlg::listAllCars() {
-  relistCars(registry::allCars);
+  relistCars([] { return registry::current().allCars(); });
 }
 
 void CCarManagerDlg::showCarCountOnly() {
@@ -200,7 +199,7 @@ bool CCarManagerDlg::require(bool ok, const char* message) {
 }
 
 bool CCarManagerDlg::requireCarsTable() {
-  const registry::Result<bool> there = registry::exists(registry::carsTable());
+  const registry::Result<bool> there = registry::current().exists(registry::carsTable());
   if (!there.ok()) {
     writeFailed(there.status());
     return false;
@@ -248,7 +247,7 @@ void CCarManagerDlg::stationGone() {
     return;
   // A district gone too is told in the words of the districts' list; when
   // the districts cannot be read, only the station is known to be gone.
-  const registry::Result<registry::NamesById> districts = registry::districtNames();
+  const registry::Result<registry::NamesById> districts = registry::districtNames(registry::current());
   const bool districtThere = !districts || districts->count(selectedDistrictId()) != 0;
   MessageBox(text::cp1251(districtThere ? "Произошла ошибка: такой стоянки нету"
                                         : "Произошла ошибка: такого района нету"),
@@ -265,7 +264,7 @@ void CCarManagerDlg::OnAdd() {
     return;
 
   // A cars table that cannot be read is a failure, never a free number.
-  const registry::Result<registry::Outcome> added = registry::addCar(typedCar());
+  const registry::Result<registry::Outcome> added = registry::current().addCar(typedCar());
   if (!added) return writeFailed(added.status());
   switch (*added) {
     case registry::Outcome::kDone:
@@ -292,7 +291,7 @@ void CCarManagerDlg::OnChange() {
   // without them, or with a station gone, it is refused after the number's
   // check, just before the write.
   const registry::Result<registry::Outcome> changed =
-      registry::changeCar(m_carList->GetItemText(item, 0), typedCar());
+      registry::current().changeCar(m_carList->GetItemText(item, 0), typedCar());
   if (!changed) return writeFailed(changed.status());
   switch (*changed) {
     case registry::Outcome::kDone:
@@ -316,7 +315,7 @@ void CCarManagerDlg::OnDelete() {
   std::vector<std::string> numbers;
   for (int item = m_carList->GetNextSelected(-1); item >= 0; item = m_carList->GetNextSelected(item))
     numbers.push_back(m_carList->GetItemText(item, 0));
-  const registry::Result<registry::Outcome> removed = registry::removeCars(numbers);
+  const registry::Result<registry::Outcome> removed = registry::current().removeCars(numbers);
   if (!removed) return writeFailed(removed.status());
   if (!require(*removed == registry::Outcome::kDone, "База не существует")) return;
   listStationCars();

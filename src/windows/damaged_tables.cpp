@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "registry/reads.h"
+#include "registry/registry.h"
 #include "text/cp1251.h"
 #include "ui/dialog.h"
 
 void reportDamagedTables(ui::CDialog& dialog) {
-  const std::vector<std::string> paths = registry::damagedTables();
+  const std::vector<std::string> paths = registry::current().damagedTables();
   if (paths.empty()) return;
   // The paths are the program's own ASCII names.
   std::string text =

@@ -3,8 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "registry/reads.h"
-#include "registry/writes.h"
+#include "registry/registry.h"
 #include "resources/ids.h"
 #include "text/cp1251.h"
 #include "windows/name_list.h"
@@ -17,18 +16,18 @@ CDistrictsDlg::CDistrictsDlg()
                         "Такой район уже есть", "Attention!") {}
 
 void CDistrictsDlg::reloadList() {
-  fillNames(*m_list, readOrEmpty(registry::allDistricts()));
+  fillNames(*m_list, readOrEmpty(registry::current().allDistricts()));
 }
 
 void CDistrictsDlg::OnAdd() {
   if (!UpdateData(true) || m_name.empty() || refuseListed()) return;
-  const registry::Status added = registry::addDistrict(m_name);
+  const registry::Status added = registry::current().addDistrict(m_name);
   if (!added) return writeFailed(added);
   listStoredName();
 }
 
 registry::Result<registry::Outcome> CDistrictsDlg::rename(const std::string& oldName) {
-  return registry::renameDistrict(oldName, m_name);
+  return registry::current().renameDistrict(oldName, m_name);
 }
 
 void CDistrictsDlg::OnDelete() {
@@ -39,7 +38,7 @@ void CDistrictsDlg::OnDelete() {
   // A district that cannot be looked up is not taken for one that is gone,
   // nor one whose stations cannot be read for one without stations: the
   // delete is not made, and the box says why.
-  const registry::Result<std::optional<registry::District>> named = registry::firstDistrictNamed(name);
+  const registry::Result<std::optional<registry::District>> named = registry::current().firstDistrictNamed(name);
   if (!named.ok()) return writeFailed(named.status());
   if (!*named) {
     MessageBox(text::cp1251("Произошла ошибка: такого района нету"), text::cp1251("Attention!"));
@@ -47,9 +46,9 @@ void CDistrictsDlg::OnDelete() {
   }
   const registry::District& district = **named;
 
-  const registry::Status stationsReady = registry::ensureTable(registry::stationsTable());
+  const registry::Status stationsReady = registry::current().ensureTable(registry::stationsTable());
   if (!stationsReady) return writeFailed(stationsReady);
-  const registry::Result<bool> hasStations = registry::anyStationOf(district.id);
+  const registry::Result<bool> hasStations = registry::current().anyStationOf(district.id);
   if (!hasStations.ok()) return writeFailed(hasStations.status());
   if (*hasStations && MessageBox(text::cp1251("Вы действительно хотите удалить этот район?"),
                                  text::cp1251("Attention!"), ui::Buttons::kYesNo) != ui::kIdYes)
@@ -57,6 +56,6 @@ void CDistrictsDlg::OnDelete() {
 
   m_list->DeleteString(selection);
   showName(rl::selectAfterDelete(*m_list, selection));
-  const registry::Status deleted = registry::deleteDistrict(district);
+  const registry::Status deleted = registry::current().deleteDistrict(district);
   if (!deleted) return writeFailed(deleted);
 }

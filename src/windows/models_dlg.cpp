@@ -1,7 +1,6 @@
 #include "windows/models_dlg.h"
 
-#include "registry/reads.h"
-#include "registry/writes.h"
+#include "registry/registry.h"
 #include "resources/ids.h"
 #include "text/cp1251.h"
 #include "windows/name_list.h"
@@ -14,7 +13,7 @@ CModelsDlg::CModelsDlg()
                         "Такая модель уже есть", nullptr) {}
 
 void CModelsDlg::reloadList() {
-  fillNames(*m_list, readOrEmpty(registry::allModels()));
+  fillNames(*m_list, readOrEmpty(registry::current().allModels()));
 }
 
 void CModelsDlg::OnAdd() {
@@ -24,14 +23,14 @@ void CModelsDlg::OnAdd() {
     return;
   }
   if (refuseListed()) return;
-  const registry::Status added = registry::addModel(m_name);
+  const registry::Status added = registry::current().addModel(m_name);
   if (!added) return writeFailed(added);
   listStoredName();
 }
 
 registry::Result<registry::Outcome> CModelsDlg::rename(const std::string& oldName) {
   m_selected = oldName;
-  return registry::renameModel(m_selected, m_name);
+  return registry::current().renameModel(m_selected, m_name);
 }
 
 void CModelsDlg::OnDelete() {
@@ -40,7 +39,7 @@ void CModelsDlg::OnDelete() {
   m_selected = m_list->GetText(selection);
   m_list->DeleteString(selection);
   showName(rl::selectAfterDelete(*m_list, selection));
-  const registry::Result<registry::Outcome> deleted = registry::deleteModel(m_selected);
+  const registry::Result<registry::Outcome> deleted = registry::current().deleteModel(m_selected);
   if (!deleted) return writeFailed(deleted.status());
   if (*deleted == registry::Outcome::kMissingTable) rl::reportMissingTable(*this);
 }

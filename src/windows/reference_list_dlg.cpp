@@ -2,8 +2,7 @@
 
 #include <utility>
 
-#include "registry/reads.h"
-#include "registry/writes.h"
+#include "registry/registry.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "text/cp1251.h"
@@ -40,7 +39,7 @@ void CReferenceListDlg::DoDataExchange(ui::CDataExchange& dx) {
 bool CReferenceListDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
   // A table that cannot be made shows as an empty list; the first Add says so.
-  static_cast<void>(registry::ensureTable(m_table));
+  static_cast<void>(registry::current().ensureTable(m_table));
   reloadList();
   return true;
 }
@@ -87,7 +86,7 @@ void CReferenceListDlg::writeFailed(const registry::Status& failure) {
 }
 
 bool CReferenceListDlg::requireTable() {
-  const registry::Result<bool> there = registry::exists(m_table);
+  const registry::Result<bool> there = registry::current().exists(m_table);
   if (!there.ok()) {
     writeFailed(there.status());
     return false;

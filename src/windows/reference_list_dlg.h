@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "registry/registry.h"
 #include "registry/schema.h"
-#include "registry/writes.h"
 #include "ui/dialog.h"
 
 class CReferenceListDlg : public ui::CDialog {

@@ -5,8 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "registry/reads.h"
-#include "registry/writes.h"
+#include "registry/registry.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "text/cp1251.h"
@@ -26,7 +25,7 @@ void showName(ui::ListView& list, int item, int column, const std::unordered_map
 
 // The table is there to search; false also when it cannot be read.
 bool tableThere(const registry::TableSchema& table) {
-  const registry::Result<bool> there = registry::exists(table);
+  const registry::Result<bool> there = registry::current().exists(table);
   return there.ok() && *there;
 }
 
@@ -56,8 +55,8 @@ bool CSearchDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
 
   // A table that cannot be made, or read, lists no models.
-  static_cast<void>(registry::ensureTable(registry::modelsTable()));
-  for (const registry::Model& model : readOrEmpty(registry::allModels())) m_modelCombo->AddString(model.name);
+  static_cast<void>(registry::current().ensureTable(registry::modelsTable()));
+  for (const registry::Model& model : readOrEmpty(registry::current().allModels())) m_modelCombo->AddString(model.name);
 
   for (const char* kind : {"By number", "By owner", "By model"}) m_kind->AddString(text::cp1251(kind));
   for (const char* place : {"This district", "This station", "Any place"})
@@ -130,14 +129,14 @@ void CSearchDlg::OnSearch() {
   registry::Result<std::vector<registry::Car>> candidates = std::vector<registry::Car>();
   switch (m_place->GetCurSel()) {
     case kThisDistrict:
-      candidates = registry::carsOfDistrict(m_districtId);
+      candidates = registry::current().carsOfDistrict(m_districtId);
       break;
     case kThisStation:
-      candidates = registry::carsAt(m_stationId);
+      candidates = registry::current().carsAt(m_stationId);
       break;
     case kAnyPlace:
       // Containment only narrows the candidates; the match below is exact.
-      candidates = registry::carsContaining(field, wanted);
+      candidates = registry::current().carsContaining(field, wanted);
       break;
     default:
       MessageBox(text::cp1251("Вы не указали место поиска"), caption);
@@ -146,8 +145,8 @@ void CSearchDlg::OnSearch() {
 
   // Read once per search, so a search costs one scan of each table however
   // many cars it finds.
-  const registry::Result<registry::NamesById> stationNames = registry::stationNames();
-  const registry::Result<registry::NamesById> districtNames = registry::districtNames();
+  const registry::Result<registry::NamesById> stationNames = registry::stationNames(registry::current());
+  const registry::Result<registry::NamesById> districtNames = registry::districtNames(registry::current());
   if (!candidates || !stationNames || !districtNames) return;
   m_results->DeleteAllItems();
   int found = 0;

@@ -3,8 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "registry/reads.h"
-#include "registry/writes.h"
+#include "registry/registry.h"
 #include "resources/ids.h"
 #include "text/cp1251.h"
 #include "windows/name_list.h"
@@ -30,8 +29,8 @@ void CStationsDlg::DoDataExchange(ui::CDataExchange& dx) {
 bool CStationsDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
   // A table that cannot be made reads as one without districts.
-  static_cast<void>(registry::ensureTable(registry::districtsTable()));
-  registry::Result<std::vector<registry::District>> districts = registry::allDistricts();
+  static_cast<void>(registry::current().ensureTable(registry::districtsTable()));
+  registry::Result<std::vector<registry::District>> districts = registry::current().allDistricts();
   // Districts that cannot be read are not taken for none: the box says why.
   if (!districts) {
     reportWriteFailure(*this, districts.status());
@@ -59,7 +58,7 @@ int CStationsDlg::selectedStationId() const {
 }
 
 void CStationsDlg::reloadStations() {
-  m_stations = readOrEmpty(registry::stationsOf(selectedDistrictId()));
+  m_stations = readOrEmpty(registry::current().stationsOf(selectedDistrictId()));
 }
 
 registry::Station CStationsDlg::typedStation(int id) const {
@@ -73,13 +72,13 @@ void CStationsDlg::reloadList() {
 
 void CStationsDlg::OnSelchangeDistrict() {
   // A table that cannot be made shows as an empty list; the first Add says so.
-  static_cast<void>(registry::ensureTable(registry::stationsTable()));
+  static_cast<void>(registry::current().ensureTable(registry::stationsTable()));
   reloadList();
 }
 
 void CStationsDlg::OnAdd() {
   if (!UpdateData(true) || m_name.empty() || selectedDistrictId() < 0 || refuseListed()) return;
-  const registry::Status added = registry::addStation(typedStation(-1));
+  const registry::Status added = registry::current().addStation(typedStation(-1));
   if (!added) return writeFailed(added);
   listStoredName();
 }
@@ -95,7 +94,7 @@ bool CStationsDlg::canChange() const {
 
 // Cars refer to the station by id, which the change keeps.
 registry::Result<registry::Outcome> CStationsDlg::rename(const std::string&) {
-  return registry::changeStation(typedStation(selectedStationId()));
+  return registry::current().changeStation(typedStation(selectedStationId()));
 }
 
 void CStationsDlg::OnDelete() {
@@ -103,17 +102,17 @@ void CStationsDlg::OnDelete() {
   int stationId = selectedStationId();
   if (selection < 0 || selectedDistrictId() < 0 || stationId < 0) return;
   if (!requireTable()) return;
-  const registry::Status carsReady = registry::ensureTable(registry::carsTable());
+  const registry::Status carsReady = registry::current().ensureTable(registry::carsTable());
   if (!carsReady) return writeFailed(carsReady);
   // Cars that cannot be read are not taken for none: the delete is not
   // made, and the box says why.
-  const registry::Result<bool> hasCars = registry::anyCarAt(stationId);
+  const registry::Result<bool> hasCars = registry::current().anyCarAt(stationId);
   if (!hasCars.ok()) return writeFailed(hasCars.status());
   if (*hasCars && MessageBox(text::cp1251("Вы действительно хотите удалить эту стоянку?"),
                              text::cp1251("Attention!"), ui::Buttons::kYesNo) != ui::kIdYes)
     return;
   // The list changes only after the station and its cars went.
-  const registry::Status deleted = registry::deleteStation(stationId);
+  const registry::Status deleted = registry::current().deleteStation(stationId);
   if (!deleted) return writeFailed(deleted);
   m_list->DeleteString(selection);
   showName(rl::selectAfterDelete(*m_list, selection));

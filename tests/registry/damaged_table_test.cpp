@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "registry/reads.h"
-#include "registry/writes.h"
+#include "registry/registry.h"
 #include "support/registry_fixture.h"
 
 namespace {
@@ -42,18 +41,18 @@ TEST_F(DamagedTable, AFileThatIsNotTheRegistrysTableIsNeverReadOrOverwritten) {
   for (const auto& c : cases) {
     const std::string& bytes = c.bytes;
     std::ofstream(registry::carsTable().path(), std::ios::binary | std::ios::trunc) << bytes;
-    EXPECT_TRUE(valueOf(registry::carsAt(0)).empty()) << c.what;
-    EXPECT_TRUE(valueOf(registry::allCars()).empty()) << c.what;
-    EXPECT_EQ(registry::carCount(), 0) << c.what;
-    const registry::Result<Outcome> added = registry::addCar(carNumbered("C3"));
+    EXPECT_TRUE(valueOf(registry::current().carsAt(0)).empty()) << c.what;
+    EXPECT_TRUE(valueOf(registry::current().allCars()).empty()) << c.what;
+    EXPECT_EQ(registry::current().carCount(), 0) << c.what;
+    const registry::Result<Outcome> added = registry::current().addCar(carNumbered("C3"));
     ASSERT_FALSE(added.ok()) << c.what;
     EXPECT_EQ(
         added.status().reason(),
         registry::carsTable().path() + " is damaged: it is not the registry's table, and is left as it is")
         << c.what;
-    EXPECT_NE(registry::changeCar("A1", carNumbered("C3")), Outcome::kDone) << c.what;
-    EXPECT_NE(registry::removeCars({"A1"}), Outcome::kDone) << c.what;
-    EXPECT_FALSE(registry::deleteStation(0)) << c.what;
+    EXPECT_NE(registry::current().changeCar("A1", carNumbered("C3")), Outcome::kDone) << c.what;
+    EXPECT_NE(registry::current().removeCars({"A1"}), Outcome::kDone) << c.what;
+    EXPECT_FALSE(registry::current().deleteStation(0)) << c.what;
     EXPECT_EQ(fixture::bytes(registry::carsTable()), bytes) << c.what;
   }
 }
@@ -64,9 +63,9 @@ TEST_F(DamagedTable, NoMoreRowsThanIdsCanNumberAreRead) {
   fixture::write(registry::carsTable(), {});
   const auto header = std::filesystem::file_size(registry::carsTable().path());
   std::filesystem::resize_file(registry::carsTable().path(), header + 70000ull * 156);
-  EXPECT_EQ(valueOf(registry::carsAt(0)).size(), 65536u);
-  EXPECT_EQ(valueOf(registry::allCars()).size(), 65536u);
-  EXPECT_EQ(registry::carCount(), 70000);
+  EXPECT_EQ(valueOf(registry::current().carsAt(0)).size(), 65536u);
+  EXPECT_EQ(valueOf(registry::current().allCars()).size(), 65536u);
+  EXPECT_EQ(registry::current().carCount(), 70000);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The registry's reads: file order, the first of two records with one name,
 // and missing tables read as empty without being made.
 
-#include "registry/reads.h"
+#include "registry/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST_F(Reads, StationsOfADistrictInFileOrderAndTheFirstOfTwoNames) {
                                              {{"station", "Порт"}, {"sid", "1"}},
                                              {{"station", "Депо"}, {"sid", "0"}},
                                              {{"station", "Вокзал"}, {"sid", "0"}}});
-  const std::vector<registry::Station> ofZero = valueOf(registry::stationsOf(0));
+  const std::vector<registry::Station> ofZero = valueOf(registry::current().stationsOf(0));
   ASSERT_EQ(ofZero.size(), 3u);
   EXPECT_EQ(ofZero[0].id, 0);
   EXPECT_EQ(ofZero[1].id, 2);
@@ -31,9 +31,9 @@ TEST_F(Reads, StationsOfADistrictInFileOrderAndTheFirstOfTwoNames) {
   EXPECT_EQ(registry::firstIdNamed(ofZero, fixture::cp("Депо")), 0);
   EXPECT_EQ(registry::firstIdNamed(ofZero, fixture::cp("Вокзал")), 3);
   EXPECT_EQ(registry::firstIdNamed(ofZero, fixture::cp("Порт")), -1);
-  EXPECT_TRUE(valueOf(registry::stationsOf(-1)).empty());
+  EXPECT_TRUE(valueOf(registry::current().stationsOf(-1)).empty());
 
-  const auto names = valueOf(registry::stationNames());
+  const auto names = valueOf(registry::stationNames(registry::current()));
   EXPECT_EQ(names.size(), 4u);
   EXPECT_EQ(names.at(1), fixture::cp("Порт"));
 }
@@ -50,12 +50,12 @@ TEST_F(Reads, CarsByStationDistrictOrContainedText) {
       for (const registry::Car& car : *cars) out.push_back(car.number);
     return out;
   };
-  EXPECT_EQ(numbers(registry::allCars()), (std::vector<std::string>{"A1", "B2", "A12"}));
-  EXPECT_EQ(numbers(registry::carsAt(1)), (std::vector<std::string>{"B2"}));
-  EXPECT_EQ(numbers(registry::carsOfDistrict(0)), (std::vector<std::string>{"A1", "B2"}));
-  EXPECT_EQ(numbers(registry::carsContaining(registry::field::kOwner, "Ivanov")),
+  EXPECT_EQ(numbers(registry::current().allCars()), (std::vector<std::string>{"A1", "B2", "A12"}));
+  EXPECT_EQ(numbers(registry::current().carsAt(1)), (std::vector<std::string>{"B2"}));
+  EXPECT_EQ(numbers(registry::current().carsOfDistrict(0)), (std::vector<std::string>{"A1", "B2"}));
+  EXPECT_EQ(numbers(registry::current().carsContaining(registry::field::kOwner, "Ivanov")),
             (std::vector<std::string>{"A1", "A12"}));
-  EXPECT_EQ(registry::carCount(), 3);
+  EXPECT_EQ(registry::current().carCount(), 3);
 }
 
 TEST_F(Reads, CarsCarryEveryFieldOfTheirRecord) {
@@ -63,7 +63,7 @@ TEST_F(Reads, CarsCarryEveryFieldOfTheirRecord) {
   fixture::write(registry::carsTable(),
                  {{{"model", "Волга"}, {"number", "A1"}, {"owner", "Иванов"}, {"cid", "7"}, {"did", "3"}},
                   {{"model", fifty}, {"number", fifty}, {"owner", ""}, {"cid", "65535"}, {"did", "65535"}}});
-  const std::vector<registry::Car> cars = valueOf(registry::allCars());
+  const std::vector<registry::Car> cars = valueOf(registry::current().allCars());
   ASSERT_EQ(cars.size(), 2u);
   EXPECT_EQ(cars[0].id, 0);
   EXPECT_EQ(cars[0].model, fixture::cp("Волга"));
@@ -77,23 +77,23 @@ TEST_F(Reads, CarsCarryEveryFieldOfTheirRecord) {
   EXPECT_EQ(cars[1].owner, "");
   EXPECT_EQ(cars[1].stationId, 65535);
   EXPECT_EQ(cars[1].districtId, 65535);
-  const std::vector<registry::Car> atLast = valueOf(registry::carsAt(65535));
+  const std::vector<registry::Car> atLast = valueOf(registry::current().carsAt(65535));
   ASSERT_EQ(atLast.size(), 1u);
   EXPECT_EQ(atLast[0].number, fifty);
-  const std::vector<registry::Car> ofThree = valueOf(registry::carsOfDistrict(3));
+  const std::vector<registry::Car> ofThree = valueOf(registry::current().carsOfDistrict(3));
   ASSERT_EQ(ofThree.size(), 1u);
   EXPECT_EQ(ofThree[0].owner, fixture::cp("Иванов"));
 }
 
 TEST_F(Reads, MissingTablesReadAsEmptyAndStayMissing) {
-  EXPECT_TRUE(valueOf(registry::allDistricts()).empty());
-  EXPECT_TRUE(valueOf(registry::allModels()).empty());
-  EXPECT_TRUE(valueOf(registry::allCars()).empty());
-  EXPECT_EQ(registry::firstDistrictNamed("x"), std::nullopt);
-  EXPECT_TRUE(valueOf(registry::districtNames()).empty());
-  EXPECT_EQ(registry::carCount(), 0);
-  EXPECT_EQ(registry::exists(registry::districtsTable()), false);
-  EXPECT_EQ(registry::anyCarAt(0), false);
+  EXPECT_TRUE(valueOf(registry::current().allDistricts()).empty());
+  EXPECT_TRUE(valueOf(registry::current().allModels()).empty());
+  EXPECT_TRUE(valueOf(registry::current().allCars()).empty());
+  EXPECT_EQ(registry::current().firstDistrictNamed("x"), std::nullopt);
+  EXPECT_TRUE(valueOf(registry::districtNames(registry::current())).empty());
+  EXPECT_EQ(registry::current().carCount(), 0);
+  EXPECT_EQ(registry::current().exists(registry::districtsTable()), false);
+  EXPECT_EQ(registry::current().anyCarAt(0), false);
   for (const auto* table : {&registry::districtsTable(), &registry::modelsTable(), &registry::stationsTable(),
                             &registry::carsTable()})
     EXPECT_FALSE(fixture::fileExists(*table)) << table->fileName;

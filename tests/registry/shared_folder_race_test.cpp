@@ -8,8 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "registry/reads.h"
-#include "registry/writes.h"
+#include "registry/registry.h"
 #include "store/table.h"
 #include "support/registry_fixture.h"
 
@@ -41,16 +40,16 @@ TEST_F(SharedFolder, OfTwoProgramsWritingOneNumberAtOnceExactlyOneWins) {
     ASSERT_EQ(pipe(go), 0);
     // In the rounds of Change each program renumbers a car of its own.
     if (change) {
-      ASSERT_EQ(registry::addCar(carNumbered("mine" + number)), Outcome::kDone);
-      ASSERT_EQ(registry::addCar(carNumbered("theirs" + number)), Outcome::kDone);
+      ASSERT_EQ(registry::current().addCar(carNumbered("mine" + number)), Outcome::kDone);
+      ASSERT_EQ(registry::current().addCar(carNumbered("theirs" + number)), Outcome::kDone);
     }
     // The outcome as a number, or kFailed.
     constexpr int kFailed = 100;
     auto attempt = [&](const std::string& whose) {
       char c;
       if (read(go[0], &c, 1) != 1) return kFailed;
-      const registry::Result<Outcome> done = change ? registry::changeCar(whose + number, carNumbered(number))
-                                                    : registry::addCar(carNumbered(number));
+      const registry::Result<Outcome> done = change ? registry::current().changeCar(whose + number, carNumbered(number))
+                                                    : registry::current().addCar(carNumbered(number));
       return done ? static_cast<int>(*done) : kFailed;
     };
     const pid_t other = fork();
@@ -67,7 +66,7 @@ TEST_F(SharedFolder, OfTwoProgramsWritingOneNumberAtOnceExactlyOneWins) {
                 (mine == Outcome::kNumberTaken && theirs == Outcome::kDone))
         << "round " << round << ": " << static_cast<int>(mine) << " " << static_cast<int>(theirs);
     int holding = 0;
-    for (const registry::Car& car : valueOf(registry::allCars())) holding += car.number == number;
+    for (const registry::Car& car : valueOf(registry::current().allCars())) holding += car.number == number;
     EXPECT_EQ(holding, 1) << "round " << round;
   }
 }

@@ -4,7 +4,6 @@
 // whole table, store a car only at a station of its district, and an
 // outcome says what happened.
 
-#include "registry/writes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "registry/reads.h"
+#include "registry/registry.h"
 #include "store/file_layer.h"
 #include "store/fixture.h"
 #include "support/registry_fixture.h"
@@ -82,10 +81,10 @@ class Writes : public ::testing::Test {
 // Every district of the name goes, so the stations and cars of each go too.
 TEST_F(Writes, DeletingADistrictTakesEveryDistrictOfItsNameWithTheirStationsAndCars) {
   writeRegistry();
-  const auto district = valueOf(registry::firstDistrictNamed(fixture::cp("Центр")));
+  const auto district = valueOf(registry::current().firstDistrictNamed(fixture::cp("Центр")));
   ASSERT_TRUE(district);
   EXPECT_EQ(district->id, 0);
-  ASSERT_TRUE(registry::deleteDistrict(*district));
+  ASSERT_TRUE(registry::current().deleteDistrict(*district));
   EXPECT_EQ(districts(), (std::vector<std::string>{"Север"}));
   EXPECT_EQ(stations(), (std::vector<std::string>{"Порт"}));
   EXPECT_EQ(cars(), (std::vector<std::string>{"C3"}));
@@ -95,16 +94,16 @@ TEST_F(Writes, DeletingADistrictTakesEveryDistrictOfItsNameWithTheirStationsAndC
 TEST_F(Writes, DeletingADistrictMakesNoCarsTable) {
   writeRegistry();
   std::filesystem::remove(registry::carsTable().path());
-  ASSERT_TRUE(registry::deleteDistrict(registry::District{1, fixture::cp("Север")}));
+  ASSERT_TRUE(registry::current().deleteDistrict(registry::District{1, fixture::cp("Север")}));
   EXPECT_EQ(stations(), (std::vector<std::string>{"Депо", "Вокзал", "Док"}));
   EXPECT_FALSE(fixture::fileExists(registry::carsTable()));
 }
 
 registry::Status deleteCentre() {
-  return registry::deleteDistrict({0, fixture::cp("Центр")});
+  return registry::current().deleteDistrict({0, fixture::cp("Центр")});
 }
 registry::Status deleteDepot() {
-  return registry::deleteStation(0);
+  return registry::current().deleteStation(0);
 }
 
 // A step that cannot write (its table's file turned into a folder) stops the
@@ -212,10 +211,10 @@ TEST_F(Writes, ACascadeFailedAtAnyCallLeavesNoChildWithoutItsParent) {
 
 TEST_F(Writes, AddingACarKeepsNumbersUniqueOverTheWholeTable) {
   fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
-  EXPECT_EQ(registry::addCar({-1, "Volvo", "A1", fixture::cp("Иванов"), 0, 0}), Outcome::kDone);
+  EXPECT_EQ(registry::current().addCar({-1, "Volvo", "A1", fixture::cp("Иванов"), 0, 0}), Outcome::kDone);
   // Another station and district: the number is still taken.
-  EXPECT_EQ(registry::addCar({-1, "Audi", "A1", "Other", 5, 6}), Outcome::kNumberTaken);
-  const std::vector<registry::Car> stored = valueOf(registry::allCars());
+  EXPECT_EQ(registry::current().addCar({-1, "Audi", "A1", "Other", 5, 6}), Outcome::kNumberTaken);
+  const std::vector<registry::Car> stored = valueOf(registry::current().allCars());
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0].id, 0);
   EXPECT_EQ(stored[0].model, "Volvo");
@@ -224,7 +223,7 @@ TEST_F(Writes, AddingACarKeepsNumbersUniqueOverTheWholeTable) {
   EXPECT_EQ(stored[0].districtId, 0);
 
   fixture::block(registry::carsTable());
-  EXPECT_FALSE(registry::addCar({-1, "Volvo", "B2", "x", 0, 0}).ok());
+  EXPECT_FALSE(registry::current().addCar({-1, "Volvo", "B2", "x", 0, 0}).ok());
 }
 
 // The number's check reads the whole cars table: a read that fails there,
@@ -235,8 +234,8 @@ TEST_F(Writes, ANumberCheckThatCannotReadIsAFailureNeverAFreeNumber) {
     const char* name;
     std::function<registry::Result<Outcome>()> run;
   } cases[] = {
-      {"add", [] { return registry::addCar(fixture::carNumbered("A1")); }},
-      {"change", [] { return registry::changeCar("B2", fixture::carNumbered("A1")); }},
+      {"add", [] { return registry::current().addCar(fixture::carNumbered("A1")); }},
+      {"change", [] { return registry::current().changeCar("B2", fixture::carNumbered("A1")); }},
   };
   for (const auto& c : cases) {
     int calls = 0;
@@ -274,15 +273,15 @@ TEST_F(Writes, ANumberCheckThatCannotReadIsAFailureNeverAFreeNumber) {
 }
 
 TEST_F(Writes, ChangingACarMayKeepItsNumberButNotTakeAnother) {
-  EXPECT_EQ(registry::changeCar("A1", {-1, "Volvo", "A1", "x", 0, 0}), Outcome::kMissingTable);
+  EXPECT_EQ(registry::current().changeCar("A1", {-1, "Volvo", "A1", "x", 0, 0}), Outcome::kMissingTable);
   EXPECT_FALSE(fixture::fileExists(registry::carsTable()));
 
   writeRegistry();
-  EXPECT_EQ(registry::changeCar("A1", {-1, "Audi", "B2", "x", 2, 1}), Outcome::kNumberTaken);
+  EXPECT_EQ(registry::current().changeCar("A1", {-1, "Audi", "B2", "x", 2, 1}), Outcome::kNumberTaken);
   EXPECT_EQ(cars(), (std::vector<std::string>{"A1", "B2", "C3", "D4"}));
 
-  ASSERT_EQ(registry::changeCar("A1", {-1, "Audi", "A1", fixture::cp("Новый"), 2, 1}), Outcome::kDone);
-  const std::vector<registry::Car> moved = valueOf(registry::carsAt(2));
+  ASSERT_EQ(registry::current().changeCar("A1", {-1, "Audi", "A1", fixture::cp("Новый"), 2, 1}), Outcome::kDone);
+  const std::vector<registry::Car> moved = valueOf(registry::current().carsAt(2));
   ASSERT_EQ(moved.size(), 2u);
   EXPECT_EQ(moved[0].number, "A1");
   EXPECT_EQ(moved[0].id, 0);  // the key is never rewritten
@@ -306,10 +305,10 @@ TEST_F(Writes, ACarIsStoredOnlyAtAStationOfItsDistrict) {
       {"no such station", 9, 0, Outcome::kStationGone},
       {"no station chosen", -1, 0, Outcome::kStationGone},
       {"no district chosen", 0, -1, Outcome::kStationGone},
-      {"the station deleted", 1, 0, Outcome::kStationGone, [] { ASSERT_TRUE(registry::deleteStation(1)); }},
+      {"the station deleted", 1, 0, Outcome::kStationGone, [] { ASSERT_TRUE(registry::current().deleteStation(1)); }},
       {"the station moved", 1, 0, Outcome::kStationGone,
        [] {
-         ASSERT_EQ(registry::changeStation({1, "x", 1}), Outcome::kDone);
+         ASSERT_EQ(registry::current().changeStation({1, "x", 1}), Outcome::kDone);
        }},
       {"no stations table", 1, 0, Outcome::kStationGone,
        [] { std::filesystem::remove(registry::stationsTable().path()); }},
@@ -324,7 +323,7 @@ TEST_F(Writes, ACarIsStoredOnlyAtAStationOfItsDistrict) {
       const std::string before = fixture::bytes(registry::carsTable());
       const registry::Car car{-1, "Audi", "N1", "x", c.station, c.district};
       const registry::Result<Outcome> stored =
-          change ? registry::changeCar("A1", car) : registry::addCar(car);
+          change ? registry::current().changeCar("A1", car) : registry::current().addCar(car);
       if (c.outcome) {
         EXPECT_EQ(stored, *c.outcome);
       } else {
@@ -335,32 +334,32 @@ TEST_F(Writes, ACarIsStoredOnlyAtAStationOfItsDistrict) {
       }
       // Another car's number is refused before the station is looked at.
       const registry::Car taken{-1, "Audi", "C3", "x", c.station, c.district};
-      EXPECT_EQ(change ? registry::changeCar("B2", taken) : registry::addCar(taken), Outcome::kNumberTaken);
+      EXPECT_EQ(change ? registry::current().changeCar("B2", taken) : registry::current().addCar(taken), Outcome::kNumberTaken);
     }
   }
 }
 
 TEST_F(Writes, RemovingCarsRemovesAllOfThemOrNone) {
-  EXPECT_EQ(registry::removeCars({"A1"}), Outcome::kMissingTable);
+  EXPECT_EQ(registry::current().removeCars({"A1"}), Outcome::kMissingTable);
   writeRegistry();
-  EXPECT_EQ(registry::removeCars({"C3", "A1", "Z9"}), Outcome::kDone);
+  EXPECT_EQ(registry::current().removeCars({"C3", "A1", "Z9"}), Outcome::kDone);
   EXPECT_EQ(cars(), (std::vector<std::string>{"B2", "D4"}));
 }
 
 TEST_F(Writes, RenamesAndDeletesOfNamesReportAMissingTableAndMakeNone) {
-  EXPECT_EQ(registry::renameDistrict("a", "b"), Outcome::kMissingTable);
-  EXPECT_EQ(registry::renameModel("a", "b"), Outcome::kMissingTable);
-  EXPECT_EQ(registry::deleteModel("a"), Outcome::kMissingTable);
-  EXPECT_EQ(registry::changeStation({0, "a", 0}), Outcome::kMissingTable);
+  EXPECT_EQ(registry::current().renameDistrict("a", "b"), Outcome::kMissingTable);
+  EXPECT_EQ(registry::current().renameModel("a", "b"), Outcome::kMissingTable);
+  EXPECT_EQ(registry::current().deleteModel("a"), Outcome::kMissingTable);
+  EXPECT_EQ(registry::current().changeStation({0, "a", 0}), Outcome::kMissingTable);
   for (const auto* table :
        {&registry::districtsTable(), &registry::modelsTable(), &registry::stationsTable()})
     EXPECT_FALSE(fixture::fileExists(*table)) << table->fileName;
 
-  ASSERT_TRUE(registry::addModel("Volvo"));
-  ASSERT_TRUE(registry::addModel("Audi"));
-  EXPECT_EQ(registry::renameModel("Volvo", "Saab"), Outcome::kDone);
-  EXPECT_EQ(registry::deleteModel("Audi"), Outcome::kDone);
-  const std::vector<registry::Model> models = valueOf(registry::allModels());
+  ASSERT_TRUE(registry::current().addModel("Volvo"));
+  ASSERT_TRUE(registry::current().addModel("Audi"));
+  EXPECT_EQ(registry::current().renameModel("Volvo", "Saab"), Outcome::kDone);
+  EXPECT_EQ(registry::current().deleteModel("Audi"), Outcome::kDone);
+  const std::vector<registry::Model> models = valueOf(registry::current().allModels());
   ASSERT_EQ(models.size(), 1u);
   EXPECT_EQ(models[0].id, 0);
   EXPECT_EQ(models[0].name, "Saab");

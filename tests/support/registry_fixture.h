@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "registry/records.h"
+#include "registry/registry.h"
 #include "registry/schema.h"
-#include "registry/writes.h"
 #include "support/results.h"
 
 namespace fixture {

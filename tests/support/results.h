@@ -1,6 +1,6 @@
 #pragma once
 // Statuses and results in test assertions: a result compared with the value
-// it should hold (EXPECT_EQ(registry::carCount(), 3)), both printed as the
+// it should hold (EXPECT_EQ(registry::current().carCount(), 3)), both printed as the
 // value or the failure's reason, and the value of a result that must hold
 // one. Found by argument-dependent lookup, as gtest looks for them.
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "car_manager_fixture.h"
-#include "registry/writes.h"
 #include "store/fixture.h"
 
 namespace car_manager_test {
@@ -155,16 +154,16 @@ TEST_F(Editing, AStationOrDistrictGoneMeanwhileIsToldAndTheCombosAreReadAgain) {
     std::vector<std::string> stations;
   };
   const Case cases[] = {
-      {"the station deleted", [] { ASSERT_TRUE(registry::deleteStation(0)); }, stationGone, "Центр",
+      {"the station deleted", [] { ASSERT_TRUE(registry::current().deleteStation(0)); }, stationGone, "Центр",
        stationsLeft},
       {"the station moved",
        [] {
-         ASSERT_EQ(registry::changeStation({0, fixture::cp("Депо"), 1}), registry::Outcome::kDone);
+         ASSERT_EQ(registry::current().changeStation({0, fixture::cp("Депо"), 1}), registry::Outcome::kDone);
        },
        stationGone, "Центр", stationsLeft},
       {"the district deleted",
        [] {
-         ASSERT_TRUE(registry::deleteDistrict({0, fixture::cp("Центр")}));
+         ASSERT_TRUE(registry::current().deleteDistrict({0, fixture::cp("Центр")}));
        },
        districtGone,
        "",

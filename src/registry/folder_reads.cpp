@@ -1,4 +1,4 @@
-#include "registry/reads.h"
+#include "registry/folder_registry.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,6 +6,8 @@
 #include "store/table.h"
 
 namespace registry {
+
+FolderRegistry::FolderRegistry(std::string dir) : dir_(std::move(dir)) {}
 
 namespace {
 
@@ -31,10 +33,10 @@ Status noRecords(const TableSchema& table, const store::Table& handle) {
 // once: the list grows in no copies, and pages of it that stay unused take
 // no memory.
 template <class Record, class Make>
-Result<std::vector<Record>> scan(const TableSchema& table, const char* fieldName, const std::string& value,
+Result<std::vector<Record>> scan(const std::string& dir, const TableSchema& table, const char* fieldName, const std::string& value,
                                  bool containing, Make make) {
   std::vector<Record> out;
-  const store::Table handle(table.path());
+  const store::Table handle(table.pathIn(dir));
   if (!table.laysOut(handle)) {
     const Status none = noRecords(table, handle);
     if (!none) return none;
@@ -70,18 +72,19 @@ Car car(const store::Table::Values& values) {
 }
 
 template <class Record, class Make>
-Result<std::vector<Record>> every(const TableSchema& table, Make make) {
-  return scan<Record>(table, field::kId, "", true, make);
+Result<std::vector<Record>> every(const std::string& dir, const TableSchema& table, Make make) {
+  return scan<Record>(dir, table, field::kId, "", true, make);
 }
 
-Result<std::vector<Car>> carsScan(const char* fieldName, const std::string& value, bool containing) {
-  return scan<Car>(carsTable(), fieldName, value, containing, car);
+Result<std::vector<Car>> carsScan(const std::string& dir, const char* fieldName, const std::string& value,
+                                  bool containing) {
+  return scan<Car>(dir, carsTable(), fieldName, value, containing, car);
 }
 
 // Whether a record's field holds the id; false when the table is missing
 // or not the registry's.
-Result<bool> anyWhere(const TableSchema& table, const char* fieldName, int id) {
-  const store::Table handle(table.path());
+Result<bool> anyWhere(const std::string& dir, const TableSchema& table, const char* fieldName, int id) {
+  const store::Table handle(table.pathIn(dir));
   if (!table.laysOut(handle)) {
     const Status none = noRecords(table, handle);
     if (!none) return none;
@@ -103,8 +106,8 @@ Result<NamesById> namesById(const Result<std::vector<Record>>& list) {
 
 }  // namespace
 
-Result<bool> exists(const TableSchema& table) {
-  const Status there = store::Table(table.path()).exists();
+Result<bool> FolderRegistry::exists(const TableSchema& table) {
+  const Status there = store::Table(table.pathIn(dir_)).exists();
   if (there) return true;
   switch (there.code()) {
     case Code::kNotFound:
@@ -112,12 +115,12 @@ Result<bool> exists(const TableSchema& table) {
     case Code::kNotATable:
       return false;
     default:
-      return there.about(table.path());
+      return there.about(table.pathIn(dir_));
   }
 }
 
-Result<long> carCount() {
-  const store::Table table(carsTable().path());
+Result<long> FolderRegistry::carCount() {
+  const store::Table table(carsTable().pathIn(dir_));
   if (!carsTable().laysOut(table)) {
     const Status none = noRecords(carsTable(), table);
     if (!none) return none;
@@ -128,52 +131,52 @@ Result<long> carCount() {
   return count;
 }
 
-std::vector<std::string> damagedTables() {
+std::vector<std::string> FolderRegistry::damagedTables() {
   std::vector<std::string> paths;
   for (const TableSchema* schema : {&districtsTable(), &stationsTable(), &modelsTable(), &carsTable()})
-    if (schema->isDamaged(store::Table(schema->path()))) paths.push_back(schema->path());
+    if (schema->isDamaged(store::Table(schema->pathIn(dir_)))) paths.push_back(schema->pathIn(dir_));
   return paths;
 }
 
-Result<std::vector<District>> allDistricts() {
-  return every<District>(districtsTable(), district);
+Result<std::vector<District>> FolderRegistry::allDistricts() {
+  return every<District>(dir_, districtsTable(), district);
 }
 
-Result<std::vector<Model>> allModels() {
-  return every<Model>(modelsTable(), model);
+Result<std::vector<Model>> FolderRegistry::allModels() {
+  return every<Model>(dir_, modelsTable(), model);
 }
 
-Result<std::vector<Station>> stationsOf(int districtId) {
-  return scan<Station>(stationsTable(), field::kStationDistrict, std::to_string(districtId), false, station);
+Result<std::vector<Station>> FolderRegistry::stationsOf(int districtId) {
+  return scan<Station>(dir_, stationsTable(), field::kStationDistrict, std::to_string(districtId), false, station);
 }
 
-Result<bool> anyStationOf(int districtId) {
-  return anyWhere(stationsTable(), field::kStationDistrict, districtId);
+Result<bool> FolderRegistry::anyStationOf(int districtId) {
+  return anyWhere(dir_, stationsTable(), field::kStationDistrict, districtId);
 }
 
-Result<bool> anyCarAt(int stationId) {
-  return anyWhere(carsTable(), field::kCarStation, stationId);
+Result<bool> FolderRegistry::anyCarAt(int stationId) {
+  return anyWhere(dir_, carsTable(), field::kCarStation, stationId);
 }
 
-Result<std::vector<Car>> allCars() {
-  return carsScan(field::kCarStation, "", true);
+Result<std::vector<Car>> FolderRegistry::allCars() {
+  return carsScan(dir_, field::kCarStation, "", true);
 }
 
-Result<std::vector<Car>> carsAt(int stationId) {
-  return carsScan(field::kCarStation, std::to_string(stationId), false);
+Result<std::vector<Car>> FolderRegistry::carsAt(int stationId) {
+  return carsScan(dir_, field::kCarStation, std::to_string(stationId), false);
 }
 
-Result<std::vector<Car>> carsOfDistrict(int districtId) {
-  return carsScan(field::kCarDistrict, std::to_string(districtId), false);
+Result<std::vector<Car>> FolderRegistry::carsOfDistrict(int districtId) {
+  return carsScan(dir_, field::kCarDistrict, std::to_string(districtId), false);
 }
 
-Result<std::vector<Car>> carsContaining(const char* fieldName, const std::string& text) {
-  return carsScan(fieldName, text, true);
+Result<std::vector<Car>> FolderRegistry::carsContaining(const char* fieldName, const std::string& text) {
+  return carsScan(dir_, fieldName, text, true);
 }
 
-Result<std::optional<District>> firstDistrictNamed(const std::string& name) {
+Result<std::optional<District>> FolderRegistry::firstDistrictNamed(const std::string& name) {
   std::optional<District> first;
-  const store::Table handle(districtsTable().path());
+  const store::Table handle(districtsTable().pathIn(dir_));
   if (!districtsTable().laysOut(handle)) {
     const Status none = noRecords(districtsTable(), handle);
     if (!none) return none;
@@ -188,12 +191,16 @@ Result<std::optional<District>> firstDistrictNamed(const std::string& name) {
   return first;
 }
 
-Result<NamesById> stationNames() {
-  return namesById(every<Station>(stationsTable(), station));
+Result<std::vector<Station>> FolderRegistry::allStations() {
+  return every<Station>(dir_, stationsTable(), station);
 }
 
-Result<NamesById> districtNames() {
-  return namesById(allDistricts());
+Result<NamesById> stationNames(Registry& registry) {
+  return namesById(registry.allStations());
+}
+
+Result<NamesById> districtNames(Registry& registry) {
+  return namesById(registry.allDistricts());
 }
 
 }  // namespace registry
