@@ -30,6 +30,10 @@ enum class Code {
   kNotRegular,    // a folder, a FIFO, a device or a refused link is in the file's place
   kNotATable,     // the file does not begin with "AB", or its header is damaged
   kNoMatch,       // no record holds the value
+  // A registry on a server: the connection was lost after a write was sent,
+  // so it may or may not have been saved; the caller reads again to know.
+  kUnknownOutcome,
+  kUnreachable,   // a registry on a server: the connection is lost and could not be made again
 };
 
 // Reasons of the store's own, shared by the file layers and the operations.
