@@ -3,9 +3,9 @@
 # the last, on failure too; a test that needs it says so with
 #   carbook_needs_server(NAME...)
 # where each NAME is a test, or a test program whose tests gtest_discover_tests
-# found (called after it, in the same folder). Such a test finds the
-# server's socket folder in CARBOOK_TEST_PGHOST. Without the server backend
-# in the build the call does nothing.
+# found (called after it, in the same folder, with its default TEST_LIST).
+# Such a test finds the server's socket folder in CARBOOK_TEST_PGHOST.
+# Without the server backend in the build the call does nothing.
 if(NOT CARBOOK_SERVER)
   function(carbook_needs_server)
   endfunction()
