@@ -91,7 +91,8 @@ std::string createDatabase(const std::string& host) {
 }
 
 // The shared server's databases of this process, dropped when it ends, so a
-// run of many tests does not fill the disk with them.
+// run of many tests does not fill the disk with them (7 MB each). A child it
+// forked that exits leaves them to it.
 class Dropped {
  public:
   void add(const std::string& host, const std::string& name) {
@@ -99,6 +100,7 @@ class Dropped {
     databases_.emplace_back(host, name);
   }
   ~Dropped() {
+    if (getpid() != owner_) return;
     for (const auto& [host, name] : databases_) {
       try {
         Connection c = connect(uriOf(host, "postgres", kSuperuser));
@@ -110,6 +112,7 @@ class Dropped {
   }
 
  private:
+  const pid_t owner_ = getpid();
   std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> databases_;
 };
@@ -175,8 +178,9 @@ Role createRole(const std::string& databaseUri, const std::string& suffix) {
 
 namespace {
 
-// Grants `database` to the role, then `tables` (and `sequences` when not
-// empty) of every schema but the server's own.
+// Lets the role connect to the database and use every schema but the
+// server's own, with the rights `tables` on all their tables and
+// `sequences` (when not empty) on all their sequences.
 void grant(const std::string& databaseUri, const Role& role, const std::string& tables,
            const std::string& sequences) {
   Connection c = connect(databaseUri);
@@ -202,7 +206,7 @@ void grantReadWrite(const std::string& databaseUri, const Role& role) {
   grant(databaseUri, role, "SELECT, INSERT, UPDATE, DELETE", "USAGE, SELECT, UPDATE");
 }
 
-PrivateServer::PrivateServer() {
+PrivateServer::PrivateServer() : owner_(getpid()) {
   dir_ = (std::filesystem::temp_directory_path() / uniqueName("carbook-pg-")).string();
   try {
     serverScript("start", dir_);
@@ -217,6 +221,7 @@ PrivateServer::PrivateServer() {
 }
 
 PrivateServer::~PrivateServer() {
+  if (getpid() != owner_) return;  // a forked child's copy
   try {
     serverScript("stop", dir_);
   } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 // std::runtime_error with the server's reason, and the test fails with it.
 
 #include <libpq-fe.h>
+#include <sys/types.h>
 
 #include <memory>
 #include <optional>
@@ -48,7 +49,7 @@ void grantReadOnly(const std::string& databaseUri, const Role& role);
 void grantReadWrite(const std::string& databaseUri, const Role& role);
 
 // A server of the test's own in a fresh temporary folder, started by the
-// constructor and removed by the destructor.
+// constructor and removed by the destructor (of the process that made it).
 class PrivateServer {
  public:
   PrivateServer();
@@ -66,6 +67,7 @@ class PrivateServer {
 
  private:
   std::string dir_;
+  pid_t owner_;
 };
 
 }  // namespace fixture
