@@ -86,15 +86,13 @@ install_needs() {
 end_processes() {
   local ns=$1 pids _
   ns_exists "$ns" || return 0
-  pids=$(ip netns pids "$ns")
-  [ -n "$pids" ] || return 0
-  kill -TERM $pids 2>/dev/null || true
   for _ in $(seq 50); do
-    pids=$(ip netns pids "$ns")
-    [ -n "$pids" ] || return 0
+    mapfile -t pids < <(ip netns pids "$ns")
+    [ ${#pids[@]} -gt 0 ] || return 0
+    kill -TERM "${pids[@]}" 2>/dev/null || true
     sleep 0.1
   done
-  kill -KILL $pids 2>/dev/null || true
+  kill -KILL "${pids[@]}" 2>/dev/null || true
   sleep 0.1
 }
 
@@ -181,7 +179,7 @@ rtt() {
     sed -n 's/.* time=\([0-9.]*\) ms$/\1/p' | median)
   [ -n "$ping_ms" ] || fail "no ping from the office was answered"
   # One connection; psql times each statement from its sending to its answer.
-  select_ms=$( (echo '\timing on'; for _ in $(seq "$n"); do echo 'SELECT 1;'; done) |
+  select_ms=$( (printf '%s\n' '\timing on'; for _ in $(seq "$n"); do echo 'SELECT 1;'; done) |
     PGCONNECT_TIMEOUT=10 ip netns exec "$office_ns" "$bin/psql" -X -q -t -A -v ON_ERROR_STOP=1 "$uri" |
     sed -n 's/^Time: \([0-9.]*\) ms$/\1/p' | median) || fail "SELECT 1 failed from the office"
   echo "ping_ms $ping_ms"
