@@ -139,10 +139,13 @@ Status Connection::setUp() {
 
 // libpq's socket does not block, so this only reads what the server sent
 // while the session was idle: it finds a session that a server stopped or
-// restarted since, or that the administrator ended, closed.
+// restarted since, or that the administrator ended, closed. A server that
+// ends a session may say why first; each read takes all that has come, so
+// the end is seen by the read after that.
 bool Connection::lost() {
-  if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return true;
-  return !PQconsumeInput(conn_) || PQstatus(conn_) != CONNECTION_OK;
+  for (int read = 0; read < 3; ++read)
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK || !PQconsumeInput(conn_)) return true;
+  return PQstatus(conn_) != CONNECTION_OK;
 }
 
 Result<Rows> Connection::send(const char* sql, const std::vector<Param>& params) {
