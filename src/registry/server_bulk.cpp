@@ -47,8 +47,9 @@ class ServerBulk final : public BulkChange {
 
 Status ServerBulk::begin() {
   if (const Result<Rows> begun = step("BEGIN"); !begun) return begun.status();
-  return step("LOCK TABLE carbook.cars, carbook.stations, carbook.districts, carbook.models "
-              "IN SHARE ROW EXCLUSIVE MODE")
+  return step(
+             "LOCK TABLE carbook.cars, carbook.stations, carbook.districts, carbook.models "
+             "IN SHARE ROW EXCLUSIVE MODE")
       .status();
 }
 
@@ -95,8 +96,8 @@ Result<Contents> ServerBulk::read() {
   Result<std::vector<Station>> stations =
       every<Station>("SELECT id, station, sid FROM carbook.stations ORDER BY pos", server::stationAt);
   if (!stations) return stations.status();
-  Result<std::vector<Car>> cars = every<Car>(
-      "SELECT id, model, number, owner, cid, did FROM carbook.cars ORDER BY pos", server::carAt);
+  Result<std::vector<Car>> cars =
+      every<Car>("SELECT id, model, number, owner, cid, did FROM carbook.cars ORDER BY pos", server::carAt);
   if (!cars) return cars.status();
   const Result<Rows> counters = step("SELECT name, next FROM carbook.counters");
   if (!counters) return counters.status();
@@ -196,9 +197,10 @@ Status ServerBulk::load(const Contents& contents) {
       "OR EXISTS (SELECT 1 FROM carbook.stations) OR EXISTS (SELECT 1 FROM carbook.cars)");
   if (!held) return held.status();
   if (held->text(0, 0) == "t")
-    return Status::failure("the registry holds records already: a whole registry is loaded only into one "
-                           "that holds none",
-                           Code::kAlreadyThere)
+    return Status::failure(
+               "the registry holds records already: a whole registry is loaded only into one "
+               "that holds none",
+               Code::kAlreadyThere)
         .about(connection_->location());
 
   const struct {
@@ -212,10 +214,12 @@ Status ServerBulk::load(const Contents& contents) {
        "FROM unnest($1::integer[], $2::varchar[]) WITH ORDINALITY AS r(i, n, o) ORDER BY r.o",
        {server::numberArray(modelIds), server::textArray(models)}},
       {"INSERT INTO carbook.stations (id, station, sid) SELECT r.i, r.n, r.s "
-       "FROM unnest($1::integer[], $2::varchar[], $3::integer[]) WITH ORDINALITY AS r(i, n, s, o) ORDER BY r.o",
+       "FROM unnest($1::integer[], $2::varchar[], $3::integer[]) WITH ORDINALITY AS r(i, n, s, o) ORDER BY "
+       "r.o",
        {server::numberArray(stationIds), server::textArray(stations), server::numberArray(sids)}},
       {"INSERT INTO carbook.cars (id, model, number, owner, cid, did) SELECT r.i, r.m, r.n, r.w, r.c, r.d "
-       "FROM unnest($1::integer[], $2::varchar[], $3::varchar[], $4::varchar[], $5::integer[], $6::integer[]) "
+       "FROM unnest($1::integer[], $2::varchar[], $3::varchar[], $4::varchar[], $5::integer[], "
+       "$6::integer[]) "
        "WITH ORDINALITY AS r(i, m, n, w, c, d, o) ORDER BY r.o",
        {server::numberArray(carIds), server::textArray(carModels), server::textArray(numbers),
         server::textArray(owners), server::numberArray(cids), server::numberArray(dids)}},

@@ -152,8 +152,8 @@ Result<Rows> Connection::send(const char* sql, const std::vector<Param>& params)
   std::vector<const char*> values;
   values.reserve(params.size());
   for (const Param& param : params) values.push_back(param ? param->c_str() : nullptr);
-  return answer(PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                             nullptr, 0));
+  return answer(
+      PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
 }
 
 // The rows, or the server's reason with the code a caller acts on.

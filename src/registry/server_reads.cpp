@@ -45,8 +45,8 @@ struct Searchable {
   const char* value;
 };
 constexpr Searchable kSearchable[] = {
-    {field::kId, "id::text"},       {field::kModel, "model"},     {field::kNumber, "number"},
-    {field::kOwner, "owner"},       {field::kCarStation, "cid::text"}, {field::kCarDistrict, "did::text"},
+    {field::kId, "id::text"}, {field::kModel, "model"},          {field::kNumber, "number"},
+    {field::kOwner, "owner"}, {field::kCarStation, "cid::text"}, {field::kCarDistrict, "did::text"},
 };
 
 }  // namespace
@@ -70,8 +70,8 @@ Result<std::vector<Station>> ServerRegistry::allStations() {
 }
 
 Result<std::vector<Station>> ServerRegistry::stationsOf(int districtId) {
-  return records<Station>(*connection_, inOrder(kStations, " WHERE sid = $1"),
-                          {server::number(districtId)}, server::stationAt);
+  return records<Station>(*connection_, inOrder(kStations, " WHERE sid = $1"), {server::number(districtId)},
+                          server::stationAt);
 }
 
 Result<bool> ServerRegistry::anyStationOf(int districtId) {
@@ -89,13 +89,13 @@ Result<std::vector<Car>> ServerRegistry::allCars() {
 }
 
 Result<std::vector<Car>> ServerRegistry::carsAt(int stationId) {
-  return records<Car>(*connection_, inOrder(kCars, " WHERE cid = $1"),
-                      {server::number(stationId)}, server::carAt);
+  return records<Car>(*connection_, inOrder(kCars, " WHERE cid = $1"), {server::number(stationId)},
+                      server::carAt);
 }
 
 Result<std::vector<Car>> ServerRegistry::carsOfDistrict(int districtId) {
-  return records<Car>(*connection_, inOrder(kCars, " WHERE did = $1"),
-                      {server::number(districtId)}, server::carAt);
+  return records<Car>(*connection_, inOrder(kCars, " WHERE did = $1"), {server::number(districtId)},
+                      server::carAt);
 }
 
 // strpos, not LIKE: the text is looked for byte for byte, with no character

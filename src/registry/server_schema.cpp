@@ -233,9 +233,10 @@ Status createSchema(Connection& connection) {
       kSchema + ("INSERT INTO carbook.schema_version VALUES (" + std::to_string(kSchemaVersion) + ");");
   const Status made = connection.script(script.c_str());
   if (made.code() == Code::kAlreadyThere)
-    return Status::failure("the database has a schema \"carbook\" already (a registry, or what is left of one); "
-                           "it is left as it is",
-                           Code::kAlreadyThere)
+    return Status::failure(
+               "the database has a schema \"carbook\" already (a registry, or what is left of one); "
+               "it is left as it is",
+               Code::kAlreadyThere)
         .about(connection.location());
   if (made) connection.expect(Expect::kRegistry);
   return made;

@@ -14,7 +14,7 @@ struct Parts {
   std::string user;      // before ":" in the user part
   std::string password;  // after it, raw; empty when none
   bool hasUser = false;
-  std::string rest;      // host, port and path, up to "?"
+  std::string rest;  // host, port and path, up to "?"
   std::vector<std::string> params;
   bool hasQuery = false;
 };

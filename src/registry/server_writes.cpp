@@ -55,26 +55,28 @@ Status ServerRegistry::addDistrict(const std::string& name) {
 }
 
 Status ServerRegistry::addModel(const std::string& name) {
-  return done(
-      connection_->run(Kind::kWrite, "SELECT carbook.append_models($1::varchar[])", {server::textArray({name})}));
+  return done(connection_->run(Kind::kWrite, "SELECT carbook.append_models($1::varchar[])",
+                               {server::textArray({name})}));
 }
 
 Status ServerRegistry::addStation(const Station& station) {
   if (const Status sid = checked(*connection_, "stations", station.districtId, field::kStationDistrict); !sid)
     return sid;
-  return done(connection_->run(Kind::kWrite, "SELECT carbook.append_stations($1::varchar[], $2::integer[])",
-                               {server::textArray({station.name}), server::numberArray({station.districtId})}));
+  return done(
+      connection_->run(Kind::kWrite, "SELECT carbook.append_stations($1::varchar[], $2::integer[])",
+                       {server::textArray({station.name}), server::numberArray({station.districtId})}));
 }
 
 // The first record of the old name, while it still has that name: of two
 // workstations renaming one record at once, the later finds none.
 Result<Outcome> ServerRegistry::renameDistrict(const std::string& oldName, const std::string& newName) {
-  return updated(*connection_, "districts",
-                 connection_->run(Kind::kWrite,
-                                  "UPDATE carbook.districts d SET district = $2 WHERE d.district = $1 AND d.pos = "
-                                  "(SELECT pos FROM carbook.districts WHERE district = $1 ORDER BY pos LIMIT 1) "
-                                  "RETURNING 1",
-                                  {server::matching(oldName), server::stored(newName)}));
+  return updated(
+      *connection_, "districts",
+      connection_->run(Kind::kWrite,
+                       "UPDATE carbook.districts d SET district = $2 WHERE d.district = $1 AND d.pos = "
+                       "(SELECT pos FROM carbook.districts WHERE district = $1 ORDER BY pos LIMIT 1) "
+                       "RETURNING 1",
+                       {server::matching(oldName), server::stored(newName)}));
 }
 
 Result<Outcome> ServerRegistry::renameModel(const std::string& oldName, const std::string& newName) {
@@ -89,11 +91,11 @@ Result<Outcome> ServerRegistry::renameModel(const std::string& oldName, const st
 Result<Outcome> ServerRegistry::changeStation(const Station& station) {
   if (const Status sid = checked(*connection_, "stations", station.districtId, field::kStationDistrict); !sid)
     return sid;
-  return updated(*connection_, "stations",
-                 connection_->run(Kind::kWrite,
-                                  "UPDATE carbook.stations SET station = $2, sid = $3 WHERE id = $1 RETURNING 1",
-                                  {server::number(station.id), server::stored(station.name),
-                                   server::number(station.districtId)}));
+  return updated(
+      *connection_, "stations",
+      connection_->run(
+          Kind::kWrite, "UPDATE carbook.stations SET station = $2, sid = $3 WHERE id = $1 RETURNING 1",
+          {server::number(station.id), server::stored(station.name), server::number(station.districtId)}));
 }
 
 Status ServerRegistry::deleteDistrict(const District& district) {
@@ -102,14 +104,15 @@ Status ServerRegistry::deleteDistrict(const District& district) {
 }
 
 Result<Outcome> ServerRegistry::deleteModel(const std::string& name) {
-  const Status deleted = done(
-      connection_->run(Kind::kWrite, "DELETE FROM carbook.models WHERE model = $1", {server::matching(name)}));
+  const Status deleted = done(connection_->run(Kind::kWrite, "DELETE FROM carbook.models WHERE model = $1",
+                                               {server::matching(name)}));
   if (!deleted) return deleted;
   return Outcome::kDone;
 }
 
 Status ServerRegistry::deleteStation(int stationId) {
-  return done(connection_->run(Kind::kWrite, "SELECT carbook.delete_station($1)", {server::number(stationId)}));
+  return done(
+      connection_->run(Kind::kWrite, "SELECT carbook.delete_station($1)", {server::number(stationId)}));
 }
 
 // One statement: the checks and the append in one function, a transaction
@@ -123,12 +126,12 @@ Result<Outcome> ServerRegistry::addCar(const Car& car) {
 
 // The number is checked only when it changes, as the folder checks it.
 Result<Outcome> ServerRegistry::changeCar(const std::string& oldNumber, const Car& car) {
-  return carOutcome(*connection_,
-                    connection_->run(Kind::kWrite, "SELECT carbook.change_car($1, $2, $3, $4, $5, $6, $7)",
-                                     {server::matching(oldNumber), car.number != oldNumber ? "true" : "false",
-                                      server::stored(car.model), server::stored(car.number),
-                                      server::stored(car.owner), server::number(car.stationId),
-                                      server::number(car.districtId)}));
+  return carOutcome(
+      *connection_,
+      connection_->run(Kind::kWrite, "SELECT carbook.change_car($1, $2, $3, $4, $5, $6, $7)",
+                       {server::matching(oldNumber), car.number != oldNumber ? "true" : "false",
+                        server::stored(car.model), server::stored(car.number), server::stored(car.owner),
+                        server::number(car.stationId), server::number(car.districtId)}));
 }
 
 // One statement for the whole selection: all of the cars go, or none.
@@ -137,8 +140,9 @@ Result<Outcome> ServerRegistry::removeCars(const std::vector<std::string>& numbe
   for (const std::string& number : numbers)
     if (server::matching(number)) matched.push_back(number);
   if (matched.empty()) return Outcome::kDone;
-  const Status removed = done(connection_->run(Kind::kWrite, "DELETE FROM carbook.cars WHERE number = ANY ($1::varchar[])",
-                                               {server::textArray(matched)}));
+  const Status removed =
+      done(connection_->run(Kind::kWrite, "DELETE FROM carbook.cars WHERE number = ANY ($1::varchar[])",
+                            {server::textArray(matched)}));
   if (!removed) return removed;
   return Outcome::kDone;
 }

@@ -49,10 +49,10 @@ TEST(ServerBulk, ALoadKeepsIdsOrderAndCountersAndTheNextAddsGoOnFromThem) {
     ASSERT_TRUE(isDone(bulk->commit()));
   }
   const std::vector<std::string> loaded = fixture::everything(*registry);
-  EXPECT_EQ(loaded, (std::vector<std::string>{
-                        "district 5 North", "district 2 South", "district 9 North", "model 3 Volvo", "model 0 Lada",
-                        "station 7 Depot of 5", "station 1 Port of 2", "car 65535 A1 Volvo Ivanov at 7 of 5",
-                        "car 4 B2 Lada  at 1 of 2"}));
+  EXPECT_EQ(loaded, (std::vector<std::string>{"district 5 North", "district 2 South", "district 9 North",
+                                              "model 3 Volvo", "model 0 Lada", "station 7 Depot of 5",
+                                              "station 1 Port of 2", "car 65535 A1 Volvo Ivanov at 7 of 5",
+                                              "car 4 B2 Lada  at 1 of 2"}));
   const registry::Counters counters = fixture::serverCounters(uri);
   EXPECT_EQ(counters.districts, 10);
   EXPECT_EQ(counters.stations, 8);

@@ -15,8 +15,8 @@
 
 namespace {
 
-using registry::Car;
 using fixture::cp;
+using registry::Car;
 
 // Bytes 1 to 255 in texts of a field's width: 1-50, 51-100, ... 251-255.
 std::vector<std::string> everyByte() {
@@ -69,7 +69,8 @@ TEST(ServerBytes, ATextIsMatchedByItsExactBytes) {
   const std::vector<std::string> names = {"A", "a", cp("А"), cp("а"), cp("Ё"), cp("ё"), cp("Е")};
   for (const std::string& name : names) {
     ASSERT_TRUE(isDone(registry->addDistrict(name)));
-    ASSERT_EQ(registry->addCar(Car{-1, "Volvo", "N" + name, cp("Семён") + name, 0, 0}), registry::Outcome::kDone);
+    ASSERT_EQ(registry->addCar(Car{-1, "Volvo", "N" + name, cp("Семён") + name, 0, 0}),
+              registry::Outcome::kDone);
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::optional<registry::District> named = valueOf(registry->firstDistrictNamed(names[i]));

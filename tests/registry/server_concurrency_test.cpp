@@ -120,11 +120,15 @@ TEST(ServerConcurrency, ATableAnotherSessionHoldsIsWaitedForThenInUse) {
     std::function<registry::Status(registry::Registry&)> run;
   } cases[] = {
       {"LOCK TABLE carbook.cars IN EXCLUSIVE MODE", "add a car",
-       [](registry::Registry& r) { return r.addCar(Car{-1, "Volvo", "A1", "Ivanov", 0, 0}).status(); }},
+       [](registry::Registry& r) {
+         return r.addCar(Car{-1, "Volvo", "A1", "Ivanov", 0, 0}).status();
+       }},
       {"LOCK TABLE carbook.districts IN EXCLUSIVE MODE", "add a district",
        [](registry::Registry& r) { return r.addDistrict("South"); }},
       {"LOCK TABLE carbook.stations IN EXCLUSIVE MODE", "delete a district",
-       [](registry::Registry& r) { return r.deleteDistrict(registry::District{0, "North"}); }},
+       [](registry::Registry& r) {
+         return r.deleteDistrict(registry::District{0, "North"});
+       }},
       {"LOCK TABLE carbook.districts IN ACCESS EXCLUSIVE MODE", "read the districts",
        [](registry::Registry& r) { return r.allDistricts().status(); }},
       {"LOCK TABLE carbook.models IN EXCLUSIVE MODE", "begin a whole change",

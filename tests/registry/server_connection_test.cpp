@@ -35,14 +35,18 @@ class Utf8Database {
   Utf8Database() {
     name_ = "carbook_utf8_" + std::to_string(getpid()) + "_" +
             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-    exec(admin().get(), "CREATE DATABASE " + name_ + " ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0");
+    exec(admin().get(),
+         "CREATE DATABASE " + name_ + " ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0");
   }
   ~Utf8Database() { exec(admin().get(), "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)"); }
-  std::string uri() const { return "postgresql:///" + name_ + "?host=" + *fixture::testServerHost() + "&user=carbook_test"; }
+  std::string uri() const {
+    return "postgresql:///" + name_ + "?host=" + *fixture::testServerHost() + "&user=carbook_test";
+  }
 
  private:
   static fixture::Connection admin() {
-    return fixture::connect("postgresql:///postgres?host=" + *fixture::testServerHost() + "&user=carbook_test");
+    return fixture::connect("postgresql:///postgres?host=" + *fixture::testServerHost() +
+                            "&user=carbook_test");
   }
   std::string name_;
 };
@@ -101,15 +105,19 @@ TEST(ServerConnection, AUriIsShownWithoutItsPassword) {
       {"postgresql://clerk:S3cret@db.office/carbook", "postgresql://clerk@db.office/carbook"},
       {"postgresql://:S3cret@db.office/carbook", "postgresql://db.office/carbook"},
       {"postgresql://clerk:S3cret@db1:5432,db2:5433/carbook", "postgresql://clerk@db1:5432,db2:5433/carbook"},
-      {"postgres://db.office/carbook?password=S3cret&sslmode=require", "postgres://db.office/carbook?sslmode=require"},
-      {"postgresql:///carbook?host=/run/carbook&pass%77ord=S3cret", "postgresql:///carbook?host=/run/carbook"},
-      {"postgresql://clerk@db.office/carbook?sslmode=verify-full", "postgresql://clerk@db.office/carbook?sslmode=verify-full"},
+      {"postgres://db.office/carbook?password=S3cret&sslmode=require",
+       "postgres://db.office/carbook?sslmode=require"},
+      {"postgresql:///carbook?host=/run/carbook&pass%77ord=S3cret",
+       "postgresql:///carbook?host=/run/carbook"},
+      {"postgresql://clerk@db.office/carbook?sslmode=verify-full",
+       "postgresql://clerk@db.office/carbook?sslmode=verify-full"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(registry::server::withoutPassword(c.uri), c.shown);
     // libpq quotes a part of a URI it cannot read: never the password.
-    EXPECT_EQ(registry::server::scrubbed(std::string("invalid token: \"") + c.uri + "\"", c.uri).find("S3cret"),
-              std::string::npos);
+    EXPECT_EQ(
+        registry::server::scrubbed(std::string("invalid token: \"") + c.uri + "\"", c.uri).find("S3cret"),
+        std::string::npos);
   }
 }
 
@@ -158,7 +166,8 @@ TEST(ServerConnection, APasswordIsNeverShownAndOneTheServerAsksForNamesWhereItBe
 
   const std::filesystem::path passwords = std::filesystem::path(server.host()) / "pgpass";
   std::ofstream(passwords).close();
-  std::filesystem::permissions(passwords, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::permissions(passwords,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   Environment environment;
   environment.unset("PGPASSWORD");
   environment.set("PGPASSFILE", passwords.string());

@@ -34,7 +34,9 @@ void fill(Registry& registry) {
 
 class ServerFaults : public ::testing::Test {
  protected:
-  ServerFaults() : uri_(server_.freshDatabase()), registry_(fixture::createRegistry(uri_)) { fill(*registry_); }
+  ServerFaults() : uri_(server_.freshDatabase()), registry_(fixture::createRegistry(uri_)) {
+    fill(*registry_);
+  }
 
   fixture::PrivateServer server_;
   std::string uri_;
@@ -78,7 +80,8 @@ TEST_F(ServerFaults, ACascadeCutShortRemovesNothing) {
        }},
       {"the session ended by the administrator",
        [](fixture::PrivateServer&, const std::string& uri, int pid) {
-         fixture::exec(fixture::connect(uri).get(), "SELECT pg_terminate_backend(" + std::to_string(pid) + ")");
+         fixture::exec(fixture::connect(uri).get(),
+                       "SELECT pg_terminate_backend(" + std::to_string(pid) + ")");
        }},
   };
   const std::vector<std::string> before = fixture::everything(*registry_);

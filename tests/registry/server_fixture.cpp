@@ -37,8 +37,8 @@ registry::Counters serverCounters(const std::string& uri) {
   for (int i = 0; i < PQntuples(r.get()); ++i) {
     const std::string name = PQgetvalue(r.get(), i, 0);
     const auto next = static_cast<std::uint16_t>(std::stoi(PQgetvalue(r.get(), i, 1)));
-    (name == "districts" ? counters.districts
-     : name == "models"  ? counters.models
+    (name == "districts"  ? counters.districts
+     : name == "models"   ? counters.models
      : name == "stations" ? counters.stations
                           : counters.cars) = next;
   }
@@ -47,7 +47,8 @@ registry::Counters serverCounters(const std::string& uri) {
 
 void setServerCounter(const std::string& uri, const char* table, int next) {
   Connection c = connect(uri);
-  exec(c.get(), "UPDATE carbook.counters SET next = " + std::to_string(next) + " WHERE name = '" + table + "'");
+  exec(c.get(),
+       "UPDATE carbook.counters SET next = " + std::to_string(next) + " WHERE name = '" + table + "'");
 }
 
 int waitForBlockedStatement(const std::string& uri, const std::string& text) {

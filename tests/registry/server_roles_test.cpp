@@ -19,7 +19,8 @@ using registry::Status;
 
 Status made(const registry::Result<registry::Outcome>& outcome) {
   if (!outcome.ok()) return outcome.status();
-  return *outcome == registry::Outcome::kDone ? Status() : Status::failure(::testing::PrintToString(*outcome));
+  return *outcome == registry::Outcome::kDone ? Status()
+                                              : Status::failure(::testing::PrintToString(*outcome));
 }
 
 struct Operation {
@@ -39,17 +40,33 @@ void fill(Registry& registry) {
 const std::vector<Operation> kChanges = {
     {"add a district", [](Registry& r) { return r.addDistrict("South"); }},
     {"add a model", [](Registry& r) { return r.addModel("Saab"); }},
-    {"add a station", [](Registry& r) { return r.addStation(registry::Station{-1, "Port", 0}); }},
-    {"add a car", [](Registry& r) { return made(r.addCar(Car{-1, "Saab", "B2", "Petrov", 0, 0})); }},
-    {"change a car", [](Registry& r) { return made(r.changeCar("A1", Car{-1, "Saab", "A2", "Petrov", 1, 0})); }},
+    {"add a station",
+     [](Registry& r) {
+       return r.addStation(registry::Station{-1, "Port", 0});
+     }},
+    {"add a car",
+     [](Registry& r) {
+       return made(r.addCar(Car{-1, "Saab", "B2", "Petrov", 0, 0}));
+     }},
+    {"change a car",
+     [](Registry& r) {
+       return made(r.changeCar("A1", Car{-1, "Saab", "A2", "Petrov", 1, 0}));
+     }},
     {"rename a district", [](Registry& r) { return made(r.renameDistrict("North", "Nord")); }},
     {"rename a model", [](Registry& r) { return made(r.renameModel("Volvo", "Volva")); }},
-    {"change a station", [](Registry& r) { return made(r.changeStation(registry::Station{0, "Yard", 0})); }},
+    {"change a station",
+     [](Registry& r) {
+       return made(r.changeStation(registry::Station{0, "Yard", 0}));
+     }},
     {"remove cars", [](Registry& r) { return made(r.removeCars({"B2"})); }},
     {"delete a model", [](Registry& r) { return made(r.deleteModel("Saab")); }},
     {"delete a station", [](Registry& r) { return r.deleteStation(1); }},
-    {"delete a district", [](Registry& r) { return r.deleteDistrict(registry::District{0, "Nord"}); }},
-    {"a whole change", [](Registry& r) {
+    {"delete a district",
+     [](Registry& r) {
+       return r.deleteDistrict(registry::District{0, "Nord"});
+     }},
+    {"a whole change",
+     [](Registry& r) {
        registry::Result<std::unique_ptr<registry::BulkChange>> bulk = r.beginBulk();
        if (!bulk.ok()) return bulk.status();
        if (const Status appended = (*bulk)->append(std::vector<registry::Model>{{-1, "Lada"}}); !appended)
