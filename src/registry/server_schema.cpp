@@ -66,26 +66,32 @@ CREATE INDEX ON carbook.cars (did, pos);
 -- counter moved on, as the folder's tables hand them out: the counter's id
 -- when no record holds it (65535 leaves the counter at 0); else the next
 -- free id above it; else the lowest free id, leaving the counter at 65535.
--- The table is held against other writers until the transaction ends.
+-- The caller holds the table against other writers, as every writer of it
+-- does first, so the counter is the caller's until the transaction ends.
 CREATE FUNCTION carbook.take_ids(tbl text, n integer) RETURNS integer[] LANGUAGE plpgsql AS $$
 DECLARE
   counter integer;
+  high integer;
   ids integer[] := '{}';
   held boolean[];
   taken boolean;
   new_id integer;
   low integer := 0;
 BEGIN
-  EXECUTE format('LOCK TABLE carbook.%I IN SHARE ROW EXCLUSIVE MODE', tbl);
-  SELECT c.next INTO counter FROM carbook.counters c WHERE c.name = tbl FOR UPDATE;
+  SELECT c.next INTO counter FROM carbook.counters c WHERE c.name = tbl;
   IF n = 0 THEN RETURN ids; END IF;
   -- Mostly every id from the counter on is free.
-  IF counter + n - 1 <= 65535 THEN
-    EXECUTE format('SELECT EXISTS (SELECT 1 FROM carbook.%I WHERE id BETWEEN $1 AND $2)', tbl)
-      INTO taken USING counter, counter + n - 1;
+  high := counter + n - 1;
+  IF high <= 65535 THEN
+    SELECT CASE tbl
+      WHEN 'districts' THEN EXISTS (SELECT 1 FROM carbook.districts WHERE id BETWEEN counter AND high)
+      WHEN 'models' THEN EXISTS (SELECT 1 FROM carbook.models WHERE id BETWEEN counter AND high)
+      WHEN 'stations' THEN EXISTS (SELECT 1 FROM carbook.stations WHERE id BETWEEN counter AND high)
+      ELSE EXISTS (SELECT 1 FROM carbook.cars WHERE id BETWEEN counter AND high) END
+    INTO taken;
     IF NOT taken THEN
-      UPDATE carbook.counters c SET next = (counter + n) % 65536 WHERE c.name = tbl;
-      RETURN ARRAY(SELECT generate_series(counter, counter + n - 1));
+      UPDATE carbook.counters c SET next = (high + 1) % 65536 WHERE c.name = tbl;
+      RETURN ARRAY(SELECT generate_series(counter, high));
     END IF;
   END IF;
   held := array_fill(false, ARRAY[65536], ARRAY[0]);
@@ -122,16 +128,20 @@ END $$;
 -- Records appended in their order, each with the id the table hands out
 -- next; their ids.
 CREATE FUNCTION carbook.append_districts(p_names varchar[]) RETURNS integer[] LANGUAGE plpgsql AS $$
-DECLARE ids integer[] := carbook.take_ids('districts', cardinality(p_names));
+DECLARE ids integer[];
 BEGIN
+  LOCK TABLE carbook.districts IN SHARE ROW EXCLUSIVE MODE;
+  ids := carbook.take_ids('districts', cardinality(p_names));
   INSERT INTO carbook.districts (id, district)
     SELECT r.i, r.n FROM unnest(ids, p_names) WITH ORDINALITY AS r(i, n, o) ORDER BY r.o;
   RETURN ids;
 END $$;
 
 CREATE FUNCTION carbook.append_models(p_names varchar[]) RETURNS integer[] LANGUAGE plpgsql AS $$
-DECLARE ids integer[] := carbook.take_ids('models', cardinality(p_names));
+DECLARE ids integer[];
 BEGIN
+  LOCK TABLE carbook.models IN SHARE ROW EXCLUSIVE MODE;
+  ids := carbook.take_ids('models', cardinality(p_names));
   INSERT INTO carbook.models (id, model)
     SELECT r.i, r.n FROM unnest(ids, p_names) WITH ORDINALITY AS r(i, n, o) ORDER BY r.o;
   RETURN ids;
@@ -139,8 +149,10 @@ END $$;
 
 CREATE FUNCTION carbook.append_stations(p_names varchar[], p_sids integer[]) RETURNS integer[]
 LANGUAGE plpgsql AS $$
-DECLARE ids integer[] := carbook.take_ids('stations', cardinality(p_names));
+DECLARE ids integer[];
 BEGIN
+  LOCK TABLE carbook.stations IN SHARE ROW EXCLUSIVE MODE;
+  ids := carbook.take_ids('stations', cardinality(p_names));
   INSERT INTO carbook.stations (id, station, sid)
     SELECT r.i, r.n, r.s FROM unnest(ids, p_names, p_sids) WITH ORDINALITY AS r(i, n, s, o) ORDER BY r.o;
   RETURN ids;
@@ -149,8 +161,10 @@ END $$;
 CREATE FUNCTION carbook.append_cars(p_models varchar[], p_numbers varchar[], p_owners varchar[],
                                     p_cids integer[], p_dids integer[]) RETURNS integer[]
 LANGUAGE plpgsql AS $$
-DECLARE ids integer[] := carbook.take_ids('cars', cardinality(p_numbers));
+DECLARE ids integer[];
 BEGIN
+  LOCK TABLE carbook.cars IN SHARE ROW EXCLUSIVE MODE;
+  ids := carbook.take_ids('cars', cardinality(p_numbers));
   INSERT INTO carbook.cars (id, model, number, owner, cid, did)
     SELECT r.i, r.m, r.n, r.w, r.c, r.d
     FROM unnest(ids, p_models, p_numbers, p_owners, p_cids, p_dids) WITH ORDINALITY AS r(i, m, n, w, c, d, o)
@@ -158,14 +172,14 @@ BEGIN
   RETURN ids;
 END $$;
 
--- Whether the station is there and in the district; it stays so until the
--- transaction ends.
+-- Whether the station is there and in the district. No station is added,
+-- changed or deleted until the transaction ends, so a car is never stored
+-- at a station that goes meanwhile.
 CREATE FUNCTION carbook.station_in(p_station integer, p_district integer) RETURNS boolean
 LANGUAGE plpgsql AS $$
-DECLARE place integer;
 BEGIN
-  SELECT s.sid INTO place FROM carbook.stations s WHERE s.id = p_station FOR SHARE;
-  RETURN coalesce(place = p_district, false);
+  LOCK TABLE carbook.stations IN SHARE MODE;
+  RETURN coalesce((SELECT s.sid = p_district FROM carbook.stations s WHERE s.id = p_station), false);
 END $$;
 
 -- A car's checks and write, as the folder makes them under the cars'
@@ -176,7 +190,8 @@ BEGIN
   LOCK TABLE carbook.cars IN SHARE ROW EXCLUSIVE MODE;
   IF EXISTS (SELECT 1 FROM carbook.cars c WHERE c.number = p_number) THEN RETURN 'number taken'; END IF;
   IF NOT carbook.station_in(p_cid, p_did) THEN RETURN 'station gone'; END IF;
-  PERFORM carbook.append_cars(ARRAY[p_model], ARRAY[p_number], ARRAY[p_owner], ARRAY[p_cid], ARRAY[p_did]);
+  INSERT INTO carbook.cars (id, model, number, owner, cid, did)
+    VALUES ((carbook.take_ids('cars', 1))[1], p_model, p_number, p_owner, p_cid, p_did);
   RETURN 'done';
 END $$;
 
