@@ -65,6 +65,22 @@ TEST_F(ServerFaults, AServerStoppedBetweenOperationsIsConnectedToAgainByTheNext)
   EXPECT_EQ(valueOf(registry_->allDistricts()).size(), 3u);
 }
 
+// A read whose session ends while it waits is read again on a new session.
+TEST_F(ServerFaults, AReadCutShortIsReadAgain) {
+  fixture::Connection holder = fixture::connect(uri_);
+  fixture::exec(holder.get(), "BEGIN");
+  fixture::exec(holder.get(), "LOCK TABLE carbook.districts IN ACCESS EXCLUSIVE MODE");
+  registry::Result<std::vector<District>> read = registry::Status::failure("not read");
+  std::thread reader([&] { read = registry_->allDistricts(); });
+  const int first = fixture::waitForBlockedStatement(uri_, "carbook.districts");
+  fixture::exec(fixture::connect(uri_).get(), "SELECT pg_terminate_backend(" + std::to_string(first) + ")");
+  fixture::waitForBlockedStatement(uri_, "carbook.districts", first);  // read again on a new session
+  fixture::exec(holder.get(), "ROLLBACK");
+  reader.join();
+  ASSERT_TRUE(read.ok()) << read.status().reason();
+  EXPECT_EQ(read->size(), 2u);
+}
+
 // A district's delete waits halfway, its cars and stations gone in its
 // transaction, for the district's row, which another session holds; then
 // the fault comes.

@@ -51,14 +51,16 @@ void setServerCounter(const std::string& uri, const char* table, int next) {
        "UPDATE carbook.counters SET next = " + std::to_string(next) + " WHERE name = '" + table + "'");
 }
 
-int waitForBlockedStatement(const std::string& uri, const std::string& text) {
+int waitForBlockedStatement(const std::string& uri, const std::string& text, int other) {
   Connection c = connect(uri);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   const std::string sql =
-      "SELECT pid FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND strpos(query, $1) > 0";
+      "SELECT pid FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND strpos(query, $1) > 0 AND pid <> "
+      "$2";
+  const std::string except = std::to_string(other);
   while (std::chrono::steady_clock::now() < deadline) {
-    const char* values[] = {text.c_str()};
-    Result r(PQexecParams(c.get(), sql.c_str(), 1, nullptr, values, nullptr, nullptr, 0), &PQclear);
+    const char* values[] = {text.c_str(), except.c_str()};
+    Result r(PQexecParams(c.get(), sql.c_str(), 2, nullptr, values, nullptr, nullptr, 0), &PQclear);
     if (PQresultStatus(r.get()) == PGRES_TUPLES_OK && PQntuples(r.get()) > 0)
       return std::stoi(PQgetvalue(r.get(), 0, 0));
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

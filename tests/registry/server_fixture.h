@@ -25,9 +25,10 @@ std::unique_ptr<registry::Registry> createRegistry(const std::string& uri);
 registry::Counters serverCounters(const std::string& uri);
 void setServerCounter(const std::string& uri, const char* table, int next);
 
-// Waits (up to 10 s) until a session runs a statement holding `text` and
-// waits for a lock; its process id on the server. Throws when none does.
-int waitForBlockedStatement(const std::string& uri, const std::string& text);
+// Waits (up to 10 s) until a session (but the one of process `other`) runs
+// a statement holding `text` and waits for a lock; its process id on the
+// server. Throws when none does.
+int waitForBlockedStatement(const std::string& uri, const std::string& text, int other = 0);
 
 // Everything a registry holds, read through its own reads, as one text per
 // record ("district 3 Центр"), for comparing two registries.
