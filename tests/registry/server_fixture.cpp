@@ -47,8 +47,12 @@ registry::Counters serverCounters(const std::string& uri) {
 
 void setServerCounter(const std::string& uri, const char* table, int next) {
   Connection c = connect(uri);
-  exec(c.get(),
-       "UPDATE carbook.counters SET next = " + std::to_string(next) + " WHERE name = '" + table + "'");
+  const std::string value = std::to_string(next);
+  const char* values[] = {value.c_str(), table};
+  Result r(PQexecParams(c.get(), "UPDATE carbook.counters SET next = $1 WHERE name = $2", 2, nullptr, values,
+                        nullptr, nullptr, 0),
+           &PQclear);
+  if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) throw std::runtime_error(PQerrorMessage(c.get()));
 }
 
 int waitForBlockedStatement(const std::string& uri, const std::string& text, int other) {
