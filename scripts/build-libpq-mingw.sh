@@ -19,13 +19,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 builder=build-libpq-mingw
 source "$root/scripts/common.sh"
 source "$root/scripts/mingw-source.sh"
-prefix=$(realpath -m "${1:-$root/build/libpq-mingw}")
-host=$mingw_host
-if [ -f "$prefix/.complete" ]; then
-  exit 0
-fi
-
-mingw_folders "$prefix"
+mingw_prefix "${1:-$root/build/libpq-mingw}"
 debian_source postgresql-15
 
 build_dir=$src_root/build-libpq
@@ -34,7 +28,7 @@ mingw_clear_prefix "$prefix"
 mkdir -p "$build_dir"
 cd "$build_dir"
 # readline and zlib serve the server's programs only; libpq needs neither.
-quiet configure.log "$source_dir/configure" --host="$host" CC="$host-gcc-posix" \
+quiet configure.log "$source_dir/configure" --host="$mingw_host" CC="$mingw_host-gcc-posix" \
   --without-readline --without-zlib
 # The library and what it is made of (src/port, src/common); its makefile
 # builds the generated headers first.
@@ -46,4 +40,4 @@ install -D -m 644 src/interfaces/libpq/libpq.a "$prefix/lib/libpq.dll.a"
 install -D -m 644 -t "$prefix/include" "$source_dir/src/interfaces/libpq/libpq-fe.h" \
   "$source_dir/src/include/postgres_ext.h" src/include/pg_config_ext.h
 touch "$prefix/.complete"
-echo "libpq for $host installed in $prefix in $((SECONDS / 60)) min $((SECONDS % 60)) s"
+echo "libpq for $mingw_host installed in $prefix in $((SECONDS / 60)) min $((SECONDS % 60)) s"

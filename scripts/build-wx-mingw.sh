@@ -14,13 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 builder=build-wx-mingw
 source "$root/scripts/common.sh"
 source "$root/scripts/mingw-source.sh"
-prefix=$(realpath -m "${1:-$root/build/wx-mingw}")
-host=$mingw_host
-if [ -f "$prefix/.complete" ]; then
-  exit 0
-fi
-
-mingw_folders "$prefix"
+mingw_prefix "${1:-$root/build/wx-mingw}"
 debian_source wxwidgets3.2
 
 # What an unfinished earlier run left in the two folders goes; the source
@@ -33,8 +27,8 @@ cd "$build_dir"
 # Only what the program uses: the core and base libraries with their
 # standard controls. Every optional library is left out so nothing is taken
 # from the Linux system by mistake.
-quiet configure.log "$source_dir/configure" --host="$host" --prefix="$prefix" \
-  CC="$host-gcc-posix" CXX="$host-g++-posix" \
+quiet configure.log "$source_dir/configure" --host="$mingw_host" --prefix="$prefix" \
+  CC="$mingw_host-gcc-posix" CXX="$mingw_host-g++-posix" \
   --with-msw --disable-shared --enable-unicode \
   --with-zlib=sys --without-libpng --without-libjpeg --without-libtiff \
   --without-expat --without-regex --without-liblzma --without-opengl \
@@ -42,8 +36,8 @@ quiet configure.log "$source_dir/configure" --host="$host" --prefix="$prefix" \
   --disable-propgrid --disable-ribbon --disable-aui --disable-html --disable-htmlhelp \
   --disable-xrc --disable-debugreport --disable-sound --disable-svg \
   --disable-precomp-headers --disable-tests \
-  CPPFLAGS="-I/usr/$host/include" LDFLAGS="-L/usr/$host/lib"
+  CPPFLAGS="-I/usr/$mingw_host/include" LDFLAGS="-L/usr/$mingw_host/lib"
 quiet make.log make -j"$jobs"
 quiet install.log make install
 touch "$prefix/.complete"
-echo "wxWidgets for $host installed in $prefix in $((SECONDS / 60)) min $((SECONDS % 60)) s"
+echo "wxWidgets for $mingw_host installed in $prefix in $((SECONDS / 60)) min $((SECONDS % 60)) s"

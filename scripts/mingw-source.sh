@@ -2,10 +2,12 @@
 # share. Sourced after common.sh by build-*-mingw.sh, which set `builder` to
 # their own name first.
 #
-#   mingw_folders PREFIX        PREFIX and its source cache PREFIX.src, made
-#                               and marked as this builder's; sets src_root.
-#                               A folder of other files is refused, never
-#                               emptied.
+#   mingw_prefix PREFIX         ends the script at once when PREFIX holds a
+#                               finished build; else makes PREFIX and its
+#                               source cache PREFIX.src and marks them as
+#                               this builder's (a folder of other files is
+#                               refused, never emptied); sets prefix (made
+#                               absolute) and src_root
 #   debian_source PACKAGE       the folder of PACKAGE's source in src_root,
 #                               fetched and unpacked once; sets source_dir
 #   mingw_clear_prefix PREFIX   empties PREFIX but for the builder's mark
@@ -22,12 +24,14 @@ mingw_refuse_foreign() {
   fi
 }
 
-mingw_folders() {
-  src_root=$1.src
+mingw_prefix() {
+  prefix=$(realpath -m "$1")
+  [ ! -f "$prefix/.complete" ] || exit 0
+  src_root=$prefix.src
   mingw_refuse_foreign "$src_root"
-  mingw_refuse_foreign "$1"
+  mingw_refuse_foreign "$prefix"
   local dir
-  for dir in "$src_root" "$1"; do
+  for dir in "$src_root" "$prefix"; do
     mkdir -p "$dir"
     touch "$dir/$mingw_mark"
   done
