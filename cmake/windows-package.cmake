@@ -38,7 +38,7 @@ set(CPACK_PACKAGE_VENDOR "The Carbook developers")
 set(CPACK_PACKAGE_FILE_NAME Carbook-${PROJECT_VERSION}-win64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 # One package of each kind, not one per component; which components go in
-# is set per generator in windows-cpack.cmake.
+# is set per generator in windows-cpack.cmake.in.
 set(CPACK_MONOLITHIC_INSTALL ON)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackWindows.cmake)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/windows-cpack.cmake.in ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
@@ -48,8 +48,10 @@ set(CPACK_VERBATIM_VARIABLES ON)
 # The packages' programs without their symbols; build/win64/bin keeps them.
 set(CPACK_STRIP_FILES ON)
 
-# The installer: a 64-bit one (wine runs it without 32-bit support, and it
-# writes the 64-bit registry), into Program Files.
+# The installer: a 64-bit one, into Program Files. It writes the registry's
+# 64-bit view (not WOW6432Node), and Debian's wine64 runs it: NSIS's
+# default 32-bit installer fails there to start (no 32-bit Windows DLLs) and
+# still ends with status 0.
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Carbook)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Carbook)
