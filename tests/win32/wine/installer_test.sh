@@ -14,10 +14,6 @@ cpack=$1 build=$2 version=$3 tool=$4
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../wine_session.sh"
 session_start
-# wine's menu builder would copy the Start-menu entries into this machine's
-# own desktop menus.
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
-export XDG_DATA_HOME=$session_dir/xdg-data XDG_CONFIG_HOME=$session_dir/xdg-config
 
 "$cpack" -G NSIS --config "$build/CPackConfig.cmake" -B "$session_dir/pack" >"$session_dir/cpack.log" 2>&1 ||
   session_fail "cpack failed: $(cat "$session_dir/cpack.log")"
