@@ -52,6 +52,7 @@ appdata_win=$(windows_value '%APPDATA%')
 data_win="$appdata_win\\Carbook"
 data=$(unix_path "$data_win")
 menu=$(unix_path "$appdata_win\\Microsoft\\Windows\\Start Menu\\Programs\\Carbook")
+all_users_menu=$(unix_path "$(windows_value '%ProgramData%')\\Microsoft\\Windows\\Start Menu\\Programs\\Carbook")
 dlls=$(cd "$build/bin" && find . -maxdepth 1 -name '*.dll')
 expected=$(printf '%s\n' ./Help.chm ./Uninstall.exe ./carbook-tool.exe ./carbook.exe $dlls | LC_ALL=C sort)
 got=$(listing "$programs")
@@ -65,11 +66,13 @@ registry_key system.reg "$uninstall_key" | grep -qxF '"UninstallString"="\"C:\\P
   session_fail "no Add/Remove Programs entry that uninstalls from Program Files:
 $(registry_key system.reg "$uninstall_key")"
 
-for entry in "Carbook|$programs_win\\carbook.exe" "Carbook Help|$programs_win\\Help.chm"; do
-  name=${entry%%|*}
-  want="${entry#*|} | $data_win"
-  got=$(shortcut "$menu/$name.lnk")
-  [ "$got" = "$want" ] || session_fail "the Start-menu entry $name starts \"$got\" instead of \"$want\""
+# The user's entries start in the data folder; the uninstaller's is for all.
+for entry in "$menu/Carbook.lnk|$programs_win\\carbook.exe | $data_win" \
+  "$menu/Carbook Help.lnk|$programs_win\\Help.chm | $data_win" \
+  "$all_users_menu/Uninstall.lnk|$programs_win\\Uninstall.exe | $programs_win"; do
+  lnk=${entry%%|*} want=${entry#*|}
+  got=$(shortcut "$lnk")
+  [ "$got" = "$want" ] || session_fail "the Start-menu entry $lnk starts \"$got\" instead of \"$want\""
 done
 [ "$(listing "$data")" = "$(printf '%s\n' ./Help.chm ./datas)" ] ||
   session_fail "the data folder $data_win holds $(listing "$data") instead of the help and an empty datas"
@@ -107,7 +110,9 @@ session_wait_exit
 
 run_to_end "$programs_win\\Uninstall.exe" /S || session_fail "the uninstaller ended with status $?"
 [ ! -e "$programs" ] || session_fail "Program Files\\Carbook is still there: $(listing "$programs")"
-[ ! -e "$menu" ] || session_fail "the Start-menu folder is still there: $(listing "$menu")"
+for folder in "$menu" "$all_users_menu"; do
+  [ ! -e "$folder" ] || session_fail "the Start-menu folder $folder is still there: $(listing "$folder")"
+done
 left=$(grep -i carbook "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" || true)
 [ -z "$left" ] || session_fail "the registry still names Carbook:
 $left"
