@@ -54,6 +54,15 @@ void ToolTest::makeRegistry() const {
   ASSERT_EQ(r.status, 0) << r.err;
 }
 
+std::map<std::string, std::string> ToolTest::tables(const std::string& dir) const {
+  std::map<std::string, std::string> out;
+  for (const char* table : {"districts.bas", "stations.bas", "models.bas", "cars.bas"}) {
+    const std::string name = dir + "/" + table;
+    if (exists(name)) out[table] = read(name);
+  }
+  return out;
+}
+
 Result ToolTest::run(const std::vector<std::string>& args, const std::function<void()>& beforeExec) const {
   // Named by this process, so runs from several test processes at once do not meet.
   static int runs = 0;

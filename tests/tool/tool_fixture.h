@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class ToolTest : public testing::Test {
 
   // create-registry in the test's folder; districts.bas and the others.
   void makeRegistry() const;
+  // The bytes of the four tables in the folder `dir` of the test's folder,
+  // by file name; a missing table is not in it.
+  std::map<std::string, std::string> tables(const std::string& dir) const;
 
  private:
   std::string dir_;
