@@ -18,52 +18,10 @@ namespace fs = std::filesystem;
 
 class Copy : public ToolTest {
  protected:
-  void ok(const std::vector<std::string>& args) const {
-    const Result r = run(args);
-    ASSERT_EQ(r.status, 0) << testing::PrintToString(args) << ": " << r.err;
-  }
   // The demo's registry in `dir`/datas; its path.
   std::string demo(const std::string& dir) const {
     EXPECT_EQ(run({"demo", path(dir)}).status, 0);
     return path(dir + "/datas");
-  }
-  // A new registry folder of create-registry's empty tables.
-  std::string emptyRegistry(const std::string& dir) const {
-    fs::create_directories(path(dir));
-    EXPECT_EQ(run({"create-registry", path(dir)}).status, 0);
-    return path(dir);
-  }
-  // An operator's months with the file verbs: records added, renamed,
-  // changed and deleted, a district with its stations and cars gone, cars
-  // added after the deletes. Ids have gaps, counters run past the last id,
-  // and the updates leave journals beside the tables.
-  std::string workedRegistry(const std::string& dir) const {
-    const std::string at = emptyRegistry(dir);
-    const auto table = [&at](const char* name) { return at + "/" + name; };
-    for (int d = 0; d < 6; ++d) ok({"append", table("districts.bas"), "district=Район " + std::to_string(d)});
-    for (int s = 0; s < 12; ++s)
-      ok({"append", table("stations.bas"), "station=Стоянка " + std::to_string(s),
-          "sid=" + std::to_string(s / 2)});
-    for (int m = 0; m < 4; ++m) ok({"append", table("models.bas"), "model=Модель " + std::to_string(m)});
-    const auto addCar = [&](int c, int station) {
-      ok({"append", table("cars.bas"), "model=Модель " + std::to_string(c % 4),
-          "number=А" + std::to_string(c), "owner=Владелец " + std::to_string(c % 7),
-          "cid=" + std::to_string(station), "did=" + std::to_string(station / 2)});
-    };
-    for (int c = 0; c < 48; ++c) addCar(c, c % 12);
-    for (int c = 0; c < 48; c += 5)
-      ok({"update", table("cars.bas"), "--where", "number=А" + std::to_string(c),
-          "owner=Новый " + std::to_string(c)});
-    ok({"update", table("stations.bas"), "--where", "id=3", "station=Переименована"});
-    ok({"update", table("models.bas"), "--where", "id=1", "model=Другая"});
-    ok({"update", table("districts.bas"), "--where", "id=5", "district=Новый район"});
-    ok({"remove", table("cars.bas"), "--where", "owner=Владелец 3"});
-    ok({"remove", table("cars.bas"), "--where", "did=2"});
-    ok({"remove", table("stations.bas"), "--where", "sid=2"});
-    ok({"remove", table("districts.bas"), "--where", "id=2"});
-    ok({"remove", table("models.bas"), "--where", "id=3"});
-    for (int c = 48; c < 60; ++c) addCar(c, c % 2 == 0 ? 11 : 1);
-    return at;
   }
   // The files of a folder, for what a refused copy must leave as it was.
   std::map<std::string, std::string> files(const std::string& dir) const {
