@@ -48,7 +48,7 @@ TEST_F(Copy, AFolderCopiedToAFolderHasTheSameTablesByteForByte) {
     const Result r = run({"copy", path(c.source), to});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(tables(std::string("copy of ") + c.name), tables(c.source));
+    EXPECT_EQ(tableDifference(std::string("copy of ") + c.name, c.source), "");
     EXPECT_EQ(tables(std::string("copy of ") + c.name).size(), 4u);
   }
   EXPECT_EQ(run({"copy", path("demo/datas"), path("copy of the demo2")}).status, 1);  // no such folder
@@ -66,7 +66,7 @@ TEST_F(Copy, FillsEmptyTablesAndTheCopyGoesOnAsTheOriginal) {
   ASSERT_EQ(run({"copy", from, to}).status, 0);
   for (const std::string& dir : {from, to})
     ok({"append", dir + "/cars.bas", "model=Модель 0", "number=Б1", "owner=Кто-то", "cid=0", "did=0"});
-  EXPECT_EQ(tables("empty"), tables("worked"));
+  EXPECT_EQ(tableDifference("empty", "worked"), "");
 }
 
 TEST_F(Copy, RefusesADestinationHoldingARecordAndAFaultySourceLeavingTheDestinationAsItWas) {
@@ -132,7 +132,6 @@ TEST_F(Copy, RefusesADestinationHoldingARecordAndAFaultySourceLeavingTheDestinat
 TEST_F(Copy, AFailedWriteIsTakenBack) {
   const std::string source = demo("demo");
   emptyRegistry("fresh");
-  const auto fresh = tables("fresh");
   // The demo's tables: models 1,319 bytes, districts 438, stations 2,187,
   // cars 312,048; each is written whole, in that order.
   for (const rlim_t limit : {rlim_t{1000}, rlim_t{2000}, rlim_t{100000}}) {
@@ -146,9 +145,9 @@ TEST_F(Copy, AFailedWriteIsTakenBack) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("; nothing copied\n"), std::string::npos) << r.err;
-    EXPECT_EQ(tables("to"), fresh);
+    EXPECT_EQ(tableDifference("to", "fresh"), "");
     ASSERT_EQ(run({"copy", source, path("to")}).status, 0);
-    EXPECT_EQ(tables("to"), tables("demo/datas"));
+    EXPECT_EQ(tableDifference("to", "demo/datas"), "");
   }
 }
 

@@ -103,6 +103,23 @@ std::map<std::string, std::string> ToolTest::tables(const std::string& dir) cons
   return out;
 }
 
+std::string ToolTest::tableDifference(const std::string& a, const std::string& b) const {
+  for (const char* table : {"districts.bas", "stations.bas", "models.bas", "cars.bas"}) {
+    const std::string one = a + "/" + table, other = b + "/" + table;
+    if (!exists(one) || !exists(other)) {
+      if (exists(one) != exists(other)) return std::string(table) + " is in one folder only";
+      continue;
+    }
+    const std::string x = read(one), y = read(other);
+    if (x == y) continue;
+    std::size_t at = 0;
+    while (at < x.size() && at < y.size() && x[at] == y[at]) ++at;
+    return std::string(table) + ": " + std::to_string(x.size()) + " and " + std::to_string(y.size()) +
+           " bytes, the first difference at byte " + std::to_string(at);
+  }
+  return "";
+}
+
 Result ToolTest::run(const std::vector<std::string>& args, const std::function<void()>& beforeExec) const {
   // Named by this process, so runs from several test processes at once do not meet.
   static int runs = 0;

@@ -64,6 +64,9 @@ class ToolTest : public testing::Test {
   // The bytes of the four tables in the folder `dir` of the test's folder,
   // by file name; a missing table is not in it.
   std::map<std::string, std::string> tables(const std::string& dir) const;
+  // "" when the folders `a` and `b` of the test's folder hold the same four
+  // tables byte for byte; else the first that differs, and where.
+  std::string tableDifference(const std::string& a, const std::string& b) const;
 
  private:
   std::string dir_;

@@ -41,7 +41,7 @@ TEST_F(OnAServer, AFolderCopiedToAServerAndBackHasTheSameTablesByteForByte) {
     EXPECT_EQ(checked.out, "");
     EXPECT_EQ(run({"export", server}).out, run({"export", path(source)}).out);
     copyTo(server, "back from " + source);
-    EXPECT_EQ(tables("back from " + source), tables(source));
+    EXPECT_EQ(tableDifference("back from " + source, source), "");
     EXPECT_EQ(tables("back from " + source).size(), 4u);
   }
 }
@@ -51,7 +51,7 @@ TEST_F(OnAServer, TheDemoAndAnImportWriteWhatTheyWriteInAFolder) {
   const std::string server = registryDatabase();
   ok({"demo", server});
   copyTo(server, "demo from the server");
-  EXPECT_EQ(tables("demo from the server"), tables("demo/datas"));
+  EXPECT_EQ(tableDifference("demo from the server", "demo/datas"), "");
 
   write("in.csv",
         "number,owner,model,station,district\n"
@@ -59,7 +59,7 @@ TEST_F(OnAServer, TheDemoAndAnImportWriteWhatTheyWriteInAFolder) {
   ok({"import", server, path("in.csv")});
   ok({"import", path("demo/datas"), path("in.csv")});
   copyTo(server, "imported on the server");
-  EXPECT_EQ(tables("imported on the server"), tables("demo/datas"));
+  EXPECT_EQ(tableDifference("imported on the server", "demo/datas"), "");
 }
 
 TEST_F(OnAServer, RefusesWhatWouldMixOrLoseRecords) {
@@ -83,7 +83,7 @@ TEST_F(OnAServer, RefusesWhatWouldMixOrLoseRecords) {
     EXPECT_NE(r.err, "");
   }
   copyTo(server, "after");
-  EXPECT_EQ(tables("after"), tables("demo/datas"));
+  EXPECT_EQ(tableDifference("after", "demo/datas"), "");
 }
 
 }  // namespace
