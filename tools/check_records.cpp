@@ -1,6 +1,7 @@
 #include "check_records.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <unordered_map>
 
@@ -16,13 +17,26 @@ namespace field = registry::field;
 constexpr std::size_t kIdSpace = static_cast<std::size_t>(layout::kMaxNumber) + 1;
 constexpr long kNone = -1;
 
+// By byte: whether Windows-1251 has a character for it, as its conversion
+// to UTF-8 and back says. Worked out once: a registry has millions of bytes.
+const std::array<bool, 256>& characterBytes() {
+  static const std::array<bool, 256> table = [] {
+    std::array<bool, 256> out{};
+    for (std::size_t b = 0; b < out.size(); ++b) {
+      const std::string one(1, static_cast<char>(b));
+      std::string back;
+      out[b] = text::fromUtf8(text::toUtf8(one), back) && back == one;
+    }
+    return out;
+  }();
+  return table;
+}
+
 // The first byte of `value` that Windows-1251 has no character for, or kNone.
 long firstInvalidByte(const std::string& value) {
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const std::string one(1, value[i]);
-    std::string back;
-    if (!text::fromUtf8(text::toUtf8(one), back) || back != one) return static_cast<long>(i);
-  }
+  const std::array<bool, 256>& characters = characterBytes();
+  for (std::size_t i = 0; i < value.size(); ++i)
+    if (!characters[static_cast<unsigned char>(value[i])]) return static_cast<long>(i);
   return kNone;
 }
 
