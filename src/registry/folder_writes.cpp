@@ -261,12 +261,4 @@ Result<Outcome> FolderRegistry::removeCars(const std::vector<std::string>& numbe
   return done(cars.removeAny(field::kNumber, numbers).about(carsTable().pathIn(dir_)));
 }
 
-Status FolderRegistry::create() {
-  return Status::failure("not built yet");
-}
-
-Result<std::unique_ptr<BulkChange>> FolderRegistry::beginBulk() {
-  return Status::failure("not built yet");
-}
-
 }  // namespace registry
