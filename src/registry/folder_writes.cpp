@@ -242,7 +242,7 @@ Result<Outcome> FolderRegistry::changeCar(const std::string& oldNumber, const Ca
   store::Table cars(carsTable().pathIn(dir_));
   const Result<Outcome> there = found(dir_, carsTable(), cars);
   if (!there || *there != Outcome::kDone) return there;
-  if (storedNumber(car.number) != storedNumber(oldNumber)) {
+  if (storedNumber(car.number) != oldNumber) {
     const Result<bool> taken = numberTaken(dir_, cars, car.number);
     if (!taken.ok()) return taken.status();
     if (*taken) return Outcome::kNumberTaken;
