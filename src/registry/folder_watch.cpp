@@ -52,7 +52,11 @@ FolderWatch::OwnWrite::OwnWrite(FolderWatch& watch, std::initializer_list<const 
   }
   scope_.emplace(paths);
   if (!*scope_) {
-    status_ = scope_->status().about(names);
+    // Another program kept a lock past the wait: the write would wait as
+    // long again and fail alike. Any other reason (no folder, a lock file
+    // that cannot be made) is the write's own to meet and tell, as it
+    // would without the watch; what it changes then shows as another's.
+    if (scope_->status().code() == Code::kInUse) status_ = scope_->status().about(names);
     scope_.reset();
     return;
   }

@@ -48,8 +48,8 @@ class FolderWatch {
   // the write to a look after it, so no other program's write can fall in
   // between, and takes the change as this object's own only for a table
   // the look before found as the watch last saw it: a change another made
-  // before still shows. False, with the reason, when the locks are not had:
-  // then the write is not to be made.
+  // before still shows. False, with the reason, when another program kept
+  // a lock past the store's wait: then the write is not to be made.
   class OwnWrite {
    public:
     OwnWrite(FolderWatch& watch, std::initializer_list<const TableSchema*> tables);

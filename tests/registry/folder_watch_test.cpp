@@ -10,12 +10,16 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "registry/folder_registry.h"
 #include "store/file_layer.h"
 #include "store/fixture.h"
+#include "store/table.h"
 #include "store/write_scope.h"
 #include "support/registry_fixture.h"
 
@@ -289,6 +293,64 @@ TEST_F(FolderWatch, ATableOrTheFolderThatGoesOrComesShows) {
   // table is as it was.
   fs::copy_file(registry::carsTable().path(), "datas/.cars.bas.journal");
   EXPECT_TRUE(showsOnce()) << "a journal";
+}
+
+// What each write gives, as text: "done", the outcome's number, or the
+// failure's reason.
+std::string told(const registry::Status& written) {
+  return written.ok() ? "done" : "failed: " + written.reason();
+}
+std::string told(const registry::Result<Outcome>& written) {
+  if (!written.ok()) return told(written.status());
+  return "outcome " + std::to_string(static_cast<int>(*written));
+}
+
+// The writes that find no table, or no folder, to change: each tells the
+// same with the watch as without, and makes nothing.
+TEST_F(FolderWatch, WatchingChangesNoWritesOutcome) {
+  const std::function<std::string(FolderRegistry&)> writes[] = {
+      [](FolderRegistry& r) { return told(r.renameDistrict("North", "West")); },
+      [](FolderRegistry& r) { return told(r.renameModel("Volvo", "Volga")); },
+      [](FolderRegistry& r) {
+        return told(r.changeStation(Station{0, "Yard", 0}));
+      },
+      [](FolderRegistry& r) { return told(r.changeCar("A1", car("A1", "other"))); },
+      [](FolderRegistry& r) { return told(r.removeCars({"A1"})); },
+      [](FolderRegistry& r) { return told(r.deleteModel("Volvo")); },
+      [](FolderRegistry& r) { return told(r.deleteStation(0)); },
+      [](FolderRegistry& r) { return told(r.addCar(car("B1"))); },
+      [](FolderRegistry& r) { return told(r.addDistrict("East")); },
+  };
+  for (const char* folder : {"no folder", "empty"}) {
+    fs::create_directory("empty");
+    FolderRegistry plain(folder), watched(folder);
+    ASSERT_EQ(watched.changedElsewhere(), false);
+    for (std::size_t i = 0; i + (folder[0] == 'e' ? 2 : 0) < std::size(writes); ++i) {
+      const std::string without = writes[i](plain);
+      EXPECT_EQ(writes[i](watched), without) << folder << ", write " << i;
+    }
+    EXPECT_FALSE(fs::exists("no folder"));
+  }
+}
+
+// Another program holds the cars table's lock past the store's wait: the
+// write is refused as it is without the watch, after one wait.
+TEST_F(FolderWatch, AWriteWhoseLockAnotherKeepsIsRefusedAsWithoutTheWatch) {
+  const storetest::ScopedLockWait wait(std::chrono::milliseconds(50));
+  std::promise<void> held, done;
+  std::thread other([&] {
+    const store::WriteScope scope(store::Table(registry::carsTable().path()));
+    held.set_value();
+    done.get_future().wait();
+  });
+  held.get_future().wait();
+  const std::string without = told(FolderRegistry("datas").addCar(car("B1")));
+  ASSERT_EQ(mine.changedElsewhere(), false);
+  EXPECT_EQ(told(mine.addCar(car("B1"))), without);
+  EXPECT_EQ(without, "failed: " + registry::carsTable().path() + ": in use by another program");
+  done.set_value();
+  other.join();
+  EXPECT_EQ(mine.changedElsewhere(), false);
 }
 
 TEST_F(FolderWatch, AStampThatCannotBeTakenIsAFailureAndTheWatchKeepsWhatItSaw) {
