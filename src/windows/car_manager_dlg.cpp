@@ -15,7 +15,6 @@
 #include "windows/name_list.h"
 #include "windows/search_dlg.h"
 #include "windows/stations_dlg.h"
-#include "windows/write_failure.h"
 
 namespace {
 
@@ -33,15 +32,18 @@ CCarManagerDlg::CCarManagerDlg()
     : ui::CDialog(resources::dialog(ids::IDD_CARMANAGER), &resources::menu(ids::IDR_MENU)),
       m_hIcon(&resources::icon(ids::IDR_MAINFRAME)) {
   ui::MessageMap& map = messageMap();
-  map.onSelChange(ids::main::District, [this] { OnSelchangeDistrict(); });
-  map.onSelChange(ids::main::Station, [this] { OnSelchangeStation(); });
-  map.onClick(ids::main::Add, [this] { OnAdd(); });
-  map.onClick(ids::main::Change, [this] { OnChange(); });
-  map.onClick(ids::main::Delete, [this] { OnDelete(); });
-  map.onClick(ids::main::Find, [this] { OnFind(); });
-  map.onCommand(ids::ID_MODELS, [this] { OnModels(); });
-  map.onCommand(ids::ID_DISTRICTS, [this] { OnDistricts(); });
-  map.onCommand(ids::ID_STATIONS, [this] { OnStations(); });
+  auto action = [this](void (CCarManagerDlg::*handler)()) {
+    return m_failures.action([this, handler] { (this->*handler)(); });
+  };
+  map.onSelChange(ids::main::District, action(&CCarManagerDlg::OnSelchangeDistrict));
+  map.onSelChange(ids::main::Station, action(&CCarManagerDlg::OnSelchangeStation));
+  map.onClick(ids::main::Add, action(&CCarManagerDlg::OnAdd));
+  map.onClick(ids::main::Change, action(&CCarManagerDlg::OnChange));
+  map.onClick(ids::main::Delete, action(&CCarManagerDlg::OnDelete));
+  map.onClick(ids::main::Find, action(&CCarManagerDlg::OnFind));
+  map.onCommand(ids::ID_MODELS, action(&CCarManagerDlg::OnModels));
+  map.onCommand(ids::ID_DISTRICTS, action(&CCarManagerDlg::OnDistricts));
+  map.onCommand(ids::ID_STATIONS, action(&CCarManagerDlg::OnStations));
   map.onCommand(ids::ID_HELP, [this] { showHelp(*this); });
   map.onCommand(ids::ID_ABOUT, [this] { showAbout(); });
   map.onSysCommand([this](unsigned command) { OnSysCommand(command); });
@@ -85,10 +87,10 @@ bool CCarManagerDlg::OnInitDialog() {
   reportDamagedTables(*this);
 
   const registry::Result<bool> cars = registry::current().exists(registry::carsTable());
-  if (!cars.ok() || !*cars) return false;
+  if (!m_failures.read(cars) || !*cars) return false;
   // A count that cannot be read leaves the status line empty.
   const registry::Result<long> count = registry::current().carCount();
-  if (count) setStatus(*count);
+  if (m_failures.read(count)) setStatus(*count);
   return true;
 }
 
@@ -103,14 +105,21 @@ void CCarManagerDlg::showAbout() {
   if (m_showAbout) m_showAbout();
 }
 
-void CCarManagerDlg::fillModelCombo() {
-  m_models = readOrEmpty(registry::current().allModels());
+bool CCarManagerDlg::fillModelCombo() {
+  registry::Result<std::vector<registry::Model>> models = registry::current().allModels();
+  if (!m_failures.read(models)) return false;
+  m_models = std::move(*models);
   fillNames(*m_modelCombo, m_models);
+  return true;
 }
 
-void CCarManagerDlg::fillDistrictCombo() {
-  m_districts = readOrEmpty(registry::current().allDistricts());
+bool CCarManagerDlg::fillDistrictCombo() {
+  registry::Result<std::vector<registry::District>> districts = registry::current().allDistricts();
+  if (!m_failures.read(districts)) return false;
+  m_districts = std::move(*districts);
   fillNames(*m_districtCombo, m_districts);
+  m_districtListed = -1;
+  return true;
 }
 
 void CCarManagerDlg::setStatus(long carCount) {
@@ -119,13 +128,32 @@ void CCarManagerDlg::setStatus(long carCount) {
 }
 
 void CCarManagerDlg::OnSelchangeDistrict() {
+  listStations();
+}
+
+bool CCarManagerDlg::listStations() {
+  registry::Result<std::vector<registry::Station>> stations =
+      registry::current().stationsOf(selectedDistrictId());
+  if (!m_failures.read(stations)) {
+    m_districtCombo->SetCurSel(m_districtListed);
+    return false;
+  }
+  m_districtListed = m_districtCombo->GetCurSel();
   clearCarList();
-  m_stations = readOrEmpty(registry::current().stationsOf(selectedDistrictId()));
+  clearStations();
+  m_stations = std::move(*stations);
   fillNames(*m_stationCombo, m_stations);
+  return true;
+}
+
+void CCarManagerDlg::clearStations() {
+  m_stationCombo->ResetContent();
+  m_stations.clear();
+  m_stationListed = -1;
 }
 
 void CCarManagerDlg::OnSelchangeStation() {
-  listStationCars();
+  if (!listStationCars()) m_stationCombo->SetCurSel(m_stationListed);
 }
 
 int CCarManagerDlg::selectedDistrictId() const {
@@ -149,16 +177,20 @@ void CCarManagerDlg::clearCarList() {
   keepingSort([this] { m_carList->DeleteAllItems(); });
 }
 
-void CCarManagerDlg::relistCars(const CarRead& read) {
+bool CCarManagerDlg::relistCars(const CarRead& read) {
   const registry::Result<bool> there = registry::current().exists(registry::carsTable());
-  if (!there.ok() || !*there) return;
-  const registry::Result<long> count = registry::current().carCount();
-  if (!count) return;
-  registry::Result<std::vector<registry::Car>> cars = read ? read() : std::vector<registry::Car>();
-  if (!cars) return;
-  clearCarList();
-  setStatus(*count);
-  showCars(std::move(*cars));
+  if (!m_failures.read(there)) return false;
+  if (*there) {
+    const registry::Result<long> count = registry::current().carCount();
+    registry::Result<std::vector<registry::Car>> cars = std::vector<registry::Car>();
+    if (count && read) cars = read();
+    if (!m_failures.read(count) || !m_failures.read(cars)) return false;
+    clearCarList();
+    setStatus(*count);
+    showCars(std::move(*cars));
+  }
+  m_stationListed = m_stationCombo->GetCurSel();
+  return true;
 }
 
 void CCarManagerDlg::showCars(std::vector<registry::Car> cars) {
@@ -179,18 +211,18 @@ int CCarManagerDlg::topmostSelectedCar() const {
   return -1;
 }
 
-void CCarManagerDlg::listStationCars() {
+bool CCarManagerDlg::listStationCars() {
   int stationId = selectedStationId();
   if (stationId < 0) return listAllCars();
-  relistCars([stationId] { return registry::current().carsAt(stationId); });
+  return relistCars([stationId] { return registry::current().carsAt(stationId); });
 }
 
-void CCarManagerDlg::listAllCars() {
-  relistCars([] { return registry::current().allCars(); });
+bool CCarManagerDlg::listAllCars() {
+  return relistCars([] { return registry::current().allCars(); });
 }
 
-void CCarManagerDlg::showCarCountOnly() {
-  relistCars(nullptr);
+bool CCarManagerDlg::showCarCountOnly() {
+  return relistCars(nullptr);
 }
 
 bool CCarManagerDlg::require(bool ok, const char* message) {
@@ -236,7 +268,7 @@ void CCarManagerDlg::carStored(const std::string& number) {
 }
 
 void CCarManagerDlg::writeFailed(const registry::Status& failure) {
-  reportWriteFailure(*this, failure);
+  m_failures.writeFailed(failure);
   UpdateData(true);
   listStationCars();
 }
@@ -246,12 +278,14 @@ void CCarManagerDlg::stationGone() {
       !require(m_stationCombo->GetCurSel() >= 0, "Вы не указали стоянку"))
     return;
   // A district gone too is told in the words of the districts' list; when
-  // the districts cannot be read, only the station is known to be gone.
+  // the districts cannot be read, only the station is known to be gone, and
+  // that read's failure is told after it.
   const registry::Result<registry::NamesById> districts = registry::districtNames(registry::current());
   const bool districtThere = !districts || districts->count(selectedDistrictId()) != 0;
   MessageBox(text::cp1251(districtThere ? "Произошла ошибка: такой стоянки нету"
                                         : "Произошла ошибка: такого района нету"),
              text::cp1251("Attention!"));
+  m_failures.read(districts);
   reloadPlaces(selectedText(*m_districtCombo), selectedText(*m_stationCombo));
 }
 
@@ -326,23 +360,28 @@ void CCarManagerDlg::OnModels() {
   fillModelCombo();
 }
 
-void CCarManagerDlg::reselectStation(const std::string& station) {
+bool CCarManagerDlg::reselectStation(const std::string& station) {
   for (int j = 0; j < static_cast<int>(m_stations.size()); ++j) {
     if (m_stationCombo->GetLBText(j) != station) continue;
     m_stationCombo->SetCurSel(j);
-    OnSelchangeStation();
+    if (!listStationCars()) {
+      m_stationCombo->SetCurSel(m_stationListed);
+      return false;
+    }
   }
+  return true;
 }
 
+// Districts that cannot be read leave everything as it was; a failed read
+// further on stops the reselection there.
 void CCarManagerDlg::reloadPlaces(const std::string& district, const std::string& station) {
+  if (!fillDistrictCombo()) return;
   clearCarList();
-  fillDistrictCombo();
-  m_stationCombo->ResetContent();
+  clearStations();
   for (int i = 0; i < static_cast<int>(m_districts.size()); ++i) {
     if (m_districtCombo->GetLBText(i) != district) continue;
     m_districtCombo->SetCurSel(i);
-    OnSelchangeDistrict();
-    reselectStation(station);
+    if (!listStations() || !reselectStation(station)) return;
   }
   if (m_districts.empty()) showCarCountOnly();
 }
@@ -361,10 +400,9 @@ void CCarManagerDlg::OnStations() {
   std::string station = selectedText(*m_stationCombo);
   CStationsDlg().DoModal();
 
-  clearCarList();
-  m_stationCombo->ResetContent();
-  OnSelchangeDistrict();
-  reselectStation(station);
+  // Stations that cannot be read leave the station combo and the car list
+  // as they were.
+  if (!listStations() || !reselectStation(station)) return;
   if (m_stations.empty()) showCarCountOnly();
 }
 

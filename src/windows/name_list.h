@@ -1,18 +1,7 @@
 #pragma once
 // Sorted combo and list boxes show records by name.
 
-#include <utility>
 #include <vector>
-
-#include "registry/status.h"
-
-// The records read, or none when the table could not be read: a list
-// filled from a table that another program holds past the wait comes up
-// empty, and the next read fills it.
-template <class Record>
-std::vector<Record> readOrEmpty(registry::Result<std::vector<Record>> records) {
-  return records ? std::move(*records) : std::vector<Record>();
-}
 
 // Empties the control and adds the name of every record in file order; the
 // control sorts them.
