@@ -134,9 +134,10 @@ void CCarManagerDlg::OnSelchangeDistrict() {
 bool CCarManagerDlg::listStations() {
   registry::Result<std::vector<registry::Station>> stations =
       registry::current().stationsOf(selectedDistrictId());
-  if (!m_failures.read(stations)) {
+  // Taken back before the box, which then stands over the window as it stays.
+  if (!stations.ok()) {
     m_districtCombo->SetCurSel(m_districtListed);
-    return false;
+    return m_failures.read(stations);
   }
   m_districtListed = m_districtCombo->GetCurSel();
   clearCarList();
@@ -153,7 +154,7 @@ void CCarManagerDlg::clearStations() {
 }
 
 void CCarManagerDlg::OnSelchangeStation() {
-  if (!listStationCars()) m_stationCombo->SetCurSel(m_stationListed);
+  listStationCars();
 }
 
 int CCarManagerDlg::selectedDistrictId() const {
@@ -179,12 +180,22 @@ void CCarManagerDlg::clearCarList() {
 
 bool CCarManagerDlg::relistCars(const CarRead& read) {
   const registry::Result<bool> there = registry::current().exists(registry::carsTable());
-  if (!m_failures.read(there)) return false;
-  if (*there) {
-    const registry::Result<long> count = registry::current().carCount();
-    registry::Result<std::vector<registry::Car>> cars = std::vector<registry::Car>();
+  registry::Result<long> count = 0L;
+  registry::Result<std::vector<registry::Car>> cars = std::vector<registry::Car>();
+  if (there.ok() && *there) {
+    count = registry::current().carCount();
     if (count && read) cars = read();
-    if (!m_failures.read(count) || !m_failures.read(cars)) return false;
+  }
+  // A station chosen is taken back before the box, which then stands over
+  // the window as it stays.
+  const registry::Status& failed = !there.ok()   ? there.status()
+                                   : !count.ok() ? count.status()
+                                                 : cars.status();
+  if (!failed.ok()) {
+    m_stationCombo->SetCurSel(m_stationListed);
+    return m_failures.read(failed);
+  }
+  if (*there) {
     clearCarList();
     setStatus(*count);
     showCars(std::move(*cars));
@@ -364,10 +375,7 @@ bool CCarManagerDlg::reselectStation(const std::string& station) {
   for (int j = 0; j < static_cast<int>(m_stations.size()); ++j) {
     if (m_stationCombo->GetLBText(j) != station) continue;
     m_stationCombo->SetCurSel(j);
-    if (!listStationCars()) {
-      m_stationCombo->SetCurSel(m_stationListed);
-      return false;
-    }
+    if (!listStationCars()) return false;
   }
   return true;
 }

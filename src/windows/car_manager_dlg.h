@@ -66,7 +66,7 @@ class CCarManagerDlg : public ui::CDialog {
   // The cars that `read` gives (none without it) in place of the list's,
   // and the count on the status line; when the cars table is missing, or it
   // or they cannot be read, the screen stays as it was (false for a failed
-  // read).
+  // read), the station whose cars are listed selected again.
   using CarRead = std::function<registry::Result<std::vector<registry::Car>>()>;
   bool relistCars(const CarRead& read);
   void showCars(std::vector<registry::Car> cars);

@@ -76,10 +76,17 @@ bool CStationsDlg::reloadList() {
 void CStationsDlg::OnSelchangeDistrict() {
   // A table that cannot be made shows as an empty list; the first Add says so.
   static_cast<void>(registry::current().ensureTable(registry::stationsTable()));
-  if (reloadList())
-    m_districtListed = m_districtCombo->GetCurSel();
-  else
+  registry::Result<std::vector<registry::Station>> stations =
+      registry::current().stationsOf(selectedDistrictId());
+  // Taken back before the box, which then stands over the list as it stays.
+  if (!stations.ok()) {
     m_districtCombo->SetCurSel(m_districtListed);
+    m_failures.read(stations);
+    return;
+  }
+  m_districtListed = m_districtCombo->GetCurSel();
+  m_stations = std::move(*stations);
+  fillNames(*m_list, m_stations);
 }
 
 void CStationsDlg::OnAdd() {
