@@ -17,13 +17,21 @@ for arg in "$@"; do
   esac
 done
 if [ "$windows" -eq 1 ]; then scripts/install-deps.sh --windows; else scripts/install-deps.sh; fi
+# A build without libpq leaves out the server backend's tests, and with them
+# their throwaway server: a run of such a build is refused, not passed.
+has_server_tests() {
+  (cd "$1" && ctest -N -R '^pg_server_start$') | grep -q '^Total Tests: 1$' ||
+    { echo "test.sh: $1 has no PostgreSQL server backend (libpq not found)" >&2; exit 1; }
+}
 # The same build folder and settings as ./run.sh, with the tests in.
 configure -S . -B build -DCARBOOK_WERROR=ON -DCARBOOK_TESTS=ON
+has_server_tests build
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 600)
 
 # Any sanitizer report fails the test that provoked it.
 scripts/sanitize-build.sh
+has_server_tests build-asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export ASAN_SYMBOLIZER_PATH="$llvm_bin/llvm-symbolizer"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

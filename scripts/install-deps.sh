@@ -26,6 +26,7 @@ program=(
   file
   fp-utils
   librsvg2-bin
+  libpq-dev
 )
 
 # To build and run the tests and the benchmarks.
@@ -34,6 +35,7 @@ tests=(
   libgmock-dev
   libbenchmark-dev
   libsqlite3-dev
+  postgresql-15
   libxdamage-dev
   libxtst-dev
   libx11-dev
