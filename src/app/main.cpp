@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/registry_app.h"
-#include "registry/location.h"
 #include "ui/wx/wx_app.h"
+#include "windows/open_registry.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit a write fails (EFBIG) and is reported
 #endif
   bool help = false, version = false, named = false;
-  std::string location = registry::kDefaultLocation;
+  std::string location = kDefaultRegistry;
   if (const char* fromEnvironment = std::getenv("CARBOOK_REGISTRY"); fromEnvironment && *fromEnvironment)
     location = fromEnvironment;
   for (int i = 1; i < argc; ++i) {

@@ -4,12 +4,10 @@
 #include <utility>
 
 #include "app/about_dlg.h"
-#include "registry/location.h"
-#include "registry/registry.h"
-#include "text/cp1251.h"
 #include "ui/backend.h"
 #include "windows/car_manager_dlg.h"
 #include "windows/help.h"
+#include "windows/open_registry.h"
 
 CRegistryApp::CRegistryApp(std::string location) : m_location(std::move(location)) {}
 
@@ -19,17 +17,12 @@ bool CRegistryApp::InitInstance() {
   // F1 opens the help in every window, as the Help command does.
   ui::setHelpHandler(showHelp);
   auto dlg = std::make_unique<CCarManagerDlg>();
-  // A folder opens without a look at it; a server is reached now. The box
+  // A folder opens without a look at it; a server is reached now. Its box
   // comes before the main window shows, so it stands alone on the screen.
-  // Its reason never holds a password: the location itself is not shown.
-  registry::Result<std::unique_ptr<registry::Registry>> opened = registry::open(m_location);
-  if (!opened) {
-    dlg->MessageBox(text::cp1251("Не удалось открыть базу") + "\n" + opened.status().reason(),
-                    text::cp1251("Attention"));
+  if (!openRegistry(m_location, *dlg)) {
     m_exitStatus = 1;
     return false;
   }
-  registry::use(std::move(*opened));
   dlg->setAboutBox([] {
     CAboutDlg about;
     about.DoModal();

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "registry/location.h"
+#include "windows/open_registry.h"
 
 class CRegistryApp {
  public:
   // `location`: a folder that holds the four tables, or a database
   // server's connection URI.
-  explicit CRegistryApp(std::string location = registry::kDefaultLocation);
+  explicit CRegistryApp(std::string location = kDefaultRegistry);
 
   // Runs the main window until it closes. When the registry cannot be
   // opened (a server that cannot be reached, or that holds no registry of

@@ -11,7 +11,7 @@
 #include "registry/folder_registry.h"
 #include "registry/location.h"
 #include "text/cp1251.h"
-#ifdef CARBOOK_SERVER
+#ifdef CARBOOK_SERVER_TESTS
 #include "support/scratch_database.h"
 #endif
 
@@ -29,7 +29,7 @@ WorkDir*& innermost() {
 }  // namespace
 
 std::vector<Backend> backends() {
-#ifdef CARBOOK_SERVER
+#ifdef CARBOOK_SERVER_TESTS
   return {Backend::kFolder, Backend::kServer};
 #else
   return {Backend::kFolder};
@@ -51,8 +51,8 @@ WorkDir::WorkDir(bool withDatas) : backend_(Backend::kFolder), enclosing_(innerm
 }
 
 WorkDir::WorkDir(Backend backend) : backend_(backend), enclosing_(innermost()) {
-#ifdef CARBOOK_SERVER
-  if (backend_ == Backend::kServer) database_ = databaseWith(registry::Contents());
+#ifdef CARBOOK_SERVER_TESTS
+  if (backend_ == Backend::kServer) database_ = std::make_shared<ScratchDatabase>();
 #else
   if (backend_ == Backend::kServer) ADD_FAILURE() << "this build has no server backend";
 #endif
@@ -72,10 +72,17 @@ void WorkDir::makeCurrent(bool withDatas) {
 }
 
 void WorkDir::useRegistry() const {
-#ifdef CARBOOK_SERVER
-  if (backend_ == Backend::kServer) return registry::use(openDatabase(database_));
+#ifdef CARBOOK_SERVER_TESTS
+  if (backend_ == Backend::kServer) return registry::use(registryOn(database_));
 #endif
   registry::use(std::make_unique<registry::FolderRegistry>(registry::kDefaultLocation));
+}
+
+std::string WorkDir::database() const {
+#ifdef CARBOOK_SERVER_TESTS
+  if (database_) return database_->uri();
+#endif
+  return {};
 }
 
 // The enclosing WorkDir's registry comes back with its folder.
@@ -125,23 +132,20 @@ std::vector<Record> readFile(const registry::TableSchema& table) {
 
 void write(const registry::TableSchema& table, const std::vector<Record>& records) {
   writeFile(table, records);
-#ifdef CARBOOK_SERVER
-  if (WorkDir* dir = innermost(); dir && dir->backend() == Backend::kServer) {
-    dir->database_ = databaseWith(withTableOf(contentsOf(registry::current()), table));
-    dir->useRegistry();
-  }
+#ifdef CARBOOK_SERVER_TESTS
+  if (WorkDir* dir = innermost(); dir && dir->database_) dir->database_->written(table);
 #endif
 }
 
 std::vector<Record> read(const registry::TableSchema& table) {
-#ifdef CARBOOK_SERVER
+#ifdef CARBOOK_SERVER_TESTS
   if (!onFolder()) return recordsOf(contentsOf(registry::current()), table);
 #endif
   return readFile(table);
 }
 
 std::string bytes(const registry::TableSchema& table) {
-#ifdef CARBOOK_SERVER
+#ifdef CARBOOK_SERVER_TESTS
   if (!onFolder()) return textOf(contentsOf(registry::current()), table);
 #endif
   std::ifstream in(table.path(), std::ios::binary);

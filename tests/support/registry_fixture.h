@@ -6,13 +6,14 @@
 // written and read back as UTF-8 records the same way on both.
 //
 // On the server, a table is written as a file first and then carried into
-// a new database with the rest of what the server holds, so a test writes
-// "behind the window's back" on either backend alike; records are read
-// back from the server.
+// a new database with the rest of what the server holds, when the registry
+// is next used: so a test writes "behind the window's back" on either
+// backend alike. Records are read back from the server.
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,7 +23,15 @@
 #include "registry/schema.h"
 #include "support/results.h"
 
+// The server parameter stands on the server backend: libpq in the build
+// and the backend's opener.
+#if defined(CARBOOK_SERVER) && __has_include("registry/server_registry.h")
+#define CARBOOK_SERVER_TESTS 1
+#endif
+
 namespace fixture {
+
+class ScratchDatabase;
 
 enum class Backend { kFolder, kServer };
 
@@ -50,9 +59,9 @@ class WorkDir {
   WorkDir& operator=(const WorkDir&) = delete;
   const std::string& path() const { return path_; }
   Backend backend() const { return backend_; }
-  // The server's database, for a process of its own to connect to; empty
-  // on the folder.
-  const std::string& database() const { return database_; }
+  // The server's database with what the test wrote, for a process of its
+  // own to connect to; empty on the folder.
+  std::string database() const;
 
  private:
   friend void write(const registry::TableSchema& table, const std::vector<Record>& records);
@@ -63,7 +72,7 @@ class WorkDir {
   Backend backend_;
   std::string path_;
   std::string previous_;
-  std::string database_;
+  std::shared_ptr<ScratchDatabase> database_;
   WorkDir* enclosing_;
 };
 

@@ -1,7 +1,11 @@
 #include "support/scratch_database.h"
 
+#ifdef CARBOOK_SERVER_TESTS
+
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "registry/folder_registry.h"
@@ -45,44 +49,127 @@ T valueOrFail(registry::Result<T> result, const char* what) {
 
 }  // namespace
 
-std::string databaseWith(const registry::Contents& contents) {
-  const std::string uri = freshDatabase();
-  std::unique_ptr<registry::Registry> server = openDatabase(uri);
-  std::unique_ptr<registry::BulkChange> bulk = valueOrFail(server->beginBulk(), "the new database");
+// Everything the test wrote is carried, and what the server held besides.
+registry::Registry& ScratchDatabase::registry() {
+  if (made_ && written_.empty()) return *registry_;
+  registry::Contents contents;
+  if (made_) contents = contentsOf(*registry_);
+  registry::FolderRegistry files(registry::kDefaultLocation);
+  for (const registry::TableSchema* table : written_) {
+    const auto counter = static_cast<std::uint16_t>(store::Table(table->path()).idCounter());
+    if (table == &registry::districtsTable()) {
+      contents.districts = valueOrFail(files.allDistricts(), "districts");
+      contents.counters.districts = counter;
+    } else if (table == &registry::stationsTable()) {
+      contents.stations = valueOrFail(files.allStations(), "stations");
+      contents.counters.stations = counter;
+    } else if (table == &registry::modelsTable()) {
+      contents.models = valueOrFail(files.allModels(), "models");
+      contents.counters.models = counter;
+    } else {
+      contents.cars = valueOrFail(files.allCars(), "cars");
+      contents.counters.cars = counter;
+    }
+  }
+  contents.hasDistricts = contents.hasStations = contents.hasModels = contents.hasCars = true;
+  written_.clear();
+
+  uri_ = freshDatabase();
+  registry_ = valueOrFail(registry::openForCreate(uri_), "the new database");
+  made_ = true;
+  const registry::Status created = registry_->create();
+  if (!created) throw std::runtime_error("the new database: " + created.reason());
+  std::unique_ptr<registry::BulkChange> bulk = valueOrFail(registry_->beginBulk(), "the new database");
   const registry::Status loaded = bulk->load(contents);
   if (!loaded) throw std::runtime_error("the new database: " + loaded.reason());
   const registry::Status committed = bulk->commit();
   if (!committed) throw std::runtime_error("the new database: " + committed.reason());
-  return uri;
+  return *registry_;
 }
 
-std::unique_ptr<registry::Registry> openDatabase(const std::string& uri) {
-  return valueOrFail(registry::open(uri), uri.c_str());
+const std::string& ScratchDatabase::uri() {
+  registry();
+  return uri_;
+}
+
+namespace {
+
+// Each call on the database's registry as it stands then.
+class OnDatabase final : public registry::Registry {
+ public:
+  explicit OnDatabase(std::shared_ptr<ScratchDatabase> database) : db_(std::move(database)) {}
+
+  std::string location() const override { return db_->registry().location(); }
+  registry::Result<bool> exists(const registry::TableSchema& table) override { return on().exists(table); }
+  registry::Result<long> carCount() override { return on().carCount(); }
+  std::vector<std::string> damagedTables() override { return on().damagedTables(); }
+  registry::Result<std::vector<registry::District>> allDistricts() override { return on().allDistricts(); }
+  registry::Result<std::vector<registry::Model>> allModels() override { return on().allModels(); }
+  registry::Result<std::vector<registry::Station>> allStations() override { return on().allStations(); }
+  registry::Result<std::vector<registry::Station>> stationsOf(int id) override { return on().stationsOf(id); }
+  registry::Result<bool> anyStationOf(int id) override { return on().anyStationOf(id); }
+  registry::Result<bool> anyCarAt(int id) override { return on().anyCarAt(id); }
+  registry::Result<std::vector<registry::Car>> allCars() override { return on().allCars(); }
+  registry::Result<std::vector<registry::Car>> carsAt(int id) override { return on().carsAt(id); }
+  registry::Result<std::vector<registry::Car>> carsOfDistrict(int id) override {
+    return on().carsOfDistrict(id);
+  }
+  registry::Result<std::vector<registry::Car>> carsContaining(const char* field,
+                                                              const std::string& text) override {
+    return on().carsContaining(field, text);
+  }
+  registry::Result<std::optional<registry::District>> firstDistrictNamed(const std::string& name) override {
+    return on().firstDistrictNamed(name);
+  }
+
+  registry::Status ensureTable(const registry::TableSchema& table) override {
+    return on().ensureTable(table);
+  }
+  registry::Status addDistrict(const std::string& name) override { return on().addDistrict(name); }
+  registry::Status addModel(const std::string& name) override { return on().addModel(name); }
+  registry::Status addStation(const registry::Station& station) override { return on().addStation(station); }
+  registry::Result<registry::Outcome> renameDistrict(const std::string& from,
+                                                     const std::string& to) override {
+    return on().renameDistrict(from, to);
+  }
+  registry::Result<registry::Outcome> renameModel(const std::string& from, const std::string& to) override {
+    return on().renameModel(from, to);
+  }
+  registry::Result<registry::Outcome> changeStation(const registry::Station& station) override {
+    return on().changeStation(station);
+  }
+  registry::Status deleteDistrict(const registry::District& district) override {
+    return on().deleteDistrict(district);
+  }
+  registry::Result<registry::Outcome> deleteModel(const std::string& name) override {
+    return on().deleteModel(name);
+  }
+  registry::Status deleteStation(int id) override { return on().deleteStation(id); }
+  registry::Result<registry::Outcome> addCar(const registry::Car& car) override { return on().addCar(car); }
+  registry::Result<registry::Outcome> changeCar(const std::string& number,
+                                                const registry::Car& car) override {
+    return on().changeCar(number, car);
+  }
+  registry::Result<registry::Outcome> removeCars(const std::vector<std::string>& numbers) override {
+    return on().removeCars(numbers);
+  }
+  registry::Status create() override { return on().create(); }
+  registry::Result<std::unique_ptr<registry::BulkChange>> beginBulk() override { return on().beginBulk(); }
+
+ private:
+  registry::Registry& on() { return db_->registry(); }
+  std::shared_ptr<ScratchDatabase> db_;
+};
+
+}  // namespace
+
+std::unique_ptr<registry::Registry> registryOn(std::shared_ptr<ScratchDatabase> database) {
+  return std::make_unique<OnDatabase>(std::move(database));
 }
 
 registry::Contents contentsOf(registry::Registry& registry) {
   std::unique_ptr<registry::BulkChange> bulk = valueOrFail(registry.beginBulk(), "the test's database");
   return valueOrFail(bulk->read(), "the test's database");
-}
-
-registry::Contents withTableOf(registry::Contents contents, const registry::TableSchema& table) {
-  registry::FolderRegistry files(registry::kDefaultLocation);
-  const auto counter = static_cast<std::uint16_t>(store::Table(table.path()).idCounter());
-  if (&table == &registry::districtsTable()) {
-    contents.districts = valueOrFail(files.allDistricts(), "districts");
-    contents.counters.districts = counter;
-  } else if (&table == &registry::stationsTable()) {
-    contents.stations = valueOrFail(files.allStations(), "stations");
-    contents.counters.stations = counter;
-  } else if (&table == &registry::modelsTable()) {
-    contents.models = valueOrFail(files.allModels(), "models");
-    contents.counters.models = counter;
-  } else {
-    contents.cars = valueOrFail(files.allCars(), "cars");
-    contents.counters.cars = counter;
-  }
-  contents.hasDistricts = contents.hasStations = contents.hasModels = contents.hasCars = true;
-  return contents;
 }
 
 std::vector<Record> recordsOf(const registry::Contents& contents, const registry::TableSchema& table) {
@@ -107,3 +194,5 @@ std::string textOf(const registry::Contents& contents, const registry::TableSche
 }
 
 }  // namespace fixture
+
+#endif  // CARBOOK_SERVER_TESTS

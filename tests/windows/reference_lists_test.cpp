@@ -81,7 +81,7 @@ class ReferenceLists : public ReferenceTest<typename List::Dialog> {
 
 constexpr fixture::Backend kFolder = fixture::Backend::kFolder;
 using FolderLists = ::testing::Types<On<Districts, kFolder>, On<Models, kFolder>, On<Stations, kFolder>>;
-#ifdef CARBOOK_SERVER
+#ifdef CARBOOK_SERVER_TESTS
 constexpr fixture::Backend kServer = fixture::Backend::kServer;
 using Lists = ::testing::Types<On<Districts, kFolder>, On<Models, kFolder>, On<Stations, kFolder>,
                                On<Districts, kServer>, On<Models, kServer>, On<Stations, kServer>>;
