@@ -3,9 +3,10 @@
 # then the same tests (but the real window's) under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and each fuzz harness for a bounded time.
 #   ./test.sh [--windows]
-# --windows then builds wxWidgets for Windows once (cached in build/wx-mingw),
-# carbook.exe, carbook-tool.exe and the test programs for Windows, and runs
-# them under wine.
+# --windows then builds wxWidgets and libpq for Windows once (cached in
+# build/wx-mingw and build/libpq-mingw), carbook.exe, carbook-tool.exe, the
+# test programs, the zip and the installer for Windows, and runs them under
+# wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
@@ -55,7 +56,9 @@ grep -h '^stress:' build/Testing/Temporary/LastTest.log build-asan/Testing/Tempo
 [ "$windows" -eq 1 ] || exit 0
 
 scripts/build-wx-mingw.sh build/wx-mingw
+scripts/build-libpq-mingw.sh build/libpq-mingw
 configure -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCARBOOK_WERROR=ON -DCARBOOK_TESTS=ON \
-  -DCARBOOK_WX_PREFIX="$PWD/build/wx-mingw" -DCARBOOK_LINUX_TOOL="$PWD/build/bin/carbook-tool"
+  -DCARBOOK_WX_PREFIX="$PWD/build/wx-mingw" -DCARBOOK_LIBPQ_PREFIX="$PWD/build/libpq-mingw" \
+  -DCARBOOK_LINUX_TOOL="$PWD/build/bin/carbook-tool"
 cmake --build build/win64 -j"$jobs"
 (cd build/win64 && ctest --output-on-failure -j"$jobs" --timeout 600)

@@ -20,3 +20,10 @@ if(CARBOOK_WX_PREFIX)
   list(APPEND CMAKE_FIND_ROOT_PATH ${CARBOOK_WX_PREFIX})
   set(wxWidgets_CONFIG_EXECUTABLE ${CARBOOK_WX_PREFIX}/bin/wx-config CACHE FILEPATH "wx-config of the Windows build")
 endif()
+
+# libpq for Windows (built by scripts/build-libpq-mingw.sh into
+# CARBOOK_LIBPQ_PREFIX): find_package(PostgreSQL) finds it there, as it finds
+# Debian's on Linux.
+if(CARBOOK_LIBPQ_PREFIX)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${CARBOOK_LIBPQ_PREFIX})
+endif()

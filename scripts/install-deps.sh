@@ -2,8 +2,8 @@
 # Installs the Debian packages that are missing, through sudo when not root.
 #   install-deps.sh            what the program needs, and the tests' tools
 #   install-deps.sh --program  only what the program needs to build and run
-#   install-deps.sh --windows  the tests', and what building for Windows and
-#                              running it under wine need
+#   install-deps.sh --windows  the tests', and what building and packaging
+#                              for Windows and running it under wine need
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 case "$#:${1:-}" in
@@ -60,10 +60,11 @@ tests=(
   "llvm-$llvm_version"
 )
 
-# To build wxWidgets and the programs for Windows (zlib from Debian's MinGW
-# build of it) and run them under wine.
+# To build wxWidgets, libpq and the programs for Windows (zlib from Debian's
+# MinGW build of it), make the installer (makensis) and run them under wine.
 windows=(
   libz-mingw-w64-dev
+  nsis
   wine64
 )
 

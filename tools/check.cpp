@@ -1,19 +1,15 @@
 #include "check.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <string>
+#include <optional>
 #include <system_error>
-#include <unordered_map>
-#include <vector>
 
-#include "registry/schema.h"
+#include "open_registry.h"
+#include "registry/location.h"
 #include "store/examine.h"
 #include "store/header.h"
-#include "store/layout.h"
 #include "text/cp1251.h"
 #include "verbs.h"
 
@@ -21,74 +17,10 @@ namespace tool {
 namespace {
 
 namespace fs = std::filesystem;
-namespace layout = store::layout;
-namespace field = registry::field;
 
-// Ids are 16 bits, so no more records than this can each have an id of
-// their own; the windows load no more, and check reads no more.
-constexpr std::size_t kMaxRecords = 65536;
-constexpr std::size_t kIdSpace = static_cast<std::size_t>(layout::kMaxNumber) + 1;
-constexpr long kNone = -1;
-
-// One table as far as it could be read.
-struct TableData {
-  const registry::TableSchema* schema = nullptr;
-  int order = 0;  // the table's place in the report
-  std::string path;
-  bool missing = false;   // no file of that name: a table without records
-  bool readable = false;  // the registry's layout; its first kMaxRecords records are in `records`
-  std::uint16_t counter = 0;
-  std::vector<std::vector<std::string>> records;  // values in field order, as a scan reads them
-
-  // Its records can be looked up: read, or missing and so holding none.
-  bool known() const { return readable || missing; }
-  std::size_t field(const std::string& name) const {
-    for (std::size_t i = 0; i < schema->fields.size(); ++i)
-      if (schema->fields[i].name == name) return i;
-    return 0;  // the registry's own names only
-  }
-  const std::string& value(std::size_t record, const std::string& name) const {
-    return records[record][field(name)];
-  }
-  std::size_t number(std::size_t record, const std::string& name) const {
-    return static_cast<std::size_t>(std::stoul(value(record, name)));
-  }
-};
-
-// One line per finding; a table's lines together, in the order they were found.
-class Report {
- public:
-  void table(const TableData& t, const std::string& message) {
-    lines_.push_back({t.order, t.path + ": " + message});
-    faults_ = true;
-  }
-  void record(const TableData& t, std::size_t r, const std::string& message) {
-    lines_.push_back({t.order, t.path + ": record " + std::to_string(r + 1) + ", id " +
-                                   t.value(r, field::kId) + ": " + message});
-    faults_ = true;
-  }
-  // A finding that is no fault: told, but check still succeeds.
-  void note(const TableData& t, const std::string& message) {
-    lines_.push_back({t.order, t.path + ": " + message});
-  }
-  bool faultless() const { return !faults_; }
-  // False when stdout could not take them.
-  bool print() {
-    std::stable_sort(lines_.begin(), lines_.end(),
-                     [](const Line& a, const Line& b) { return a.order < b.order; });
-    std::string out;
-    for (const Line& line : lines_) out += line.text + "\n";
-    return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
-  }
-
- private:
-  struct Line {
-    int order;
-    std::string text;
-  };
-  std::vector<Line> lines_;
-  bool faults_ = false;
-};
+// The tables in the order of the report.
+const registry::TableSchema* const kOrder[] = {&registry::districtsTable(), &registry::modelsTable(),
+                                               &registry::stationsTable(), &registry::carsTable()};
 
 // "id:2:key district:50", the way create takes a field list.
 std::string layoutText(const std::vector<store::FieldDef>& fields, std::size_t keyIndex) {
@@ -102,17 +34,17 @@ std::string layoutText(const std::vector<store::FieldDef>& fields, std::size_t k
   return out;
 }
 
-// Reads the header and the first kMaxRecords records by the store's own
-// decoding, reporting what keeps the table from being the registry's.
+// Reads the header and the first kMaxCheckedRecords records by the store's
+// own decoding, reporting what keeps the table from being the registry's.
 TableData load(const registry::TableSchema& schema, int order, const std::string& dir, Report& report) {
   TableData t;
   t.schema = &schema;
   t.order = order;
-  t.path = schema.pathIn(dir);
+  t.name = schema.pathIn(dir);
   const auto registrys = [&schema](const store::Header& h) {
     return store::sameLayout(h.fields, schema.fields) && h.keyIndex == 0;
   };
-  store::Examination found = store::examine(t.path, registrys, kMaxRecords);
+  store::Examination found = store::examine(t.name, registrys, kMaxCheckedRecords);
   using Found = store::Examination::Found;
   switch (found.found) {
     case Found::kMissing:
@@ -148,7 +80,7 @@ TableData load(const registry::TableSchema& schema, int order, const std::string
   if (found.partialBytes != 0)
     report.table(t, "partial record at the end: " + std::to_string(found.partialBytes) +
                         " bytes after the last whole record");
-  if (found.recordCount > static_cast<std::int64_t>(kMaxRecords))
+  if (found.recordCount > static_cast<std::int64_t>(kMaxCheckedRecords))
     report.table(t, std::to_string(found.recordCount) +
                         " records, more than 65536: records past 65536 are not checked");
   t.counter = header.idCounter;
@@ -157,117 +89,91 @@ TableData load(const registry::TableSchema& schema, int order, const std::string
   return t;
 }
 
-// The first byte of `value` that Windows-1251 has no character for, or kNone.
-long firstInvalidByte(const std::string& value) {
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const std::string one(1, value[i]);
-    std::string back;
-    if (!text::fromUtf8(text::toUtf8(one), back) || back != one) return static_cast<long>(i);
-  }
-  return kNone;
+// The values of a record in its table's field order, as a scan gives them.
+std::vector<std::string> valuesOf(const registry::District& d) {
+  return {std::to_string(d.id), d.name};
+}
+std::vector<std::string> valuesOf(const registry::Model& m) {
+  return {std::to_string(m.id), m.name};
+}
+std::vector<std::string> valuesOf(const registry::Station& s) {
+  return {std::to_string(s.id), s.name, std::to_string(s.districtId)};
+}
+std::vector<std::string> valuesOf(const registry::Car& c) {
+  return {std::to_string(c.id),        c.model, c.number, c.owner, std::to_string(c.stationId),
+          std::to_string(c.districtId)};
 }
 
-std::string byteText(char c) {
-  char out[8];
-  std::snprintf(out, sizeof out, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
-  return out;
+template <class Record>
+TableData tableOf(const std::vector<Record>& records, bool there, std::uint16_t counter, int order,
+                  Report& report) {
+  TableData t;
+  t.schema = kOrder[order];
+  t.order = order;
+  t.name = t.schema->fileName.substr(0, t.schema->fileName.find('.'));
+  t.counter = counter;
+  t.missing = !there;
+  t.readable = there;
+  if (!there) report.table(t, "missing");
+  for (const Record& record : records) t.records.push_back(valuesOf(record));
+  return t;
 }
 
-// What the other tables hold, for following references.
-struct References {
-  const TableData& districts;
-  const TableData& stations;
-  std::vector<bool> districtIds = std::vector<bool>(kIdSpace, false);
-  std::vector<long> stationDistrict = std::vector<long>(kIdSpace, kNone);  // by station id: its sid
-
-  References(const TableData& d, const TableData& s) : districts(d), stations(s) {
-    for (std::size_t r = 0; r < d.records.size(); ++r) districtIds[d.number(r, field::kId)] = true;
-    // The first station of an id, as every lookup by id finds it.
-    for (std::size_t r = 0; r < s.records.size(); ++r) {
-      long& sid = stationDistrict[s.number(r, field::kId)];
-      if (sid == kNone) sid = static_cast<long>(s.number(r, field::kStationDistrict));
-    }
+// The registry read whole, in one bulk change, so that nothing changes
+// while it is read; none, with the reason on stderr, when it cannot be.
+std::optional<registry::Contents> readWhole(const std::string& location) {
+  const std::unique_ptr<registry::Registry> registry = openRegistry(location);
+  if (!registry) return std::nullopt;
+  registry::Result<std::unique_ptr<registry::BulkChange>> bulk = registry->beginBulk();
+  if (!bulk) {
+    registryFailure(bulk.status());
+    return std::nullopt;
   }
-};
-
-void checkRecords(const TableData& t, const References& refs, Report& report) {
-  std::vector<long> holder(kIdSpace, kNone);  // by id: the first record holding it
-  std::unordered_map<std::string, std::size_t> numbers;
-  const bool isStations = t.schema == &registry::stationsTable();
-  const bool isCars = t.schema == &registry::carsTable();
-  // Once id 65535 is handed out the counter starts again from 0, and append
-  // skips the ids records hold: ids above the counter are no fault then.
-  bool wrapped = false;
-  for (std::size_t r = 0; r < t.records.size(); ++r)
-    wrapped = wrapped || t.number(r, field::kId) == static_cast<std::size_t>(layout::kMaxNumber);
-  for (std::size_t r = 0; r < t.records.size(); ++r) {
-    const std::size_t id = t.number(r, field::kId);
-    if (holder[id] != kNone)
-      report.record(t, r, "id held twice (also by record " + std::to_string(holder[id] + 1) + ")");
-    else
-      holder[id] = static_cast<long>(r);
-    // At the counter's limit append hands out free ids below it.
-    if (!wrapped && t.counter < layout::kMaxNumber && id >= t.counter)
-      report.record(t, r, "id at or above the counter " + std::to_string(t.counter));
-
-    for (std::size_t f = 0; f < t.schema->fields.size(); ++f) {
-      const store::FieldDef& def = t.schema->fields[f];
-      if (def.isNumber()) continue;
-      const std::string& value = t.records[r][f];
-      const long bad = firstInvalidByte(value);
-      if (bad != kNone)
-        report.record(t, r,
-                      text::toUtf8(def.name) + " is not valid Windows-1251 (byte " +
-                          byteText(value[static_cast<std::size_t>(bad)]) + " at offset " +
-                          std::to_string(bad) + ")");
-    }
-
-    if (isStations && refs.districts.known()) {
-      const std::size_t sid = t.number(r, field::kStationDistrict);
-      if (!refs.districtIds[sid]) report.record(t, r, "sid " + std::to_string(sid) + " names no district");
-    }
-    if (isCars) {
-      const std::size_t cid = t.number(r, field::kCarStation), did = t.number(r, field::kCarDistrict);
-      const long stationDistrict = refs.stationDistrict[cid];
-      if (refs.stations.known() && stationDistrict == kNone)
-        report.record(t, r, "cid " + std::to_string(cid) + " names no station");
-      if (refs.districts.known() && !refs.districtIds[did])
-        report.record(t, r, "did " + std::to_string(did) + " names no district");
-      if (stationDistrict != kNone && static_cast<std::size_t>(stationDistrict) != did)
-        report.record(t, r,
-                      "did " + std::to_string(did) + " is not the district of station " +
-                          std::to_string(cid) + " (district " + std::to_string(stationDistrict) + ")");
-      const std::string& number = t.value(r, field::kNumber);
-      const auto seen = numbers.emplace(number, r);
-      if (!seen.second)
-        report.record(t, r,
-                      "number \"" + text::toUtf8(number) + "\" is also the number of record " +
-                          std::to_string(seen.first->second + 1));
-    }
+  registry::Result<registry::Contents> contents = (*bulk)->read();
+  if (!contents) {
+    registryFailure(contents.status());
+    return std::nullopt;
   }
+  return std::move(*contents);
 }
 
 }  // namespace
 
-int runCheck(const Args& args) {
-  if (args.operands.size() != 2) return usageError("usage: carbook-tool check DIR");
-  if (args.format || args.where || args.containing) return usageError("check takes no options");
-  const std::string& dir = args.operands[1];
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return usageError(dir + " is not a folder");
-
+Report checkFolder(const std::string& dir) {
   Report report;
-  const TableData districts = load(registry::districtsTable(), 0, dir, report);
-  const TableData models = load(registry::modelsTable(), 1, dir, report);
-  const TableData stations = load(registry::stationsTable(), 2, dir, report);
-  const TableData cars = load(registry::carsTable(), 3, dir, report);
-  const References refs(districts, stations);
-  for (const TableData* t : {&districts, &models, &stations, &cars}) checkRecords(*t, refs, report);
+  const TableData districts = load(*kOrder[0], 0, dir, report);
+  const TableData models = load(*kOrder[1], 1, dir, report);
+  const TableData stations = load(*kOrder[2], 2, dir, report);
+  const TableData cars = load(*kOrder[3], 3, dir, report);
+  checkRecords(districts, models, stations, cars, report);
+  return report;
+}
 
-  if (!report.print()) {
-    std::cerr << "carbook-tool: cannot write the output\n";
-    return kFailed;
+Report checkContents(const registry::Contents& c) {
+  Report report;
+  const registry::Counters& n = c.counters;
+  checkRecords(tableOf(c.districts, c.hasDistricts, n.districts, 0, report),
+               tableOf(c.models, c.hasModels, n.models, 1, report),
+               tableOf(c.stations, c.hasStations, n.stations, 2, report),
+               tableOf(c.cars, c.hasCars, n.cars, 3, report), report);
+  return report;
+}
+
+int runCheck(const Args& args) {
+  if (args.operands.size() != 2) return usageError("usage: carbook-tool check LOCATION");
+  if (args.format || args.where || args.containing) return usageError("check takes no options");
+  const std::string& location = args.operands[1];
+  Report report;
+  if (registry::namesServer(location)) {
+    const std::optional<registry::Contents> contents = readWhole(location);
+    if (!contents) return kFailed;
+    report = checkContents(*contents);
+  } else {
+    std::error_code ec;
+    if (!fs::is_directory(location, ec)) return usageError(location + " is not a folder");
+    report = checkFolder(location);
   }
+  if (emit(report.text()) != kOk) return kFailed;
   return report.faultless() ? kOk : kFailed;
 }
 

@@ -1,18 +1,16 @@
 // create, create-registry: the verbs that make new tables.
 
-#include <filesystem>
 #include <set>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "registry/schema.h"
+#include "open_registry.h"
+#include "registry/location.h"
+#include "registry_folder.h"
 #include "store/layout.h"
 #include "verbs.h"
 
 namespace tool {
-
-namespace fs = std::filesystem;
 
 namespace layout = store::layout;
 
@@ -52,23 +50,16 @@ int runCreate(const Args& args) {
 }
 
 int runCreateRegistry(const Args& args) {
-  const std::string& dir = args.operands[1];
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return failure(dir, "no such folder");
-  const registry::TableSchema* schemas[] = {&registry::districtsTable(), &registry::modelsTable(),
-                                            &registry::stationsTable(), &registry::carsTable()};
+  const std::string& location = args.operands[1];
+  if (!registry::namesServer(location) && noSuchFolder(location)) return kFailed;
+  const std::unique_ptr<registry::Registry> registry = openRegistry(location);
+  if (!registry) return kFailed;
   // New tables only: creating over an existing table would empty it.
-  for (const auto* s : schemas) {
-    const std::string path = s->pathIn(dir);
-    if (fs::exists(path, ec)) return failure(path, "already exists; create-registry makes new tables only");
-  }
-  for (const auto* s : schemas) {
-    const std::string path = s->pathIn(dir);
-    store::Table table(path);
-    const store::Status created = table.create(s->fields);
-    if (!created) return failure(path, "cannot be created: " + created.reason());
-  }
-  return kOk;
+  const registry::Status created = registry->create();
+  if (created) return kOk;
+  return registryFailure(created, created.code() == registry::Code::kAlreadyThere
+                                      ? "; create-registry makes new tables only"
+                                      : "");
 }
 
 }  // namespace tool

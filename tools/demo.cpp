@@ -8,7 +8,8 @@
 #include <system_error>
 #include <vector>
 
-#include "registry/bulk.h"
+#include "open_registry.h"
+#include "registry/location.h"
 #include "registry/records.h"
 #include "registry/schema.h"
 #include "registry/status.h"
@@ -110,60 +111,99 @@ int failed(const std::string& path, const std::string& reason) {
   return kFailed;
 }
 
-// A new table holding the records in order, written in one append.
-template <class Record>
-registry::Status writeTable(const std::string& datas, const registry::TableSchema& schema,
-                            const std::vector<Record>& records) {
-  const registry::Status created = registry::createTableIn(datas, schema);
-  if (!created) return created;
-  return registry::appendAll(datas, records);
+// The sample: every district with its five stations, the models, and the
+// cars, each at a station of its district. `station` of a car is its
+// station's place in `stations`, and of a station its district's place in
+// `districts`, until the registry hands out their ids.
+struct Sample {
+  std::vector<registry::District> districts;
+  std::vector<registry::Station> stations;
+  std::vector<registry::Model> models;
+  std::vector<registry::Car> cars;
+};
+
+Sample sample() {
+  Random random;
+  Sample out;
+  for (const char* name : kDistricts) out.districts.push_back(registry::District{-1, text::cp1251(name)});
+  for (int d = 0; d < static_cast<int>(std::size(kDistricts)); ++d)
+    for (int s = 0; s < kStationsPerDistrict; ++s)
+      out.stations.push_back(registry::Station{
+          -1, text::cp1251(std::string("ул. ") + kStreets[d * kStationsPerDistrict + s]), d});
+  for (const char* name : kModels) out.models.push_back(registry::Model{-1, text::cp1251(name)});
+  std::set<std::string> numbers;
+  while (static_cast<int>(out.cars.size()) < kCars) {
+    std::string number = plate(random);
+    if (!numbers.insert(number).second) continue;  // numbers are unique in a registry
+    const int station = static_cast<int>(random.below(out.stations.size()));
+    out.cars.push_back(registry::Car{-1, text::cp1251(random.pick(kModels)), text::cp1251(number),
+                                     text::cp1251(owner(random)), station, station / kStationsPerDistrict});
+  }
+  return out;
 }
 
-}  // namespace
+// The sample appended table by table, each in one append, its references
+// turned into the ids the registry handed out; then committed.
+registry::Status write(registry::BulkChange& bulk, Sample& sample) {
+  std::vector<int> districtIds, stationIds;
+  if (const registry::Status s = bulk.append(sample.districts, &districtIds); !s) return s;
+  for (registry::Station& station : sample.stations)
+    station.districtId = districtIds[static_cast<std::size_t>(station.districtId)];
+  if (const registry::Status s = bulk.append(sample.stations, &stationIds); !s) return s;
+  if (const registry::Status s = bulk.append(sample.models); !s) return s;
+  for (registry::Car& car : sample.cars) {
+    car.districtId = sample.stations[static_cast<std::size_t>(car.stationId)].districtId;
+    car.stationId = stationIds[static_cast<std::size_t>(car.stationId)];
+  }
+  if (const registry::Status s = bulk.append(sample.cars); !s) return s;
+  return bulk.commit();
+}
 
-int runDemo(const Args& args) {
-  const fs::path datas = fs::path(args.operands[1]) / "datas";
+bool holdsARecord(const registry::Contents& c) {
+  return !c.districts.empty() || !c.stations.empty() || !c.models.empty() || !c.cars.empty();
+}
+
+// A folder DIR gets its registry in the new folder DIR/datas, where Carbook
+// started in DIR finds it; empty when it cannot be made, with the reason
+// told.
+std::string newDatas(const std::string& dir) {
+  const fs::path datas = fs::path(dir) / "datas";
   const registry::TableSchema* schemas[] = {&registry::districtsTable(), &registry::stationsTable(),
                                             &registry::modelsTable(), &registry::carsTable()};
   std::error_code ec;
   for (const auto* schema : schemas) {
     const std::string path = schema->pathIn(datas.string());
-    if (fs::exists(path, ec)) return failed(path, "already exists; demo makes a new registry only");
+    if (fs::exists(path, ec)) {
+      failed(path, "already exists; demo makes a new registry only");
+      return {};
+    }
   }
   fs::create_directories(datas, ec);
-  if (!fs::is_directory(datas, ec)) return failed(datas.string(), "cannot be made");
+  if (fs::is_directory(datas, ec)) return datas.string();
+  failed(datas.string(), "cannot be made");
+  return {};
+}
 
-  // Ids follow the order of appending from 0: district d is id d, station s
-  // of district d is id d * 5 + s.
-  Random random;
-  std::vector<registry::District> districts;
-  std::vector<registry::Station> stations;
-  std::vector<registry::Model> models;
-  std::vector<registry::Car> cars;
-  for (const char* name : kDistricts) districts.push_back(registry::District{-1, text::cp1251(name)});
-  for (int d = 0; d < static_cast<int>(std::size(kDistricts)); ++d)
-    for (int s = 0; s < kStationsPerDistrict; ++s)
-      stations.push_back(registry::Station{
-          -1, text::cp1251(std::string("ул. ") + kStreets[d * kStationsPerDistrict + s]), d});
-  for (const char* name : kModels) models.push_back(registry::Model{-1, text::cp1251(name)});
-  std::set<std::string> numbers;
-  while (static_cast<int>(cars.size()) < kCars) {
-    std::string number = plate(random);
-    if (!numbers.insert(number).second) continue;  // numbers are unique in a registry
-    const int station = static_cast<int>(random.below(stations.size()));
-    cars.push_back(registry::Car{-1, text::cp1251(random.pick(kModels)), text::cp1251(number),
-                                 text::cp1251(owner(random)), station, station / kStationsPerDistrict});
-  }
-  const std::string dir = datas.string();
-  const registry::FolderHold hold(dir);
-  if (!hold) return failed(dir, hold.status().reason());
-  registry::Status written = writeTable(dir, *schemas[0], districts);
-  if (written) written = writeTable(dir, *schemas[1], stations);
-  if (written) written = writeTable(dir, *schemas[2], models);
-  if (written) written = writeTable(dir, *schemas[3], cars);
-  if (!written) return failed(dir, "cannot be written: " + written.reason());
-  std::cout << "A sample registry in " << datas.string() << ": " << districts.size() << " districts, "
-            << stations.size() << " stations, " << models.size() << " models, " << cars.size() << " cars\n";
+}  // namespace
+
+int runDemo(const Args& args) {
+  const std::string& given = args.operands[1];
+  const std::string location = registry::namesServer(given) ? given : newDatas(given);
+  if (location.empty()) return kFailed;
+  Sample made = sample();
+  const std::unique_ptr<registry::Registry> registry = openRegistry(location);
+  if (!registry) return kFailed;
+  registry::Result<std::unique_ptr<registry::BulkChange>> bulk = registry->beginBulk();
+  if (!bulk) return registryFailure(bulk.status());
+  const registry::Result<registry::Contents> there = (*bulk)->read();
+  if (!there) return registryFailure(there.status());
+  if (holdsARecord(*there))
+    return failed(registry->location(), "holds records already; demo makes a new registry only");
+  if (const registry::Status written = write(**bulk, made); !written)
+    return failed(registry->location(), "cannot be written: " + written.reason());
+  std::cout << "A sample registry in " << registry->location() << ": " << made.districts.size()
+            << " districts, " << made.stations.size() << " stations, " << made.models.size() << " models, "
+            << made.cars.size() << " cars\n";
   return kOk;
 }
 

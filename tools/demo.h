@@ -1,6 +1,6 @@
 #pragma once
-// carbook-tool demo DIR: a sample registry in a new DIR/datas, the same
-// bytes every time.
+// carbook-tool demo LOCATION: a sample registry, the same bytes every time:
+// for a folder DIR in a new DIR/datas, for a server in its empty registry.
 
 #include "args.h"
 

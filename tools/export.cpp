@@ -1,12 +1,13 @@
 #include "export.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "csv.h"
+#include "open_registry.h"
 #include "output.h"
 #include "output_file.h"
+#include "registry/location.h"
 #include "registry_folder.h"
 #include "text/cp1251.h"
 #include "verbs.h"
@@ -18,23 +19,23 @@ namespace {
 const char* const kColumns[] = {"number", "owner", "model", "station", "district", "id", "cid", "did"};
 constexpr std::size_t kTextColumns = 5;  // the names; the ids follow
 
-// Id -> name of the first record in the file with that id: the record a
-// window shows for a car.
-template <class Record>
-std::unordered_map<int, std::string> namesById(const std::vector<Record>& records) {
-  std::unordered_map<int, std::string> names;
-  for (const Record& r : records) names.emplace(r.id, r.name);
-  return names;
-}
+// Ids are 16 bits: a cars table holding more records than they can name
+// is damaged.
+constexpr std::size_t kMaxCars = 65536;
 
-std::string nameOf(const std::unordered_map<int, std::string>& names, int id) {
+std::string nameOf(const registry::NamesById& names, int id) {
   const auto it = names.find(id);
   return it == names.end() ? std::string() : it->second;
 }
 
-std::string render(const RegistryFolder& folder, bool json, bool bom) {
-  const auto stations = namesById(folder.stations);
-  const auto districts = namesById(folder.districts);
+// What an export shows: every car, and the names of the stations and
+// districts they name.
+struct Exported {
+  std::vector<registry::Car> cars;
+  registry::NamesById stations, districts;
+};
+
+std::string render(const Exported& registry, bool json, bool bom) {
   std::string out = bom ? "\xEF\xBB\xBF" : "";
   if (json) {
     out += "[";
@@ -43,10 +44,11 @@ std::string render(const RegistryFolder& folder, bool json, bool bom) {
     out += "\r\n";
   }
   bool first = true;
-  for (const registry::Car& car : folder.cars) {
-    const std::string texts[kTextColumns] = {
-        text::toUtf8(car.number), text::toUtf8(car.owner), text::toUtf8(car.model),
-        text::toUtf8(nameOf(stations, car.stationId)), text::toUtf8(nameOf(districts, car.districtId))};
+  for (const registry::Car& car : registry.cars) {
+    const std::string texts[kTextColumns] = {text::toUtf8(car.number), text::toUtf8(car.owner),
+                                             text::toUtf8(car.model),
+                                             text::toUtf8(nameOf(registry.stations, car.stationId)),
+                                             text::toUtf8(nameOf(registry.districts, car.districtId))};
     const int ids[] = {car.id, car.stationId, car.districtId};
     if (json) {
       out += first ? "\n{" : ",\n{";
@@ -67,6 +69,39 @@ std::string render(const RegistryFolder& folder, bool json, bool bom) {
   return out;
 }
 
+// Nothing is exported from a damaged registry: a table that is not the
+// registry's, or more cars than ids can name, would pass for fewer cars.
+registry::Status whole(registry::Registry& registry, bool folder) {
+  const std::vector<std::string> damaged = registry.damagedTables();
+  if (!damaged.empty())
+    return registry::Status::failure(damaged.front() + ": not a table of the registry",
+                                     registry::Code::kNotATable);
+  if (!folder) return registry::Status();
+  const registry::Result<long> cars = registry.carCount();
+  if (!cars.ok()) return cars.status();
+  if (*cars > static_cast<long>(kMaxCars))
+    return registry::Status::failure(
+        registry::carsTable().pathIn(registry.location()) + ": not a table of the registry",
+        registry::Code::kNotATable);
+  return registry::Status();
+}
+
+// Each table is read on its own, as the windows read them.
+registry::Result<Exported> read(registry::Registry& registry, bool folder) {
+  if (const registry::Status there = whole(registry, folder); !there) return there;
+  Exported out;
+  registry::Result<registry::NamesById> districts = registry::districtNames(registry);
+  if (!districts) return districts.status();
+  registry::Result<registry::NamesById> stations = registry::stationNames(registry);
+  if (!stations) return stations.status();
+  registry::Result<std::vector<registry::Car>> cars = registry.allCars();
+  if (!cars) return cars.status();
+  out.districts = std::move(*districts);
+  out.stations = std::move(*stations);
+  out.cars = std::move(*cars);
+  return out;
+}
+
 }  // namespace
 
 int runExport(const Args& args) {
@@ -77,13 +112,19 @@ int runExport(const Args& args) {
   }
   // JSON text never starts with a byte order mark.
   if (json && args.bom) return usageError("--bom is for csv only");
-  const std::string& dir = args.operands[1];
-  // Refused before anything is read: an export must never take a table's place.
-  if (args.output && isRegistryFile(*args.output, dir))
-    return failure(*args.output, "is one of the registry's own files (a table, its lock or its journal)");
-  RegistryFolder folder;
-  if (namesTheFolderAboveDatas(dir) || !readRegistryFolder(dir, folder)) return kFailed;
-  const std::string text = render(folder, json, args.bom);
+  const std::string& location = args.operands[1];
+  const bool folder = !registry::namesServer(location);
+  if (folder) {
+    // Refused before anything is read: an export must never take a table's place.
+    if (args.output && isRegistryFile(*args.output, location))
+      return failure(*args.output, "is one of the registry's own files (a table, its lock or its journal)");
+    if (noSuchFolder(location) || namesTheFolderAboveDatas(location)) return kFailed;
+  }
+  const std::unique_ptr<registry::Registry> registry = openRegistry(location);
+  if (!registry) return kFailed;
+  const registry::Result<Exported> exported = read(*registry, folder);
+  if (!exported) return registryFailure(exported.status());
+  const std::string text = render(*exported, json, args.bom);
   if (args.output) return writeOutputFile(*args.output, text);
   return emit(text);
 }

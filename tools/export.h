@@ -1,6 +1,6 @@
 #pragma once
-// carbook-tool export DIR [--format csv|json] [--bom] [-o FILE]: the whole
-// registry as one table, one line per car in file order.
+// carbook-tool export LOCATION [--format csv|json] [--bom] [-o FILE]: the
+// whole registry as one table, one line per car in file order.
 
 #include "args.h"
 

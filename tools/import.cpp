@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "csv.h"
+#include "open_registry.h"
 #include "progress.h"
-#include "registry/bulk.h"
+#include "registry/location.h"
 #include "registry/records.h"
 #include "registry/schema.h"
 #include "registry/status.h"
@@ -233,7 +234,7 @@ struct Plan {
 // reference records are new. A name maps to the first record in the file
 // that has it, as the windows choose among records of one name; every
 // lookup is one hash.
-void plan(const RegistryFolder& folder, const std::vector<Line>& lines, Plan& out, Problems& problems) {
+void plan(const registry::Contents& folder, const std::vector<Line>& lines, Plan& out, Problems& problems) {
   std::unordered_set<std::string> registered;
   registered.reserve(folder.cars.size());
   for (const registry::Car& car : folder.cars) registered.insert(car.number);
@@ -299,25 +300,25 @@ void plan(const RegistryFolder& folder, const std::vector<Line>& lines, Plan& ou
 // that at any moment every car written has its station and district. Each
 // table's new records go in one append, in the file's order; the ids are
 // chosen as single appends would, and the new districts' and stations' ids
-// are those the store reports.
-registry::Status write(const std::string& dir, const Plan& plan, const std::vector<Line>& lines) {
+// are those the registry reports.
+registry::Status write(registry::BulkChange& bulk, const Plan& plan, const std::vector<Line>& lines) {
   std::vector<registry::Model> models;
   models.reserve(plan.models.size());
   for (const std::string& name : plan.models) models.push_back(registry::Model{-1, name});
-  if (const registry::Status added = registry::appendAll(dir, models); !added) return added;
+  if (const registry::Status added = bulk.append(models); !added) return added;
 
   std::vector<registry::District> districts;
   districts.reserve(plan.districts.size());
   for (const std::string& name : plan.districts) districts.push_back(registry::District{-1, name});
   std::vector<int> districtIds;
-  if (const registry::Status added = registry::appendAll(dir, districts, &districtIds); !added) return added;
+  if (const registry::Status added = bulk.append(districts, &districtIds); !added) return added;
 
   std::vector<registry::Station> stations;
   stations.reserve(plan.stations.size());
   for (const auto& [district, name] : plan.stations)
     stations.push_back(registry::Station{-1, name, resolved(district, districtIds)});
   std::vector<int> stationIds;
-  if (const registry::Status added = registry::appendAll(dir, stations, &stationIds); !added) return added;
+  if (const registry::Status added = bulk.append(stations, &stationIds); !added) return added;
 
   std::vector<registry::Car> cars;
   cars.reserve(lines.size());
@@ -329,7 +330,8 @@ registry::Status write(const std::string& dir, const Plan& plan, const std::vect
                                  resolved(plan.carRefs[i].first, districtIds)});
     progress.step();
   }
-  return registry::appendAll(dir, cars);
+  if (const registry::Status added = bulk.append(cars); !added) return added;
+  return bulk.commit();
 }
 
 std::FILE* openInput(const std::string& path) {
@@ -352,27 +354,53 @@ int failed(const std::string& what, const std::string& why) {
   return kFailed;
 }
 
-int import(const std::string& dir, const std::string& file) {
+// Once the checks passed: the plan written, or why not and what that left.
+int writeImport(registry::BulkChange& bulk, const std::string& location, const Plan& planned,
+                const std::vector<Line>& lines) {
+  registry::Status written;
+  try {
+    written = write(bulk, planned, lines);
+  } catch (const std::bad_alloc&) {
+    written = registry::Status::failure("out of memory");  // the change, given up, takes back what it wrote
+  }
+  if (written) {
+    std::cout << "imported " << lines.size() << " cars; added " << planned.districts.size() << " districts, "
+              << planned.stations.size() << " stations, " << planned.models.size() << " models\n";
+    return kOk;
+  }
+  const bool undone = written.code() != registry::Code::kUnknownOutcome;
+  std::cerr << "carbook-tool: " << location << ": the store could not write the import (" << written.reason()
+            << "); "
+            << (undone ? "nothing imported\n"
+                       : "what was written could not all be taken back: carbook-tool check " + location +
+                             " tells what is there\n");
+  return kFailed;
+}
+
+int import(const std::string& location, const std::string& file) {
   std::error_code ec;
   if (fs::is_directory(fs::u8path(file), ec)) return failed(file, "is a folder, not a csv file");
   const InputFile input{openInput(file)};
   if (!input.file) return failed(file, std::string("cannot be read: ") + std::strerror(errno));
-  if (!fs::is_directory(fs::u8path(dir), ec)) return failed(dir, "no such folder");
-  if (namesTheFolderAboveDatas(dir)) return kFailed;
-  // The four tables' locks for the whole import, taken before the registry
-  // is read: no other program writes between the checks and the writes they
-  // allow, and a reader sees none of the import or all of it.
-  const registry::FolderHold hold(dir);
-  if (!hold) return failed(dir, hold.status().reason());
-  RegistryFolder folder;
-  if (!readRegistryFolder(dir, folder)) return kFailed;
+  if (!registry::namesServer(location) &&
+      (noSuchFolder(location, "; nothing imported") || namesTheFolderAboveDatas(location)))
+    return kFailed;
+  const std::unique_ptr<registry::Registry> registry = openRegistry(location, "; nothing imported");
+  if (!registry) return kFailed;
+  // The whole registry held for the whole import, from before it is read:
+  // no other program writes between the checks and the writes they allow,
+  // and a reader sees none of the import or all of it.
+  registry::Result<std::unique_ptr<registry::BulkChange>> bulk = registry->beginBulk();
+  if (!bulk) return registryFailure(bulk.status(), "; nothing imported");
+  const registry::Result<registry::Contents> contents = (*bulk)->read();
+  if (!contents) return registryFailure(contents.status());
 
   std::vector<Line> lines;
   Problems problems;
   CsvReader reader(input.file, kMaxCell, kMaxLine);
-  readLines(reader, kMaxRecords - std::min(kMaxRecords, folder.cars.size()), lines, problems);
+  readLines(reader, kMaxRecords - std::min(kMaxRecords, contents->cars.size()), lines, problems);
   Plan planned;
-  if (problems.list.empty()) plan(folder, lines, planned, problems);
+  if (problems.list.empty()) plan(*contents, lines, planned, problems);
   if (!problems.list.empty()) {
     std::stable_sort(problems.list.begin(), problems.list.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -382,30 +410,7 @@ int import(const std::string& dir, const std::string& file) {
               << "; nothing imported\n";
     return kFailed;
   }
-
-  if (const registry::Status ensured = registry::ensureFolder(dir); !ensured)
-    return failed(dir, ensured.reason());
-  const registry::Result<registry::FolderMark> mark = registry::markFolder(dir);
-  if (!mark) return failed(dir, mark.status().reason());
-  std::string reason;
-  try {
-    const registry::Status written = write(dir, planned, lines);
-    if (written) {
-      std::cout << "imported " << lines.size() << " cars; added " << planned.districts.size()
-                << " districts, " << planned.stations.size() << " stations, " << planned.models.size()
-                << " models\n";
-      return kOk;
-    }
-    reason = written.reason();
-  } catch (const std::bad_alloc&) {
-    reason = "out of memory";
-  }
-  const bool undone = registry::restoreFolder(dir, *mark).ok();
-  std::cerr << "carbook-tool: " << dir << ": the store could not write the import (" << reason << "); "
-            << (undone ? "nothing imported\n"
-                       : "what was written could not all be taken back: carbook-tool check " + dir +
-                             " tells what is there\n");
-  return kFailed;
+  return writeImport(**bulk, registry->location(), planned, lines);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// carbook-tool import DIR FILE: adds the cars of a csv file to the registry
-// in DIR, all of them or none.
+// carbook-tool import LOCATION FILE: adds the cars of a csv file to the
+// registry at LOCATION, all of them or none.
 
 #include "args.h"
 

@@ -10,6 +10,13 @@ namespace tool {
 
 namespace fs = std::filesystem;
 
+bool noSuchFolder(const std::string& dir, const std::string& after) {
+  std::error_code ec;
+  if (fs::is_directory(fs::u8path(dir), ec)) return false;
+  std::cerr << "carbook-tool: " << dir << ": no such folder" << after << "\n";
+  return true;
+}
+
 bool namesTheFolderAboveDatas(const std::string& dir) {
   std::error_code ec;
   for (const registry::TableSchema* schema : {&registry::districtsTable(), &registry::stationsTable(),
@@ -20,22 +27,6 @@ bool namesTheFolderAboveDatas(const std::string& dir) {
   std::cerr << "carbook-tool: " << dir << " holds no tables, but " << datas.string()
             << " is a folder: name that one\n";
   return true;
-}
-
-bool readRegistryFolder(const std::string& dir, RegistryFolder& out) {
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) {
-    std::cerr << "carbook-tool: " << dir << ": no such folder\n";
-    return false;
-  }
-  registry::FolderFault fault;
-  if (registry::readFolder(dir, out, fault)) return true;
-  std::cerr << "carbook-tool: " << fault.path << ": "
-            << (fault.kind == registry::FolderFault::Kind::kNotThisTable
-                    ? "not a table of the registry (carbook-tool check tells what is wrong)"
-                    : fault.reason)
-            << "\n";
-  return false;
 }
 
 }  // namespace tool

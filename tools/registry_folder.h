@@ -1,26 +1,19 @@
 #pragma once
-// A registry folder as the companion's folder verbs (export, import) read
-// it: the four tables of DIR as typed records, in file order, read through
-// the registry.
+// What the registry verbs look at in a folder they are named, before they
+// open it as a registry.
 
 #include <string>
 
-#include "registry/folder.h"
-
 namespace tool {
 
-using RegistryFolder = registry::Folder;
-
-// Reads the tables of `dir`. A missing table reads as empty, as the windows
-// treat it; a file that is there but holds no valid table stops the read, so
-// nothing is exported from, or imported into, a damaged registry. False with
-// the reason on stderr.
-bool readRegistryFolder(const std::string& dir, RegistryFolder& out);
+// True, with "carbook-tool: DIR: no such folder" and `after` on stderr,
+// when `dir` is no folder.
+bool noSuchFolder(const std::string& dir, const std::string& after = "");
 
 // True, with the folder meant on stderr, when `dir` holds none of the four
 // tables but has a folder `datas`: the folder Carbook runs in was named in
-// place of its registry, and exporting it or importing into it would find
-// or make an empty registry beside the real one.
+// place of its registry, and exporting it, importing into it or copying to
+// or from it would find or make an empty registry beside the real one.
 bool namesTheFolderAboveDatas(const std::string& dir);
 
 }  // namespace tool

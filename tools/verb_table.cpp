@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "check.h"
+#include "copy.h"
 #include "demo.h"
 #include "export.h"
 #include "import.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
 
 constexpr const char* kIntroduction =
-    "carbook-tool: read and change Carbook's table files (.bas)\n"
+    "carbook-tool: read and change Carbook's table files (.bas) and registries\n"
     "\n"
     "usage:\n";
 
@@ -26,6 +27,11 @@ constexpr const char* kGeneral =
     "files; a value Windows-1251 cannot hold is refused and nothing is written.\n"
     "A field of width 2 holds a number from 0 to 65535; any other width holds\n"
     "text of at most that many bytes.\n"
+    "\n"
+    "LOCATION is a registry: the folder that holds its four tables, or a\n"
+    "PostgreSQL connection URI (postgresql://... or postgres://...), which\n"
+    "libpq completes from pg_service.conf, .pgpass and the PG* variables; the\n"
+    "tool never asks for a password, nor shows one.\n"
     "\n";
 
 constexpr const char* kClosing =
@@ -33,9 +39,9 @@ constexpr const char* kClosing =
     "Options may also be written --format=json, --where=FIELD=VALUE; -- ends the\n"
     "options.\n"
     "\n"
-    "exit status: 0 done; 1 the store refused or failed, or FILE has no valid\n"
-    "header (the reason on stderr), or check found a fault; 2 a usage error or a\n"
-    "value that cannot be stored as given.\n";
+    "exit status: 0 done; 1 the store or the registry refused or failed, or FILE\n"
+    "has no valid header (the reason on stderr), or check found a fault; 2 a\n"
+    "usage error or a value that cannot be stored as given.\n";
 
 // The options a command line can carry, by the name a synopsis gives them.
 struct GivenOption {
@@ -60,9 +66,11 @@ const std::vector<Verb>& verbs() {
       {"create", "FILE NAME:WIDTH[:key] ...", 2, store::layout::kMaxFields + 1,
        "a new table with these fields, emptying FILE if it exists",
        "The key is the field marked :key (else the first).\n", runCreate},
-      {"create-registry", "DIR", 1, 1, "the four empty tables of the registry in DIR",
-       "Makes districts.bas, models.bas, stations.bas and cars.bas\n"
-       "in the existing folder DIR; refuses if any of them exists.\n",
+      {"create-registry", "LOCATION", 1, 1, "a new empty registry at LOCATION",
+       "In a folder: districts.bas, models.bas, stations.bas and\n"
+       "cars.bas in the existing folder, refused if any of them\n"
+       "exists. On a server: the registry's tables in the database,\n"
+       "refused if it has them.\n",
        runCreateRegistry},
       {"append", "FILE FIELD=VALUE ...", 2, kAny, "one record; the store hands out the key",
        "A field not given is written as the store does: the text\n"
@@ -75,16 +83,17 @@ const std::vector<Verb>& verbs() {
        runUpdate},
       {"remove", "FILE --where FIELD=VALUE", 1, 1, "every record where FIELD equals VALUE (none is no error)",
        "", runRemove},
-      {"check", "DIR", 1, 1, "the four tables of DIR, one line per fault",
-       "Reads districts.bas, models.bas, stations.bas and cars.bas\n"
-       "and reports each fault on a line of its own: a missing table\n"
-       "or header, another layout, a partial record, more than 65536\n"
-       "records, an id held twice or not below the counter, a\n"
+      {"check", "LOCATION", 1, 1, "the registry at LOCATION, one line per fault",
+       "Reads the four tables and reports each fault on a line of\n"
+       "its own: an id held twice or not below the counter, a\n"
        "reference to no record, a car whose district is not its\n"
        "station's, two cars with one number, a byte that is not\n"
-       "Windows-1251. It changes nothing.\n",
+       "Windows-1251; in a folder also a missing table or header,\n"
+       "another layout, a partial record, more than 65536 records.\n"
+       "It changes nothing.\n",
        runCheck},
-      {"export", "DIR [--format csv|json] [--bom] [-o FILE]", 1, 1, "every car of the registry in DIR",
+      {"export", "LOCATION [--format csv|json] [--bom] [-o FILE]", 1, 1,
+       "every car of the registry at LOCATION",
        "In file order: number, owner, model, station, district\n"
        "(names; empty where the id names no record), id, cid, did.\n"
        "csv (RFC 4180, header row, a cell beginning with = + - @ tab\n"
@@ -93,7 +102,7 @@ const std::vector<Verb>& verbs() {
        "all (a FIFO or a device directly), never one of the\n"
        "registry's own files.\n",
        runExport},
-      {"import", "DIR FILE", 2, 2, "adds the cars of a csv file, all or none",
+      {"import", "LOCATION FILE", 2, 2, "adds the cars of a csv file, all or none",
        "FILE has a header row naming the columns number, owner,\n"
        "model, station, district (any order, comma or semicolon,\n"
        "UTF-8 with or without BOM). Models, districts and stations\n"
@@ -103,10 +112,19 @@ const std::vector<Verb>& verbs() {
        "or line longer than any car's, or more cars than the table\n"
        "has room for, stops the reading at its line.\n",
        runImport},
-      {"demo", "DIR", 1, 1, "a sample registry in a new DIR/datas",
+      {"demo", "LOCATION", 1, 1, "a sample registry at LOCATION",
        "8 districts, 40 stations, 25 models and 2,000 cars, the same\n"
-       "bytes every time; refuses a folder that already has tables.\n",
+       "bytes every time. A folder gets it in its new folder datas,\n"
+       "refused when that has tables; a server, in its registry,\n"
+       "refused when that holds a record.\n",
        runDemo},
+      {"copy", "SRC DST", 2, 2, "the whole registry at SRC into the empty registry at DST",
+       "SRC and DST are LOCATIONs. Every record keeps its id and its\n"
+       "place, each table its counter: folder to folder, and folder\n"
+       "to server and back, gives the same files byte for byte.\n"
+       "Refused when DST holds a record, or check finds a fault in\n"
+       "SRC (the faults are listed).\n",
+       runCopy},
   };
   return kVerbs;
 }

@@ -62,8 +62,9 @@ bool parseWhere(const store::Table& table, const std::string& file, const Args& 
                 std::string& value);
 
 // The verbs on one table file, in the files named after what they do:
-// reading (info, dump, select), making (create, create-registry) and
-// changing (append, update, remove).
+// reading (info, dump, select), making (create, and create-registry, which
+// makes a whole registry at a LOCATION) and changing (append, update,
+// remove).
 int runInfo(const Args& args);
 int runDump(const Args& args);
 int runSelect(const Args& args);

@@ -110,8 +110,16 @@ class Hold {
   Status status_;
 };
 
+// A number as the cars table stores it: up to its first zero byte, cut to
+// the field's width. Two numbers that differ only past that are one number
+// once stored, so the check for a taken number compares what is stored.
+std::string storedNumber(const std::string& number) {
+  const std::string text = number.substr(0, number.find('\0'));
+  return text.substr(0, static_cast<std::size_t>(carsTable().width(field::kNumber)));
+}
+
 Result<bool> numberTaken(const std::string& dir, const store::Table& cars, const std::string& number) {
-  const Result<bool> taken = cars.contains(field::kNumber, number);
+  const Result<bool> taken = cars.contains(field::kNumber, storedNumber(number));
   if (!taken.ok()) return taken.status().about(carsTable().pathIn(dir));
   return taken;
 }
@@ -234,7 +242,7 @@ Result<Outcome> FolderRegistry::changeCar(const std::string& oldNumber, const Ca
   store::Table cars(carsTable().pathIn(dir_));
   const Result<Outcome> there = found(dir_, carsTable(), cars);
   if (!there || *there != Outcome::kDone) return there;
-  if (car.number != oldNumber) {
+  if (storedNumber(car.number) != storedNumber(oldNumber)) {
     const Result<bool> taken = numberTaken(dir_, cars, car.number);
     if (!taken.ok()) return taken.status();
     if (*taken) return Outcome::kNumberTaken;
@@ -251,14 +259,6 @@ Result<Outcome> FolderRegistry::removeCars(const std::vector<std::string>& numbe
   // One pass over the table: a thousand cars cost one rewrite, not a
   // thousand, and a failed pass removes none of them.
   return done(cars.removeAny(field::kNumber, numbers).about(carsTable().pathIn(dir_)));
-}
-
-Status FolderRegistry::create() {
-  return Status::failure("not built yet");
-}
-
-Result<std::unique_ptr<BulkChange>> FolderRegistry::beginBulk() {
-  return Status::failure("not built yet");
 }
 
 }  // namespace registry

@@ -23,4 +23,9 @@ bool namesServer(const std::string& location);
 // registry of this program's schema.
 Result<std::unique_ptr<Registry>> open(const std::string& location);
 
+// The place where create() is to make a new registry: as open, but a
+// server's database need hold no registry yet (its encoding is checked all
+// the same, and create() refuses one that holds a registry).
+Result<std::unique_ptr<Registry>> openForCreate(const std::string& location);
+
 }  // namespace registry

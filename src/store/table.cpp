@@ -6,10 +6,10 @@
 //   file that is never renamed over; readers hold it shared, so they see a
 //   table before or after a write, never half of one. A lock another program
 //   keeps is waited for a bounded time, then the operation fails.
-// - create and remove write the new table to a temporary file of a name the
-//   store makes up, created exclusively in the same folder, sync it, rename
-//   it over the table and sync the folder: a crash leaves the old file or the
-//   new one. Temporary files left by a crash are removed by the next write,
+// - create, createFilled and remove write the new table to a temporary file
+//   of a name the store makes up, created exclusively in the same folder,
+//   sync it, rename it over the table and sync the folder: a crash leaves the
+//   old file or the new one. Temporary files left by a crash are removed by the next write,
 //   under the lock.
 // - update writes the record in place after a synced journal entry, syncs
 //   the table and clears the entry before it returns (journal.h): a crash
@@ -427,6 +427,48 @@ Status chooseId(const std::vector<bool>& held, std::uint16_t counter, std::uint1
   return Status::failure("every id from 0 to 65535 is held by a record");
 }
 
+// The rows as the records of a table carried over whole: each key from
+// its row's id, the other fields as append writes them. A failure, before
+// anything is written, for a key that is not an id's text, an id two rows
+// give, or a value that cannot be written.
+Status encodeWithIds(const std::vector<FieldDef>& fields, const std::vector<Row>& rows,
+                     std::vector<unsigned char>& records) {
+  const auto width = static_cast<std::size_t>(recordWidthOf(fields));
+  const std::vector<std::size_t> offsets = offsetsOf(fields);
+  std::vector<bool> held(static_cast<std::size_t>(layout::kMaxNumber) + 1, false);
+  records.assign(width * rows.size(), 0);
+  std::vector<unsigned char> record(width);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (const Status encoded = encodeRecord(fields, rows[r], record); !encoded) return encoded;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (!fields[i].holdsId()) continue;
+      std::uint16_t id = 0;
+      if (!canonicalNumber(rows[r].get(fields[i].name), id))
+        return Status::failure("the key of record " + std::to_string(r + 1) +
+                               " is not an id from 0 to 65535");
+      if (held[id]) return Status::failure("id " + std::to_string(id) + " is given twice");
+      held[id] = true;
+      encodeU16(id, record.data() + offsets[i]);
+    }
+    std::copy(record.begin(), record.end(), records.begin() + static_cast<std::ptrdiff_t>(r * width));
+  }
+  return Status();
+}
+
+// The open file is a table of the header's fields and key with no byte
+// after its header: nothing a new table over it could lose.
+Status onlyAHeader(FileId file, const Header& wanted) {
+  const Result<Header> there = readHeader(file);
+  if (!there) return there.status();
+  if (!sameLayout(there->fields, wanted.fields) || there->keyIndex != wanted.keyIndex)
+    return Status::failure("the table there has other fields", Code::kAlreadyThere);
+  const Result<std::int64_t> size = fileLayer().size(file);
+  if (!size) return size.status();
+  if (*size != static_cast<std::int64_t>(there->length()))
+    return Status::failure("the table there holds records", Code::kAlreadyThere);
+  return Status();
+}
+
 }  // namespace
 
 Table::Table(std::string path) : path_(std::move(path)) {
@@ -554,14 +596,22 @@ Result<bool> Table::contains(const std::string& field, const std::string& value)
 }
 
 Status Table::create(const std::vector<FieldDef>& fields) {
-  return make(fields, false);
+  return make(fields, Replacing::kAnything, 0, {});
 }
 
 Status Table::createNew(const std::vector<FieldDef>& fields) {
-  return make(fields, true);
+  return make(fields, Replacing::kNothing, 0, {});
 }
 
-Status Table::make(const std::vector<FieldDef>& fields, bool onlyNew) {
+Status Table::createFilled(const std::vector<FieldDef>& fields, const std::vector<Row>& rows,
+                           std::uint16_t counter) {
+  std::vector<unsigned char> records;
+  if (const Status encoded = encodeWithIds(fields, rows, records); !encoded) return encoded;
+  return make(fields, Replacing::kAnEmptyTable, counter, records);
+}
+
+Status Table::make(const std::vector<FieldDef>& fields, Replacing replacing, std::uint16_t counter,
+                   const std::vector<unsigned char>& records) {
   // The format cannot hold: no fields, more than 255, long names or wide fields cannot be written.
   if (!Header::encodable(fields)) return Status::failure("the format cannot hold these fields");
   const io::SidePaths side = io::sidePaths(path_);
@@ -571,14 +621,24 @@ Status Table::make(const std::vector<FieldDef>& fields, bool onlyNew) {
   File existing;
   const Status opened = existing.open(path_, OpenMode::kReadWrite);
   if (!opened && opened.code() != Code::kNotFound) return opened;
-  if (onlyNew && existing.isOpen()) return Status::failure(reason::kAlreadyThere, Code::kAlreadyThere);
+  Header header = Header::forNewTable(fields);
+  if (existing.isOpen()) {
+    if (replacing == Replacing::kNothing) return Status::failure(reason::kAlreadyThere, Code::kAlreadyThere);
+    if (replacing == Replacing::kAnEmptyTable) {
+      if (const Status empty = onlyAHeader(existing.id(), header); !empty) return empty;
+    }
+  }
   if (const Status emptied = emptyJournal(existing.id(), side.journal); !emptied) return emptied;
-  const std::string bytes = Header::forNewTable(fields).encode();
-  const Status replaced = io::replaceFile(
-      path_, side, existing, [&bytes](io::Sink& sink) { return sink.put(bytes.data(), bytes.size()); });
+  header.idCounter = counter;
+  const std::string bytes = header.encode();
+  const Status replaced = io::replaceFile(path_, side, existing, [&](io::Sink& sink) {
+    if (const Status s = sink.put(bytes.data(), bytes.size()); !s) return s;
+    return sink.put(records.data(), records.size());
+  });
   if (!replaced) return replaced;
   fields_ = fields;
   dataOffset_ = static_cast<int64_t>(bytes.size());
+  idCounter_ = counter;
   header_ = Status();
   return replaced;
 }

@@ -113,6 +113,18 @@ class Table {
   // whatever it holds, is left as it is (alreadyThere). Decided under the
   // lock.
   Status createNew(const std::vector<FieldDef>& fields);
+  // A new table of these fields holding `rows` in their order, each with
+  // the id its row gives for the key, and `counter` as the id the next
+  // append hands out: a table carried over from elsewhere, written whole as
+  // create writes one, so a crash leaves no file or an empty table, or the
+  // whole new one. Only where no file is, or where a table of these fields
+  // holds nothing but its header: a table with records or of other fields is
+  // left as it is (alreadyThere), a file that is no table too (notATable). A
+  // key that is not an id's decimal text ("7", never "07"), an id two rows
+  // give, or a value that cannot be written fails the call before anything
+  // is written.
+  Status createFilled(const std::vector<FieldDef>& fields, const std::vector<Row>& rows,
+                      std::uint16_t counter);
   Status append(const Row& row);
   // Appends the rows in their order under one hold of the lock (the
   // caller's WriteScope, or its own): the file ends as appending them one
@@ -146,7 +158,10 @@ class Table {
   int32_t idCounter() const { return idCounter_; }
 
  private:
-  Status make(const std::vector<FieldDef>& fields, bool onlyNew);
+  // What a new table may take the place of.
+  enum class Replacing { kAnything, kNothing, kAnEmptyTable };
+  Status make(const std::vector<FieldDef>& fields, Replacing replacing, std::uint16_t counter,
+              const std::vector<unsigned char>& records);
   template <typename Test, typename Visit>
   Status scanRows(const Test& test, const Visit& visit) const;
   template <typename Test>

@@ -60,9 +60,15 @@ std::vector<Operation> operations() {
     return t.appendMany({car("NEW1", "new", "5", "6"), car("NEW2"), car("NEW3", "x")});
   };
   const auto create = [](Table& t) { return t.create(registry::carsTable().fields); };
+  const auto createFilled = [](Table& t) {
+    std::vector<store::Row> rows = {car("F1", "x"), car("F2"), car("F3", "x")};
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].add("id", 2).setValue(std::to_string(10 + i));
+    return t.createFilled(registry::carsTable().fields, rows, 20);
+  };
   return {
       {"create over a table", false, create},
       {"create a new table", true, create},
+      {"create a new table filled", true, createFilled},
       {"append", false, append},
       {"append many", false, appendMany},
       {"update", false, update, false},

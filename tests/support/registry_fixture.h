@@ -23,12 +23,6 @@
 #include "registry/schema.h"
 #include "support/results.h"
 
-// The server parameter stands on the server backend: libpq in the build
-// and the backend's opener.
-#if defined(CARBOOK_SERVER) && __has_include("registry/server_registry.h")
-#define CARBOOK_SERVER_TESTS 1
-#endif
-
 namespace fixture {
 
 class ScratchDatabase;

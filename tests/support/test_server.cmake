@@ -6,7 +6,7 @@
 # found (called after it, in the same folder, with its default TEST_LIST).
 # Such a test finds the server's socket folder in CARBOOK_TEST_PGHOST.
 # Without the server backend in the build the call does nothing.
-if(NOT CARBOOK_SERVER)
+if(NOT CARBOOK_SERVER OR WIN32)
   function(carbook_needs_server)
   endfunction()
   return()

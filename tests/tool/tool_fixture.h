@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,22 @@ class ToolTest : public testing::Test {
 
   // create-registry in the test's folder; districts.bas and the others.
   void makeRegistry() const;
+  // The tool with these arguments must succeed.
+  void ok(const std::vector<std::string>& args) const;
+  // A new folder `dir` of create-registry's empty tables; its path.
+  std::string emptyRegistry(const std::string& dir) const;
+  // A registry in the new folder `dir` as an operator's months with the file
+  // verbs leave it: records added, renamed, changed and deleted, a district
+  // with its stations and cars gone, cars added after the deletes. Ids have
+  // gaps, counters run past the last id, updates leave journals beside the
+  // tables; check finds it clean. Its path.
+  std::string workedRegistry(const std::string& dir) const;
+  // The bytes of the four tables in the folder `dir` of the test's folder,
+  // by file name; a missing table is not in it.
+  std::map<std::string, std::string> tables(const std::string& dir) const;
+  // "" when the folders `a` and `b` of the test's folder hold the same four
+  // tables byte for byte; else the first that differs, and where.
+  std::string tableDifference(const std::string& a, const std::string& b) const;
 
  private:
   std::string dir_;

@@ -83,7 +83,7 @@ TEST_F(Verbs, TheManPagesSynopsisIsTheHelps) {
   ASSERT_TRUE(page) << CARBOOK_TOOL_MAN_PAGE;
   std::vector<std::string> man = manSynopses(std::string(std::istreambuf_iterator<char>(page), {}));
   std::vector<std::string> help = helpSynopses(run({"--help"}).out);
-  ASSERT_EQ(help.size(), 12u);
+  ASSERT_EQ(help.size(), 13u);
   std::sort(man.begin(), man.end());
   std::sort(help.begin(), help.end());
   EXPECT_EQ(man, help);

@@ -8,11 +8,19 @@ cxx=x86_64-w64-mingw32-g++-posix
 mkdir -p "$out"
 flags=(-std=c++17 -Wall -Wextra -Wpedantic -Wshadow -Werror -I"$src/src")
 objects=()
+tool=()
+# The server backend (server_*.cpp) stands on libpq, which has no Windows
+# build here: the Windows program keeps its registry in a folder.
 for f in "$src"/src/{text,store,registry,ui,resources,windows}/*.cpp "$src"/src/app/registry_app.cpp \
          "$src"/src/app/about_dlg.cpp; do
+  [[ $(basename "$f") != server_* ]] || continue
   o="$out/$(basename "$(dirname "$f")")_$(basename "$f" .cpp).o"
   "$cxx" "${flags[@]}" -c "$f" -o "$o"
   objects+=("$o")
 done
-"$cxx" "${flags[@]}" "$src"/src/{store,registry,text}/*.cpp "$src"/tools/*.cpp -static -municode -o "$out/carbook-tool.exe"
+for f in "$src"/src/{store,registry,text}/*.cpp "$src"/tools/*.cpp; do
+  [[ $(basename "$f") != server_* ]] || continue
+  tool+=("$f")
+done
+"$cxx" "${flags[@]}" "${tool[@]}" -static -municode -o "$out/carbook-tool.exe"
 echo "built ${#objects[@]} units and carbook-tool.exe for Windows"

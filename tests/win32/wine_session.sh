@@ -18,7 +18,9 @@
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../e2e/x_server.sh"
 
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No prompts to download Mono or Gecko; and no menu builder, which would
+# copy the prefix's Start menu into this machine's own desktop menus.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 session_fail() {
   echo "wine: $*" >&2

@@ -20,7 +20,7 @@
 #include "args.h"
 #include "check.h"
 #include "import.h"
-#include "registry_folder.h"
+#include "registry/folder.h"
 #include "store/file_layer.h"
 
 namespace {
@@ -130,8 +130,9 @@ TEST_F(ImportKillTest, AKillAtAnyCallLeavesABeginningOfTheImportInItsOrder) {
     const std::string where = "killed at call " + std::to_string(k) + " of " + std::to_string(calls);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where;
 
-    tool::RegistryFolder now;
-    ASSERT_TRUE(tool::readRegistryFolder(datas, now)) << where;
+    registry::Folder now;
+    registry::FolderFault fault;
+    ASSERT_TRUE(registry::readFolder(datas, now, fault)) << where << ": " << fault.path;
     const std::vector<std::string> models = namesOf(now.models), districts = namesOf(now.districts),
                                    stations = namesOf(now.stations);
     EXPECT_TRUE(beginsWith(e.models, models)) << where;
@@ -218,8 +219,9 @@ TEST_F(ImportKillTest, AKillInsideALongWriteLeavesOnlyWholeRecords) {
     const std::string where = "cut at long write " + std::to_string(k) + " of " + std::to_string(spanning);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where;
     EXPECT_EQ(check(datas), 0) << where;
-    tool::RegistryFolder now;
-    ASSERT_TRUE(tool::readRegistryFolder(datas, now)) << where;
+    registry::Folder now;
+    registry::FolderFault fault;
+    ASSERT_TRUE(registry::readFolder(datas, now, fault)) << where << ": " << fault.path;
     if (now.cars.empty()) {
       EXPECT_EQ(import(datas), 0) << where;
       EXPECT_EQ(check(datas), 0) << where;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The zip a Windows user gets: one folder holding carbook.exe,
-# carbook-tool.exe, Help.chm and an empty datas and nothing else, whose
-# programs work from that folder with no DLL of the build machine beside
-# them: carbook-tool.exe makes a registry in its datas, and carbook.exe opens
-# it and ends with status 0.
+# carbook-tool.exe, Help.chm, the DLLs the build put beside them and an
+# empty datas and nothing else, whose programs work from that folder with
+# nothing of the build machine beside them: carbook-tool.exe makes a
+# registry in its datas, and carbook.exe opens it and ends with status 0.
 #   package_test.sh CPACK BUILD_DIR VERSION LINUX_CARBOOK_TOOL
 set -euo pipefail
 cpack=$1 build=$2 version=$3 tool=$4
@@ -11,18 +11,16 @@ source "$(dirname "$0")/../wine_session.sh"
 session_start
 
 name=Carbook-$version-win64
-"$cpack" --config "$build/CPackConfig.cmake" -B "$session_dir/pack" >"$session_dir/cpack.log" 2>&1 ||
+"$cpack" -G ZIP --config "$build/CPackConfig.cmake" -B "$session_dir/pack" >"$session_dir/cpack.log" 2>&1 ||
   session_fail "cpack failed: $(cat "$session_dir/cpack.log")"
 zip=$session_dir/pack/$name.zip
 [ -f "$zip" ] || session_fail "cpack made no $name.zip: $(ls "$session_dir/pack")"
 mkdir "$session_dir/unpacked"
 (cd "$session_dir/unpacked" && cmake -E tar xf "$zip") || session_fail "$name.zip does not unpack"
 got=$(cd "$session_dir/unpacked" && find . -mindepth 1 | LC_ALL=C sort)
-expected="./$name
-./$name/Help.chm
-./$name/carbook-tool.exe
-./$name/carbook.exe
-./$name/datas"
+dlls=$(cd "$build/bin" && find . -maxdepth 1 -name '*.dll' -printf "./$name/%f\n")
+expected=$(printf '%s\n' "./$name" "./$name/Help.chm" "./$name/carbook-tool.exe" "./$name/carbook.exe" \
+  "./$name/datas" $dlls | LC_ALL=C sort)
 [ "$got" = "$expected" ] || session_fail "$name.zip holds
 $got
 instead of

@@ -1,0 +1,125 @@
+#include <utility>
+
+#include "registry/server_registry.h"
+#include "registry/server_values.h"
+
+namespace registry {
+
+using server::Kind;
+using server::Param;
+using server::Rows;
+
+namespace {
+
+constexpr char kDistricts[] = "SELECT id, district FROM carbook.districts";
+constexpr char kModels[] = "SELECT id, model FROM carbook.models";
+constexpr char kStations[] = "SELECT id, station, sid FROM carbook.stations";
+constexpr char kCars[] = "SELECT id, model, number, owner, cid, did FROM carbook.cars";
+
+// Every read is one query, in file order, and takes at most as many records
+// as a window is given from the folder.
+std::string inOrder(const char* select, const std::string& where = "") {
+  return select + where + " ORDER BY pos LIMIT 65536";
+}
+
+template <class Record, class Make>
+Result<std::vector<Record>> records(server::Connection& connection, const std::string& sql,
+                                    const std::vector<Param>& params, Make make) {
+  const Result<Rows> rows = connection.run(Kind::kRead, sql.c_str(), params);
+  if (!rows) return rows.status();
+  std::vector<Record> out;
+  out.reserve(static_cast<std::size_t>(rows->count()));
+  for (int i = 0; i < rows->count(); ++i) out.push_back(make(*rows, i));
+  return out;
+}
+
+Result<bool> truth(const Result<Rows>& rows) {
+  if (!rows) return rows.status();
+  return rows->count() == 1 && rows->text(0, 0) == "t";
+}
+
+// The cars' fields a search may look in: the texts as they are, the numbers
+// as their decimal text, as the folder's search reads them.
+struct Searchable {
+  const char* fieldName;
+  const char* value;
+};
+constexpr Searchable kSearchable[] = {
+    {field::kId, "id::text"}, {field::kModel, "model"},          {field::kNumber, "number"},
+    {field::kOwner, "owner"}, {field::kCarStation, "cid::text"}, {field::kCarDistrict, "did::text"},
+};
+
+}  // namespace
+
+Result<long> ServerRegistry::carCount() {
+  const Result<Rows> rows = connection_->run(Kind::kRead, "SELECT count(*) FROM carbook.cars");
+  if (!rows) return rows.status();
+  return static_cast<long>(rows->number(0, 0));
+}
+
+Result<std::vector<District>> ServerRegistry::allDistricts() {
+  return records<District>(*connection_, inOrder(kDistricts), {}, server::districtAt);
+}
+
+Result<std::vector<Model>> ServerRegistry::allModels() {
+  return records<Model>(*connection_, inOrder(kModels), {}, server::modelAt);
+}
+
+Result<std::vector<Station>> ServerRegistry::allStations() {
+  return records<Station>(*connection_, inOrder(kStations), {}, server::stationAt);
+}
+
+Result<std::vector<Station>> ServerRegistry::stationsOf(int districtId) {
+  return records<Station>(*connection_, inOrder(kStations, " WHERE sid = $1"), {server::number(districtId)},
+                          server::stationAt);
+}
+
+Result<bool> ServerRegistry::anyStationOf(int districtId) {
+  return truth(connection_->run(Kind::kRead, "SELECT EXISTS (SELECT 1 FROM carbook.stations WHERE sid = $1)",
+                                {server::number(districtId)}));
+}
+
+Result<bool> ServerRegistry::anyCarAt(int stationId) {
+  return truth(connection_->run(Kind::kRead, "SELECT EXISTS (SELECT 1 FROM carbook.cars WHERE cid = $1)",
+                                {server::number(stationId)}));
+}
+
+Result<std::vector<Car>> ServerRegistry::allCars() {
+  return records<Car>(*connection_, inOrder(kCars), {}, server::carAt);
+}
+
+Result<std::vector<Car>> ServerRegistry::carsAt(int stationId) {
+  return records<Car>(*connection_, inOrder(kCars, " WHERE cid = $1"), {server::number(stationId)},
+                      server::carAt);
+}
+
+Result<std::vector<Car>> ServerRegistry::carsOfDistrict(int districtId) {
+  return records<Car>(*connection_, inOrder(kCars, " WHERE did = $1"), {server::number(districtId)},
+                      server::carAt);
+}
+
+// strpos, not LIKE: the text is looked for byte for byte, with no character
+// of it read as a pattern. A field the cars do not have holds "Empty" for
+// every car, as a row's missing cell reads.
+Result<std::vector<Car>> ServerRegistry::carsContaining(const char* fieldName, const std::string& text) {
+  const std::string needle = server::searched(text);
+  for (const Searchable& searchable : kSearchable)
+    if (std::string(fieldName) == searchable.fieldName)
+      return records<Car>(*connection_,
+                          inOrder(kCars, std::string(" WHERE strpos(") + searchable.value + ", $1) > 0"),
+                          {needle}, server::carAt);
+  if (std::string("Empty").find(needle) != std::string::npos) return allCars();
+  return std::vector<Car>();
+}
+
+Result<std::optional<District>> ServerRegistry::firstDistrictNamed(const std::string& name) {
+  const Result<Rows> rows = connection_->run(
+      Kind::kRead, (std::string(kDistricts) + " WHERE district = $1 ORDER BY pos LIMIT 1").c_str(),
+      {server::matching(name)});
+  if (!rows) return rows.status();
+  std::optional<District> first;
+  if (rows->count() > 0) first = server::districtAt(*rows, 0);
+  return first;
+}
+
+}  // namespace registry
