@@ -28,6 +28,8 @@ targets = [
     ("BM_RemoveDistrict / BM_RawRewrite", "BM_RemoveDistrict", "BM_RawRewrite", 1.2),
     ("BM_LoadCarList / BM_SelectStation/10000", "BM_LoadCarList", "BM_SelectStation/10000", 2.0),
     ("BM_SearchAnyPlace / BM_SelectAll", "BM_SearchAnyPlace", "BM_SelectAll", 3.0),
+    # A window looks for others' changes four times a second.
+    ("BM_ChangedElsewhere / BM_CarsAtBigStation", "BM_ChangedElsewhere", "BM_CarsAtBigStation", 0.01),
 ]
 # carbook-tool import of 65,535 cars against SQLite, at each mix of references.
 targets += [
@@ -40,12 +42,12 @@ lines = 0
 for label, a, b, limit in targets:
     lines += 1
     if a not in median or b not in median:
-        print("  %-50s not measured (target at most %.1f): missed" % (label, limit))
+        print("  %-50s not measured (target at most %g): missed" % (label, limit))
         continue
     ratio = median[a] / median[b]
     ok = ratio <= limit
     held += ok
-    print("  %-50s %6.2f  (target at most %.1f): %s" % (label, ratio, limit, "holds" if ok else "MISSED"))
+    print("  %-50s %6.3f  (target at most %g): %s" % (label, ratio, limit, "holds" if ok else "MISSED"))
 
 
 def figures(path):

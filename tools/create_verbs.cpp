@@ -52,7 +52,7 @@ int runCreate(const Args& args) {
 int runCreateRegistry(const Args& args) {
   const std::string& location = args.operands[1];
   if (!registry::namesServer(location) && noSuchFolder(location)) return kFailed;
-  const std::unique_ptr<registry::Registry> registry = openRegistry(location);
+  const std::unique_ptr<registry::Registry> registry = openNewRegistry(location);
   if (!registry) return kFailed;
   // New tables only: creating over an existing table would empty it.
   const registry::Status created = registry->create();

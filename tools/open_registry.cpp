@@ -15,11 +15,23 @@ int registryFailure(const registry::Status& failure, const std::string& after) {
   return kFailed;
 }
 
-std::unique_ptr<registry::Registry> openRegistry(const std::string& location, const std::string& after) {
-  registry::Result<std::unique_ptr<registry::Registry>> opened = registry::open(location);
-  if (opened) return std::move(*opened);
-  registryFailure(opened.status(), after);
+namespace {
+
+std::unique_ptr<registry::Registry> opened(registry::Result<std::unique_ptr<registry::Registry>> registry,
+                                           const std::string& after) {
+  if (registry) return std::move(*registry);
+  registryFailure(registry.status(), after);
   return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<registry::Registry> openRegistry(const std::string& location, const std::string& after) {
+  return opened(registry::open(location), after);
+}
+
+std::unique_ptr<registry::Registry> openNewRegistry(const std::string& location) {
+  return opened(registry::openForCreate(location), "");
 }
 
 }  // namespace tool

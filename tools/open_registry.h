@@ -17,5 +17,8 @@ int registryFailure(const registry::Status& failure, const std::string& after = 
 // The registry at `location`; null when it cannot be reached, with the
 // reason and `after` on stderr.
 std::unique_ptr<registry::Registry> openRegistry(const std::string& location, const std::string& after = "");
+// The same for a registry to be made there: a server's database need not
+// hold one yet.
+std::unique_ptr<registry::Registry> openNewRegistry(const std::string& location);
 
 }  // namespace tool

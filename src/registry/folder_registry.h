@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "registry/folder_watch.h"
 #include "registry/registry.h"
 
 namespace registry {
@@ -48,12 +49,16 @@ class FolderRegistry final : public Registry {
   Result<Outcome> changeCar(const std::string& oldNumber, const Car& car) override;
   Result<Outcome> removeCars(const std::vector<std::string>& numbers) override;
 
+  // By the stamps of the tables and their journals (FolderWatch).
+  Result<bool> changedElsewhere() override { return watch_.changed(); }
+
   Status create() override;
   Result<std::unique_ptr<BulkChange>> beginBulk() override;
 
  private:
   std::string path(const TableSchema& table) const { return table.pathIn(dir_); }
   std::string dir_;
+  FolderWatch watch_{dir_};
 };
 
 }  // namespace registry

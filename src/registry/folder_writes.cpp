@@ -162,35 +162,51 @@ Result<std::vector<std::string>> districtIdsNamed(const std::string& dir, const 
 }  // namespace
 
 Status FolderRegistry::ensureTable(const TableSchema& table) {
+  const FolderWatch::OwnWrite own(watch_, {&table});
+  if (!own) return own.status();
   store::Table handle(table.pathIn(dir_));
   return ensure(dir_, handle, table);
 }
 
 Status FolderRegistry::addDistrict(const std::string& name) {
+  const FolderWatch::OwnWrite own(watch_, {&districtsTable()});
+  if (!own) return own.status();
   return add(dir_, districtsTable(), toRow(District{-1, name}));
 }
 
 Status FolderRegistry::addModel(const std::string& name) {
+  const FolderWatch::OwnWrite own(watch_, {&modelsTable()});
+  if (!own) return own.status();
   return add(dir_, modelsTable(), toRow(Model{-1, name}));
 }
 
 Status FolderRegistry::addStation(const Station& station) {
+  const FolderWatch::OwnWrite own(watch_, {&stationsTable()});
+  if (!own) return own.status();
   return add(dir_, stationsTable(), toRow(station));
 }
 
 Result<Outcome> FolderRegistry::renameDistrict(const std::string& oldName, const std::string& newName) {
+  const FolderWatch::OwnWrite own(watch_, {&districtsTable()});
+  if (!own) return own.status();
   return update(dir_, districtsTable(), toRow(District{-1, newName}), field::kDistrict, oldName);
 }
 
 Result<Outcome> FolderRegistry::renameModel(const std::string& oldName, const std::string& newName) {
+  const FolderWatch::OwnWrite own(watch_, {&modelsTable()});
+  if (!own) return own.status();
   return update(dir_, modelsTable(), toRow(Model{-1, newName}), field::kModel, oldName);
 }
 
 Result<Outcome> FolderRegistry::changeStation(const Station& station) {
+  const FolderWatch::OwnWrite own(watch_, {&stationsTable()});
+  if (!own) return own.status();
   return update(dir_, stationsTable(), toRow(station), field::kId, std::to_string(station.id));
 }
 
 Status FolderRegistry::deleteDistrict(const District& district) {
+  const FolderWatch::OwnWrite own(watch_, {&carsTable(), &stationsTable(), &districtsTable()});
+  if (!own) return own.status();
   const Hold hold(dir_, {&carsTable(), &stationsTable(), &districtsTable()});
   if (!hold) return hold.status();
   const Result<std::vector<std::string>> ids = districtIdsNamed(dir_, district);
@@ -206,12 +222,16 @@ Status FolderRegistry::deleteDistrict(const District& district) {
 }
 
 Result<Outcome> FolderRegistry::deleteModel(const std::string& name) {
+  const FolderWatch::OwnWrite own(watch_, {&modelsTable()});
+  if (!own) return own.status();
   const Result<Outcome> there = found(dir_, modelsTable(), store::Table(modelsTable().pathIn(dir_)));
   if (!there || *there != Outcome::kDone) return there;
   return done(removeFrom(dir_, modelsTable(), field::kModel, {name}));
 }
 
 Status FolderRegistry::deleteStation(int stationId) {
+  const FolderWatch::OwnWrite own(watch_, {&carsTable(), &stationsTable()});
+  if (!own) return own.status();
   const Hold hold(dir_, {&carsTable(), &stationsTable()});
   if (!hold) return hold.status();
   const std::string id = std::to_string(stationId);
@@ -223,6 +243,8 @@ Status FolderRegistry::deleteStation(int stationId) {
 // From the checks to the write under one hold of the lock: of two programs
 // adding one number at once, one adds it and the other is told.
 Result<Outcome> FolderRegistry::addCar(const Car& car) {
+  const FolderWatch::OwnWrite own(watch_, {&carsTable()});
+  if (!own) return own.status();
   const Hold hold(dir_, {&carsTable()});
   if (!hold) return hold.status();
   store::Table cars(carsTable().pathIn(dir_));
@@ -237,12 +259,14 @@ Result<Outcome> FolderRegistry::addCar(const Car& car) {
 }
 
 Result<Outcome> FolderRegistry::changeCar(const std::string& oldNumber, const Car& car) {
+  const FolderWatch::OwnWrite own(watch_, {&carsTable()});
+  if (!own) return own.status();
   const Hold hold(dir_, {&carsTable()});
   if (!hold) return hold.status();
   store::Table cars(carsTable().pathIn(dir_));
   const Result<Outcome> there = found(dir_, carsTable(), cars);
   if (!there || *there != Outcome::kDone) return there;
-  if (storedNumber(car.number) != storedNumber(oldNumber)) {
+  if (storedNumber(car.number) != oldNumber) {
     const Result<bool> taken = numberTaken(dir_, cars, car.number);
     if (!taken.ok()) return taken.status();
     if (*taken) return Outcome::kNumberTaken;
@@ -253,6 +277,8 @@ Result<Outcome> FolderRegistry::changeCar(const std::string& oldNumber, const Ca
 }
 
 Result<Outcome> FolderRegistry::removeCars(const std::vector<std::string>& numbers) {
+  const FolderWatch::OwnWrite own(watch_, {&carsTable()});
+  if (!own) return own.status();
   store::Table cars(carsTable().pathIn(dir_));
   const Result<Outcome> there = found(dir_, carsTable(), cars);
   if (!there || *there != Outcome::kDone) return there;

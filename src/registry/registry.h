@@ -132,6 +132,18 @@ class Registry {
   // The cars of these numbers, all of them or none.
   virtual Result<Outcome> removeCars(const std::vector<std::string>& numbers) = 0;
 
+  // --- Changes made elsewhere ---
+  // Whether anything but this object changed the registry since the last
+  // call: another program or workstation, a backup put back. This object's
+  // own writes do not count, so a window does not read its own change
+  // twice. Cheap enough to ask four times a second. The first call starts
+  // the watch and answers false: ask once before the reads that later
+  // answers are to be measured against. The base answers false always, for
+  // a backend that does not watch (the server's, until it listens for the
+  // notification each commit sends, LISTEN/NOTIFY, leaving out those its
+  // own connection's backend pid sent).
+  virtual Result<bool> changedElsewhere() { return false; }
+
   // --- The registry as one ---
   // A new empty registry where none is: the four tables, or the schema.
   virtual Status create() = 0;

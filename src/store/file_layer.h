@@ -37,6 +37,25 @@ enum class OpenMode {
 
 enum class LockKind { kShared, kExclusive };
 
+// What a look at a name tells without opening the file: enough to see that
+// another file has the name, or that the file was written or its entry
+// changed since an earlier look. Times are in the system's own unit and
+// epoch, to be compared only.
+struct FileStamp {
+  bool present = false;      // false: nothing has the name, or its folder is not there
+  std::uint64_t device = 0;  // the file system (Windows: the volume's serial number)
+  std::uint64_t inode = 0;   // the file on it (Windows: its file index)
+  std::int64_t size = 0;
+  std::int64_t modified = 0;  // the last write (ns on POSIX, 100 ns on Windows)
+  std::int64_t changed = 0;   // the last change of data or entry, which no program can set back (ctime)
+
+  bool operator==(const FileStamp& other) const {
+    return present == other.present && device == other.device && inode == other.inode && size == other.size &&
+           modified == other.modified && changed == other.changed;
+  }
+  bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+
 // Who may write a file, and how many names it has: what the store asks of a
 // journal before it trusts it.
 struct FileOwnership {
@@ -81,6 +100,9 @@ class FileLayer {
   // is kNoFile, the permissions a new file of this user gets.
   virtual Status copyPermissions(FileId from, FileId to) = 0;
   virtual Result<FileOwnership> ownership(FileId file) = 0;
+  // The stamp of what is at `path`, through a symbolic link as an open
+  // for reading goes; a name nothing has is a stamp too (not present).
+  virtual Result<FileStamp> stamp(const std::string& path) = 0;
   // Takes the lock without waiting: inUse when another holder has it. The
   // lock lasts until the file is closed.
   virtual Status tryLock(FileId file, LockKind kind) = 0;

@@ -78,6 +78,10 @@ mode_t currentUmask() {
   return mask;
 }
 
+std::int64_t nanoseconds(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 class SystemFiles final : public FileLayer {
  public:
   // O_NONBLOCK: opening a FIFO or a device never waits for a peer; on a
@@ -235,6 +239,22 @@ class SystemFiles final : public FileLayer {
     out.group = st.st_gid;
     out.mode = st.st_mode & 07777;
     out.links = st.st_nlink;
+    return out;
+  }
+
+  Result<FileStamp> stamp(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return FileStamp{};
+      return failWith(errno);
+    }
+    FileStamp out;
+    out.present = true;
+    out.device = static_cast<std::uint64_t>(st.st_dev);
+    out.inode = static_cast<std::uint64_t>(st.st_ino);
+    out.size = static_cast<std::int64_t>(st.st_size);
+    out.modified = nanoseconds(st.st_mtim);
+    out.changed = nanoseconds(st.st_ctim);
     return out;
   }
 

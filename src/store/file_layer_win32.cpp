@@ -212,6 +212,35 @@ class SystemFiles final : public FileLayer {
     return out;
   }
 
+  // Opened for its attributes only, shared for everything, so the look
+  // stops no writer's write, rename or delete.
+  Result<FileStamp> stamp(const std::string& path) override {
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE h = CreateFileW(widen(path).c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD e = GetLastError();
+      if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return FileStamp{};
+      return failed(e);
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO basic;
+    const bool read = GetFileInformationByHandle(h, &info) &&
+                      GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic);
+    const Status why = read ? Status() : failed();
+    CloseHandle(h);
+    if (!why) return why;
+    FileStamp out;
+    out.present = true;
+    out.device = info.dwVolumeSerialNumber;
+    out.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    out.size =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    out.modified = basic.LastWriteTime.QuadPart;
+    out.changed = basic.ChangeTime.QuadPart;
+    return out;
+  }
+
   Status tryLock(FileId file, LockKind kind) override {
     OVERLAPPED ov = {};
     const DWORD flags =

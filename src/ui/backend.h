@@ -1,6 +1,6 @@
 #pragma once
-// What a platform gives the framework: modal runs, message boxes and the
-// desktop's opener. One backend is installed at a time: the wx one in the
+// What a platform gives the framework: modal runs, message boxes, timers and
+// the desktop's opener. One backend is installed at a time: the wx one in the
 // program, the headless one in tests.
 
 #include <string>
@@ -40,6 +40,11 @@ class Backend {
   virtual void focusChanged(CDialog& dialog, Control& control) = 0;
   // EndDialog was called: leave the modal run once the handler returns.
   virtual void dialogEnded(CDialog& dialog) = 0;
+  // The dialog set timer `id` (CDialog::timers()), or set it again: its
+  // period starts now, or when the dialog's run starts if it has not.
+  // Each period's end calls dialog.timerDue(id).
+  virtual void timerSet(CDialog& dialog, int id) = 0;
+  virtual void timerKilled(CDialog& dialog, int id) = 0;
 };
 
 Backend& backend();

@@ -1,6 +1,9 @@
 #include "ui/dialog.h"
 
+#include <algorithm>
+
 #include "ui/backend.h"
+#include "ui/open_windows.h"
 
 namespace ui {
 namespace {
@@ -37,17 +40,26 @@ CDialog::CDialog(const DialogTemplate& dialogTemplate, const MenuTemplate* menu)
   for (const auto& t : template_.controls) controls_.push_back(makeControl(*this, t));
 }
 
-CDialog::~CDialog() = default;
+CDialog::~CDialog() {
+  open_windows::close(*this);
+}
 
 int CDialog::DoModal() {
   ended_ = false;
   result_ = 0;
-  return backend().runModal(*this);
+  open_windows::open(*this);
+  const int result = backend().runModal(*this);
+  open_windows::close(*this);
+  timers_.clear();
+  return result;
 }
 
+// An ended dialog covers nothing, though its window may show until the
+// handler that ended it returns.
 void CDialog::EndDialog(int result) {
   ended_ = true;
   result_ = result;
+  open_windows::close(*this);
   backend().dialogEnded(*this);
 }
 
@@ -62,7 +74,26 @@ int CDialog::MessageBox(const std::string& text) {
 }
 
 int CDialog::MessageBox(const std::string& text, const std::string& caption, Buttons buttons) {
+  const open_windows::Box box;
   return backend().messageBox(*this, text, caption, buttons);
+}
+
+void CDialog::SetTimer(int id, int ms) {
+  timers_[id] = std::max(ms, 1);
+  backend().timerSet(*this, id);
+}
+
+void CDialog::KillTimer(int id) {
+  if (timers_.erase(id) != 0) backend().timerKilled(*this, id);
+}
+
+bool CDialog::IsCovered() const {
+  return open_windows::isCovered(*this);
+}
+
+void CDialog::timerDue(int id) {
+  if (ended_ || timers_.count(id) == 0 || !open_windows::isOpen(*this) || IsCovered()) return;
+  messageMap_.dispatchTimer(id);
 }
 
 Control* CDialog::GetDlgItem(int id) const {

@@ -1,7 +1,8 @@
 #pragma once
 // A dialog built on a dialog template: its controls, data exchange, message
-// map, modal run and message boxes.
+// map, modal run, timers and message boxes.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,25 @@ class CDialog {
   // border, made visible; it joins the end of the tab order.
   ListView* CreateListView(int id, Rect pixels, bool multipleSelection);
 
+  // Ticks every `ms` milliseconds (1 at least), each running the handler
+  // of `id` (MessageMap::onTimer), while the dialog is open and not
+  // covered. A tick due while a dialog or a box of this program is open
+  // over it is skipped, not kept for later: the first tick after the cover
+  // closes finds the dialog uncovered, and no tick ever runs inside the
+  // handler that opened the cover. Setting an id again starts its period
+  // anew; a timer set before the modal run starts with it. The timers end
+  // with the run.
+  void SetTimer(int id, int ms);
+  void KillTimer(int id);
+  // A dialog or a message box of this program opened over this one is
+  // open still.
+  bool IsCovered() const;
+  // For backends: the timers set, id -> period in milliseconds.
+  const std::map<int, int>& timers() const { return timers_; }
+  // For backends: timer `id`'s period passed; its handler runs unless the
+  // dialog is covered, not open, or ended.
+  void timerDue(int id);
+
   // nullptr where the platform gives windows no system menu.
   SystemMenu* GetSystemMenu();
   void SetIcon(const IconImage* icon, bool big);
@@ -93,6 +113,7 @@ class CDialog {
   const IconImage* bigIcon_ = nullptr;
   const IconImage* smallIcon_ = nullptr;
   Control* focus_ = nullptr;
+  std::map<int, int> timers_;
   bool ended_ = false;
   int result_ = 0;
 };

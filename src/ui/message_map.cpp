@@ -22,4 +22,11 @@ bool MessageMap::dispatchSysCommand(unsigned command) const {
   return true;
 }
 
+bool MessageMap::dispatchTimer(int id) const {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return false;
+  it->second();
+  return true;
+}
+
 }  // namespace ui

@@ -243,6 +243,11 @@ store::Result<store::FileOwnership> FaultFiles::ownership(store::FileId file) {
   return inner_.ownership(file);
 }
 
+store::Result<store::FileStamp> FaultFiles::stamp(const std::string& path) {
+  if (const store::Status passed = pass("stamp", path); !passed) return passed;
+  return inner_.stamp(path);
+}
+
 store::Status FaultFiles::tryLock(store::FileId file, store::LockKind kind) {
   if (const store::Status passed = pass("lock", pathOf(file)); !passed) return passed;
   return inner_.tryLock(file, kind);
@@ -334,6 +339,7 @@ store::Status MemoryFiles::writeAt(store::FileId file, std::int64_t offset, cons
   const auto at = static_cast<std::size_t>(offset);
   if (inode->data.size() < at + size) inode->data.resize(at + size, '\0');
   std::memcpy(&inode->data[at], buffer, size);
+  ++inode->writes;
   return store::Status();
 }
 
@@ -347,7 +353,19 @@ store::Status MemoryFiles::truncate(store::FileId file, std::int64_t size) {
   auto inode = inodeOf(file);
   if (!inode) return notOpen();
   inode->data.resize(static_cast<std::size_t>(size), '\0');
+  ++inode->writes;
   return store::Status();
+}
+
+store::Result<store::FileStamp> MemoryFiles::stamp(const std::string& path) {
+  store::FileStamp out;
+  auto it = names_.find(path);
+  if (it == names_.end()) return out;
+  out.present = true;
+  out.inode = reinterpret_cast<std::uintptr_t>(it->second.get());
+  out.size = static_cast<std::int64_t>(it->second->data.size());
+  out.modified = out.changed = it->second->writes;
+  return out;
 }
 
 store::Status MemoryFiles::sync(store::FileId file) {

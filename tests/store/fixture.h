@@ -152,6 +152,7 @@ class ForwardingFiles : public store::FileLayer {
   store::Result<store::FileOwnership> ownership(store::FileId file) override {
     return inner_.ownership(file);
   }
+  store::Result<store::FileStamp> stamp(const std::string& path) override { return inner_.stamp(path); }
   store::Status tryLock(store::FileId file, store::LockKind kind) override {
     return inner_.tryLock(file, kind);
   }
@@ -195,6 +196,7 @@ class FaultFiles final : public store::FileLayer {
   store::Result<std::vector<std::string>> listFolder(const std::string& dir) override;
   store::Status copyPermissions(store::FileId from, store::FileId to) override;
   store::Result<store::FileOwnership> ownership(store::FileId file) override;
+  store::Result<store::FileStamp> stamp(const std::string& path) override;
   store::Status tryLock(store::FileId file, store::LockKind kind) override;
 
  private:
@@ -244,11 +246,15 @@ class MemoryFiles final : public store::FileLayer {
     out.mode = 0666;
     return out;
   }
+  // The inode's address is its number; each write or truncation is a tick
+  // of its times.
+  store::Result<store::FileStamp> stamp(const std::string& path) override;
   store::Status tryLock(store::FileId, store::LockKind) override { return store::Status(); }
 
  private:
   struct Inode {
     std::string data, durable;
+    std::int64_t writes = 0;
   };
   using Names = std::map<std::string, std::shared_ptr<Inode>>;
   std::shared_ptr<Inode> inodeOf(store::FileId file) const;

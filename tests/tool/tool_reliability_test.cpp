@@ -202,6 +202,9 @@ TEST_F(Reliability, RunningOutOfMemoryIsToldNotAnAbort) {
     });
     EXPECT_EQ(r.signal, 0) << r.err;
     if (r.status == 0) continue;
+    // Below some limit the loader cannot map the libraries (libpq's among
+    // them) before the program's first line: nothing of the program ran.
+    if (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos) continue;
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "carbook-tool: out of memory\n");
     ++toldOutOfMemory;

@@ -1,5 +1,6 @@
 #include "ui/headless/headless.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "text/cp1251.h"
+#include "ui/open_windows.h"
 
 namespace ui::headless {
 
@@ -58,11 +60,14 @@ void Session::answer(int id) {
 }
 
 void Session::open(CDialog& dialog) {
+  open_windows::open(dialog);
+  startTimers(dialog);
   dialog.initialize();
 }
 
 int Session::runModal(CDialog& dialog) {
   modalRuns_.push_back(text::toUtf8(dialog.dialogTemplate().caption));
+  startTimers(dialog);
   dialog.initialize();
   if (!dialog.ended() && !scripts_.empty()) {
     // Taken off before it runs, so the modal runs it starts get the next ones.
@@ -78,6 +83,7 @@ int Session::runModal(CDialog& dialog) {
 
 int Session::messageBox(CDialog& owner, const std::string& text, const std::string& caption,
                         Buttons buttons) {
+  if (answerTime_ > 0) advance(answerTime_);
   int first = buttons == Buttons::kOk ? kIdOk : kIdYes;
   int answer = first;
   if (!answers_.empty()) {
@@ -91,6 +97,45 @@ int Session::messageBox(CDialog& owner, const std::string& text, const std::stri
   }
   boxes_.push_back({text::toUtf8(text), text::toUtf8(caption), buttons, &owner, answer});
   return answer;
+}
+
+void Session::timerSet(CDialog& dialog, int id) {
+  due_[{&dialog, id}] = now_ + dialog.timers().at(id);
+}
+
+void Session::timerKilled(CDialog& dialog, int id) {
+  due_.erase({&dialog, id});
+}
+
+void Session::startTimers(const CDialog& dialog) {
+  for (const auto& [id, period] : dialog.timers()) due_[{&dialog, id}] = now_ + period;
+}
+
+// Each tick may set and kill timers, open and end dialogs, and move the
+// clock itself (a modal run it starts): the next tick is looked for afresh
+// after each one.
+void Session::advance(int ms) {
+  const long until = now_ + ms;
+  for (;;) {
+    CDialog* next = nullptr;
+    int nextId = 0;
+    long at = until + 1;
+    for (CDialog* dialog : open_windows::dialogs()) {
+      for (const auto& timer : dialog->timers()) {
+        auto due = due_.find({dialog, timer.first});
+        if (due != due_.end() && due->second < at) {
+          next = dialog;
+          nextId = timer.first;
+          at = due->second;
+        }
+      }
+    }
+    if (next == nullptr) break;
+    now_ = std::max(now_, at);
+    due_[{next, nextId}] = at + next->timers().at(nextId);
+    next->timerDue(nextId);
+  }
+  now_ = std::max(now_, until);
 }
 
 OpenResult Session::openDocument(const std::string& path) {

@@ -1,12 +1,15 @@
 #pragma once
 // The backend without a display, for tests. A test acts as the user through
-// User, scripts what the user does inside each modal run, and answers and
-// reads every message box. The driver speaks UTF-8, as a screen would; the
-// controls keep Windows-1251.
+// User, scripts what the user does inside each modal run, answers and reads
+// every message box, and moves the clock that the dialogs' timers run by.
+// The driver speaks UTF-8, as a screen would; the controls keep
+// Windows-1251.
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/backend.h"
@@ -45,6 +48,9 @@ class Session : public Backend {
   // Answers for the next message boxes, in order; without one, a box is
   // answered with its first button (OK or Yes).
   void answer(int id);
+  // How long the user reads each box before answering: the clock moves
+  // that far on while the box is open (0 unless set).
+  void setAnswerTime(int ms) { answerTime_ = ms; }
   const std::vector<MessageBoxRecord>& boxes() const { return boxes_; }
   void clearBoxes() { boxes_.clear(); }
   // Captions (UTF-8) of the dialogs run modally, in the order they started.
@@ -56,8 +62,16 @@ class Session : public Backend {
   void setViewer(bool present) { viewer_ = present; }
 
   // Initialises the dialog as a modal run would and returns at once, so a
-  // test can drive it step by step with User.
+  // test can drive it step by step with User. It is open, as a modal run's
+  // dialog is, until it ends.
   void open(CDialog& dialog);
+
+  // The clock the timers run by, in milliseconds from the session's start.
+  // It stands still until a test moves it: no test waits for real time.
+  long now() const { return now_; }
+  // Moves the clock `ms` on, and on the way gives each timer of an open
+  // dialog the ticks that fall due, in the order they fall due.
+  void advance(int ms);
 
   int runModal(CDialog& dialog) override;
   int messageBox(CDialog& owner, const std::string& text, const std::string& caption,
@@ -67,8 +81,13 @@ class Session : public Backend {
   void controlAdded(CDialog&, Control&) override {}
   void focusChanged(CDialog&, Control&) override {}
   void dialogEnded(CDialog&) override {}
+  void timerSet(CDialog& dialog, int id) override;
+  void timerKilled(CDialog& dialog, int id) override;
 
  private:
+  // Every timer of the dialog starts its period now.
+  void startTimers(const CDialog& dialog);
+
   Backend* previous_;
   std::deque<std::function<void(User&)>> scripts_;
   std::deque<int> answers_;
@@ -76,6 +95,11 @@ class Session : public Backend {
   std::vector<std::string> modalRuns_;
   std::vector<std::string> opened_;
   bool viewer_ = true;
+  long now_ = 0;
+  int answerTime_ = 0;
+  // When each timer is due next, by dialog and id; looked up only for the
+  // timers of open dialogs, so a dialog that went leaves nothing behind.
+  std::map<std::pair<const CDialog*, int>, long> due_;
 };
 
 // Acts on one dialog as its user. Actions on a missing control, a disabled

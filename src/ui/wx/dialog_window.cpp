@@ -7,6 +7,7 @@
 #include <wx/iconbndl.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -60,6 +61,18 @@ wxString withoutMnemonic(const std::string& caption) {
 
 }  // namespace
 
+// One of the dialog's timers, run by the toolkit's event loop: it ticks in
+// whichever loop runs, the dialog's own or that of a window over it.
+class DialogWindow::Ticker : public wxTimer {
+ public:
+  Ticker(DialogWindow& window, int id) : window_(window), id_(id) {}
+  void Notify() override { window_.tick(id_); }
+
+ private:
+  DialogWindow& window_;
+  int id_;
+};
+
 DialogWindow::DialogWindow(WxBackend& backend, CDialog& dialog, wxWindow* parent)
     : backend_(backend), dialog_(dialog) {
   build(parent);
@@ -77,6 +90,7 @@ DialogWindow::DialogWindow(WxBackend& backend, CDialog& dialog, wxWindow* parent
 }
 
 DialogWindow::~DialogWindow() {
+  tickers_.clear();
   // Widgets may still report while they go; nothing reaches the dialog.
   applying_ = true;
   delete top_;
@@ -209,6 +223,8 @@ void DialogWindow::nameFromLabels() {
 
 void DialogWindow::run() {
   if (dialog_.ended()) return;
+  for (const auto& timer : dialog_.timers())
+    if (tickers_.count(timer.first) == 0) startTimer(timer.first);
   if (const SystemMenu* items = dialog_.GetSystemMenu())
     appendToSystemMenu(top_, *items,
                        [this](unsigned command) { user([&] { dialog_.userSysCommand(command); }); });
@@ -275,6 +291,32 @@ void DialogWindow::user(const std::function<void()>& action) {
   takeFocusFromScreen();
   wxBusyCursor busy;
   action();
+  backend_.syncAll();
+}
+
+void DialogWindow::startTimer(int id) {
+  auto it = dialog_.timers().find(id);
+  if (it == dialog_.timers().end()) return;
+  std::unique_ptr<Ticker>& ticker = tickers_[id];
+  if (!ticker) ticker = std::make_unique<Ticker>(*this, id);
+  ticker->Start(it->second);
+}
+
+// Stopped, not deleted: a handler may kill the timer whose tick it is, and
+// the toolkit still asks the timer about itself once the tick returns.
+void DialogWindow::stopTimer(int id) {
+  auto it = tickers_.find(id);
+  if (it != tickers_.end()) it->second->Stop();
+}
+
+// A tick reaches the dialog between the user's actions only, and not while
+// a menu or a combo's list is open: a handler that fills a list again must
+// not change it under the user's pointer. No busy cursor: a tick is not
+// the user's wait, and one every few hundred milliseconds would flicker.
+void DialogWindow::tick(int id) {
+  if (!takesInput() || menuIsOpen()) return;
+  takeFocusFromScreen();
+  dialog_.timerDue(id);
   backend_.syncAll();
 }
 

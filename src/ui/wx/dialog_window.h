@@ -7,6 +7,7 @@
 #include <wx/gdicmn.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,10 @@ class DialogWindow {
   void sync();
   void addControl(Control& control);
   void focus(Control& control);
+  // The dialog's timer `id` runs from now, at its period; set again, its
+  // period starts anew.
+  void startTimer(int id);
+  void stopTimer(int id);
 
   // Whether user input reaches the dialog: not while the program's own
   // changes are being mirrored, nor once the dialog ended.
@@ -51,6 +56,8 @@ class DialogWindow {
   void user(const std::function<void()>& action);
 
  private:
+  class Ticker;
+
   void build(wxWindow* parent);
   // The panel with a view of each control, sized to the template at font_.
   void buildPanel();
@@ -63,6 +70,8 @@ class DialogWindow {
   // The dialog's own keys; false when the key is not one of them.
   bool dialogKey(int key, bool modifiers);
   void takeFocusFromScreen();
+  // A period of timer `id` passed.
+  void tick(int id);
   void syncIcons();
   View* viewOf(const wxWindow* window) const;
 
@@ -79,6 +88,7 @@ class DialogWindow {
   bool applying_ = false;
   const IconImage* shownIcons_[2] = {nullptr, nullptr};
   std::function<bool(int, bool)> unfocusedKeys_;
+  std::map<int, std::unique_ptr<Ticker>> tickers_;  // by timer id
 };
 
 }  // namespace ui::wx

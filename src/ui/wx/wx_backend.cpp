@@ -151,6 +151,16 @@ void WxBackend::dialogEnded(CDialog& dialog) {
   if (DialogWindow* window = windowOf(dialog)) window->ended();
 }
 
+// A timer set before the dialog's run has no window yet: the window starts
+// it when it shows.
+void WxBackend::timerSet(CDialog& dialog, int id) {
+  if (DialogWindow* window = windowOf(dialog)) window->startTimer(id);
+}
+
+void WxBackend::timerKilled(CDialog& dialog, int id) {
+  if (DialogWindow* window = windowOf(dialog)) window->stopTimer(id);
+}
+
 void WxBackend::syncAll() {
   for (DialogWindow* window : open_) window->sync();
 }

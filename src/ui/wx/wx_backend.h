@@ -20,6 +20,8 @@ class WxBackend : public Backend {
   void controlAdded(CDialog& dialog, Control& control) override;
   void focusChanged(CDialog& dialog, Control& control) override;
   void dialogEnded(CDialog& dialog) override;
+  void timerSet(CDialog& dialog, int id) override;
+  void timerKilled(CDialog& dialog, int id) override;
 
   // Mirrors what the program changed in every open window.
   void syncAll();
