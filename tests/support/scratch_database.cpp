@@ -153,6 +153,7 @@ class OnDatabase final : public registry::Registry {
   registry::Result<registry::Outcome> removeCars(const std::vector<std::string>& numbers) override {
     return on().removeCars(numbers);
   }
+  registry::Result<bool> changedElsewhere() override { return on().changedElsewhere(); }
   registry::Status create() override { return on().create(); }
   registry::Result<std::unique_ptr<registry::BulkChange>> beginBulk() override { return on().beginBulk(); }
 
