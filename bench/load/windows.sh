@@ -46,13 +46,17 @@ done
 # combo, its next station, and back.
 rounds=0
 end=$((SECONDS + seconds))
+next=${EPOCHREALTIME/./}
 while [ "$SECONDS" -lt "$end" ]; do
   for w in "${windows[@]}"; do
     xdotool windowfocus "$w" 2>/dev/null || true
     xdotool key --clearmodifiers alt+Down Down Return Tab alt+Down Down Return shift+Tab 2>/dev/null || true
   done
   rounds=$((rounds + 1))
-  sleep 1
+  # The next round a second after this one began.
+  next=$((next + 1000000))
+  wait_us=$((next - ${EPOCHREALTIME/./}))
+  [ "$wait_us" -le 0 ] || sleep "$((wait_us / 1000000)).$(printf '%06d' $((wait_us % 1000000)))"
 done
 for i in 0 1; do
   kill -0 "${programs[$i]}" 2>/dev/null ||
