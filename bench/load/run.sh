@@ -96,7 +96,7 @@ if [ "$windows" -eq 1 ]; then
   fi
   windows_pid=""
 else
-  echo "load: no windows: $bin/carbook does not take --registry"
+  echo "load: no windows: $bin/carbook is not built or does not take --registry"
 fi
 
 if ! "$bin/carbook-tool" check "$uri" >"$work/check.out" 2>&1; then
