@@ -34,10 +34,10 @@ for n in 1 2; do
     >"$session_dir/w$n.log" 2>&1 &
   programs+=("$!")
 done
-window_of() { xdotool search --onlyvisible --pid "$1" --name '^Carbook v 1\.0$' 2>/dev/null | head -n1; }
+window_of() { xdotool search --all --onlyvisible --pid "$1" --name '^Carbook v 1\.0$' 2>/dev/null | head -n1; }
 windows=()
 for pid in "${programs[@]}"; do
-  session_wait 20 bash -c "xdotool search --onlyvisible --pid $pid --name '^Carbook v 1\\.0\$'" ||
+  session_wait 20 bash -c "xdotool search --all --onlyvisible --pid $pid --name '^Carbook v 1\\.0\$'" ||
     session_fail "no main window of process $pid: $(cat "$session_dir"/w*.log)"
   windows+=("$(window_of "$pid")")
 done
@@ -58,8 +58,13 @@ while [ "$SECONDS" -lt "$end" ]; do
   wait_us=$((next - ${EPOCHREALTIME/./}))
   [ "$wait_us" -le 0 ] || sleep "$((wait_us / 1000000)).$(printf '%06d' $((wait_us % 1000000)))"
 done
+# A box over a main window (a read that failed) would have stopped it.
 for i in 0 1; do
   kill -0 "${programs[$i]}" 2>/dev/null ||
     session_fail "window $((i + 1)) ended during the run: $(cat "$session_dir/w$((i + 1)).log")"
+  for w in $(xdotool search --all --onlyvisible --pid "${programs[$i]}" --name . 2>/dev/null); do
+    title="$(xdotool getwindowname "$w" 2>/dev/null || true)"
+    [ "$title" = "Carbook v 1.0" ] || session_fail "program $((i + 1)) shows \"$title\" over its main window"
+  done
 done
 echo "both alive after $rounds rounds of keys each"
