@@ -55,6 +55,8 @@ std::string outcomeOf(const registry::Result<Outcome>& result) {
       return "taken";
     case Outcome::kStationGone:
       return "gone";
+    case Outcome::kDistrictGone:
+      return "district-gone";
     case Outcome::kMissingTable:
       return "missing-table";
   }
@@ -309,19 +311,19 @@ class Operator {
     if (district_ == id) station_ = -1;
   }
 
-  // In a district of its own: no one else deletes it meanwhile. The
-  // registry stores a station for a district that is gone as it would any
-  // other (neither backend refuses it), and the check would report it.
+  // In a district of its own, so the station's later fate is this
+  // operator's to know (a district another deletes meanwhile would refuse
+  // it as gone).
   void addStation() {
     if (districts_.empty()) return addDistrict();
     const int district = pickIn(districts_)->first;
     const std::string key = fresh('s');
     const registry::Station station{-1, versioned(key, 0), district};
     const std::int64_t t0 = load::nowMicros();
-    const registry::Status added = registry_.addStation(station);
+    const registry::Result<Outcome> added = registry_.addStation(station);
     const std::int64_t t1 = load::nowMicros();
     int id = -1;
-    if (added) {
+    if (added.ok() && *added == Outcome::kDone) {
       const auto stations = registry_.stationsOf(district);
       if (!stations) fault("stationsOf failed: " + stations.status().reason());
       else id = registry::firstIdNamed(*stations, station.name);

@@ -158,6 +158,28 @@ BEGIN
   RETURN ids;
 END $$;
 
+-- A station's check and write, as the folder makes them under the
+-- stations' and districts' locks, which a district's delete holds too.
+CREATE FUNCTION carbook.add_station(p_name varchar, p_sid integer) RETURNS text LANGUAGE plpgsql AS $$
+BEGIN
+  LOCK TABLE carbook.stations IN SHARE ROW EXCLUSIVE MODE;
+  LOCK TABLE carbook.districts IN SHARE MODE;
+  IF NOT EXISTS (SELECT 1 FROM carbook.districts d WHERE d.id = p_sid) THEN RETURN 'district gone'; END IF;
+  PERFORM carbook.append_stations(ARRAY[p_name], ARRAY[p_sid]);
+  RETURN 'done';
+END $$;
+
+CREATE FUNCTION carbook.change_station(p_id integer, p_name varchar, p_sid integer) RETURNS text
+LANGUAGE plpgsql AS $$
+BEGIN
+  LOCK TABLE carbook.stations IN SHARE ROW EXCLUSIVE MODE;
+  LOCK TABLE carbook.districts IN SHARE MODE;
+  IF NOT EXISTS (SELECT 1 FROM carbook.districts d WHERE d.id = p_sid) THEN RETURN 'district gone'; END IF;
+  UPDATE carbook.stations s SET station = p_name, sid = p_sid WHERE s.id = p_id;
+  IF NOT FOUND THEN RETURN 'no match'; END IF;
+  RETURN 'done';
+END $$;
+
 CREATE FUNCTION carbook.append_cars(p_models varchar[], p_numbers varchar[], p_owners varchar[],
                                     p_cids integer[], p_dids integer[]) RETURNS integer[]
 LANGUAGE plpgsql AS $$
