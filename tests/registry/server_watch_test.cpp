@@ -120,6 +120,22 @@ TEST_F(ServerWatch, AnotherSessionsCommitShowsOnce) {
   }
 }
 
+// A workstation that may only read is told of a clerk's writes: listening
+// and notifying ask for no right of their own.
+TEST_F(ServerWatch, AWorkstationThatOnlyReadsIsToldOfAClerksWrites) {
+  const fixture::Role viewer = fixture::createRole(uri_, "viewer");
+  fixture::grantReadOnly(uri_, viewer);
+  const fixture::Role clerk = fixture::createRole(uri_, "clerk");
+  fixture::grantReadWrite(uri_, clerk);
+  const std::unique_ptr<Registry> viewing = fixture::openRegistry(viewer.uri);
+  EXPECT_EQ(viewing->changedElsewhere(), false);
+  EXPECT_EQ(fixture::openRegistry(clerk.uri)->addCar(Car{-1, "Lada", "B2", "Petrov", 0, 0}),
+            registry::Outcome::kDone);
+  EXPECT_TRUE(changeShows(*viewing));
+  EXPECT_TRUE(changeShows(*registry_));
+  EXPECT_EQ(valueOf(viewing->carCount()), 2);
+}
+
 TEST_F(ServerWatch, ARolledBackChangeDoesNotShow) {
   fixture::Connection other = fixture::connect(uri_);
   fixture::exec(other.get(), "BEGIN");
