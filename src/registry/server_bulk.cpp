@@ -52,7 +52,15 @@ class ServerBulk final : public BulkChange {
   bool ended_ = false;  // committed, or its commit sent
 };
 
+// A role that may change the registry holds its four tables for the whole
+// change, so nobody writes between its reads and its writes. A role that
+// may only read (a viewer, a backup) cannot take that lock, and needs none:
+// its change reads one snapshot of the whole registry, and any write it
+// tries is refused by the server.
 Status ServerBulk::begin() {
+  const Result<Rows> may = connection_->run(Kind::kRead, "SELECT has_table_privilege('carbook.cars', 'UPDATE')");
+  if (!may) return may.status();
+  if (may->text(0, 0) != "t") return step("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY").status();
   if (const Result<Rows> begun = step("BEGIN"); !begun) return begun.status();
   return step(
              "LOCK TABLE carbook.cars, carbook.stations, carbook.districts, carbook.models "

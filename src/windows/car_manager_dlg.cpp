@@ -9,23 +9,18 @@
 #include "resources/resources.h"
 #include "text/cp1251.h"
 #include "windows/damaged_tables.h"
-#include "windows/districts_dlg.h"
 #include "windows/help.h"
-#include "windows/models_dlg.h"
 #include "windows/name_list.h"
-#include "windows/search_dlg.h"
-#include "windows/stations_dlg.h"
-#include "windows/write_failure.h"
+
+// The main window: its start, its combos and the district and station
+// steps. The car list, the car editing and the reference dialogs run from
+// it are in car_manager_list.cpp, car_manager_edit.cpp and
+// car_manager_refs.cpp.
 
 namespace {
 
 // The status line's own limit; the edits take their fields' widths.
 constexpr int kStatusChars = 50;
-
-std::string selectedText(const ui::ComboBox& combo) {
-  int selection = combo.GetCurSel();
-  return selection < 0 ? std::string() : combo.GetLBText(selection);
-}
 
 }  // namespace
 
@@ -33,15 +28,18 @@ CCarManagerDlg::CCarManagerDlg()
     : ui::CDialog(resources::dialog(ids::IDD_CARMANAGER), &resources::menu(ids::IDR_MENU)),
       m_hIcon(&resources::icon(ids::IDR_MAINFRAME)) {
   ui::MessageMap& map = messageMap();
-  map.onSelChange(ids::main::District, [this] { OnSelchangeDistrict(); });
-  map.onSelChange(ids::main::Station, [this] { OnSelchangeStation(); });
-  map.onClick(ids::main::Add, [this] { OnAdd(); });
-  map.onClick(ids::main::Change, [this] { OnChange(); });
-  map.onClick(ids::main::Delete, [this] { OnDelete(); });
-  map.onClick(ids::main::Find, [this] { OnFind(); });
-  map.onCommand(ids::ID_MODELS, [this] { OnModels(); });
-  map.onCommand(ids::ID_DISTRICTS, [this] { OnDistricts(); });
-  map.onCommand(ids::ID_STATIONS, [this] { OnStations(); });
+  auto action = [this](void (CCarManagerDlg::*handler)()) {
+    return m_failures.action([this, handler] { (this->*handler)(); });
+  };
+  map.onSelChange(ids::main::District, action(&CCarManagerDlg::OnSelchangeDistrict));
+  map.onSelChange(ids::main::Station, action(&CCarManagerDlg::OnSelchangeStation));
+  map.onClick(ids::main::Add, action(&CCarManagerDlg::OnAdd));
+  map.onClick(ids::main::Change, action(&CCarManagerDlg::OnChange));
+  map.onClick(ids::main::Delete, action(&CCarManagerDlg::OnDelete));
+  map.onClick(ids::main::Find, action(&CCarManagerDlg::OnFind));
+  map.onCommand(ids::ID_MODELS, action(&CCarManagerDlg::OnModels));
+  map.onCommand(ids::ID_DISTRICTS, action(&CCarManagerDlg::OnDistricts));
+  map.onCommand(ids::ID_STATIONS, action(&CCarManagerDlg::OnStations));
   map.onCommand(ids::ID_HELP, [this] { showHelp(*this); });
   map.onCommand(ids::ID_ABOUT, [this] { showAbout(); });
   map.onSysCommand([this](unsigned command) { OnSysCommand(command); });
@@ -85,10 +83,10 @@ bool CCarManagerDlg::OnInitDialog() {
   reportDamagedTables(*this);
 
   const registry::Result<bool> cars = registry::current().exists(registry::carsTable());
-  if (!cars.ok() || !*cars) return false;
+  if (!m_failures.read(cars) || !*cars) return false;
   // A count that cannot be read leaves the status line empty.
   const registry::Result<long> count = registry::current().carCount();
-  if (count) setStatus(*count);
+  if (m_failures.read(count)) setStatus(*count);
   return true;
 }
 
@@ -103,14 +101,21 @@ void CCarManagerDlg::showAbout() {
   if (m_showAbout) m_showAbout();
 }
 
-void CCarManagerDlg::fillModelCombo() {
-  m_models = readOrEmpty(registry::current().allModels());
+bool CCarManagerDlg::fillModelCombo() {
+  registry::Result<std::vector<registry::Model>> models = registry::current().allModels();
+  if (!m_failures.read(models)) return false;
+  m_models = std::move(*models);
   fillNames(*m_modelCombo, m_models);
+  return true;
 }
 
-void CCarManagerDlg::fillDistrictCombo() {
-  m_districts = readOrEmpty(registry::current().allDistricts());
+bool CCarManagerDlg::fillDistrictCombo() {
+  registry::Result<std::vector<registry::District>> districts = registry::current().allDistricts();
+  if (!m_failures.read(districts)) return false;
+  m_districts = std::move(*districts);
   fillNames(*m_districtCombo, m_districts);
+  m_districtListed = -1;
+  return true;
 }
 
 void CCarManagerDlg::setStatus(long carCount) {
@@ -119,9 +124,29 @@ void CCarManagerDlg::setStatus(long carCount) {
 }
 
 void CCarManagerDlg::OnSelchangeDistrict() {
+  listStations();
+}
+
+bool CCarManagerDlg::listStations() {
+  registry::Result<std::vector<registry::Station>> stations =
+      registry::current().stationsOf(selectedDistrictId());
+  // Taken back before the box, which then stands over the window as it stays.
+  if (!stations.ok()) {
+    m_districtCombo->SetCurSel(m_districtListed);
+    return m_failures.read(stations);
+  }
+  m_districtListed = m_districtCombo->GetCurSel();
   clearCarList();
-  m_stations = readOrEmpty(registry::current().stationsOf(selectedDistrictId()));
+  clearStations();
+  m_stations = std::move(*stations);
   fillNames(*m_stationCombo, m_stations);
+  return true;
+}
+
+void CCarManagerDlg::clearStations() {
+  m_stationCombo->ResetContent();
+  m_stations.clear();
+  m_stationListed = -1;
 }
 
 void CCarManagerDlg::OnSelchangeStation() {
@@ -136,240 +161,4 @@ int CCarManagerDlg::selectedDistrictId() const {
 int CCarManagerDlg::selectedStationId() const {
   int selection = m_stationCombo->GetCurSel();
   return selection < 0 ? -1 : registry::firstIdNamed(m_stations, m_stationCombo->GetLBText(selection));
-}
-
-void CCarManagerDlg::keepingSort(const std::function<void()>& change) {
-  const int column = m_carList->sortColumn();
-  const bool ascending = m_carList->sortAscending();
-  change();
-  if (column >= 0) m_carList->SortItems(column, ascending);
-}
-
-void CCarManagerDlg::clearCarList() {
-  keepingSort([this] { m_carList->DeleteAllItems(); });
-}
-
-void CCarManagerDlg::relistCars(const CarRead& read) {
-  const registry::Result<bool> there = registry::current().exists(registry::carsTable());
-  if (!there.ok() || !*there) return;
-  const registry::Result<long> count = registry::current().carCount();
-  if (!count) return;
-  registry::Result<std::vector<registry::Car>> cars = read ? read() : std::vector<registry::Car>();
-  if (!cars) return;
-  clearCarList();
-  setStatus(*count);
-  showCars(std::move(*cars));
-}
-
-void CCarManagerDlg::showCars(std::vector<registry::Car> cars) {
-  // Newest first: each car goes on top of the ones before it. The list keeps
-  // the texts; the records are not needed after.
-  keepingSort([this, &cars] {
-    for (registry::Car& car : cars) {
-      m_carList->InsertItem(0, std::move(car.number));
-      m_carList->SetItemText(0, 1, std::move(car.owner));
-      m_carList->SetItemText(0, 2, std::move(car.model));
-    }
-  });
-}
-
-int CCarManagerDlg::topmostSelectedCar() const {
-  for (int row = 0; row < m_carList->GetItemCount(); ++row)
-    if (m_carList->isSelected(m_carList->itemAt(row))) return m_carList->itemAt(row);
-  return -1;
-}
-
-void CCarManagerDlg::listStationCars() {
-  int stationId = selectedStationId();
-  if (stationId < 0) return listAllCars();
-  relistCars([stationId] { return registry::current().carsAt(stationId); });
-}
-
-void CCarManagerDlg::listAllCars() {
-  relistCars([] { return registry::current().allCars(); });
-}
-
-void CCarManagerDlg::showCarCountOnly() {
-  relistCars(nullptr);
-}
-
-bool CCarManagerDlg::require(bool ok, const char* message) {
-  if (!ok) MessageBox(text::cp1251(message), text::cp1251("Attention"));
-  return ok;
-}
-
-bool CCarManagerDlg::requireCarsTable() {
-  const registry::Result<bool> there = registry::current().exists(registry::carsTable());
-  if (!there.ok()) {
-    writeFailed(there.status());
-    return false;
-  }
-  return require(*there, "База не существует");
-}
-
-registry::Car CCarManagerDlg::typedCar() const {
-  registry::Car car;
-  car.model = selectedText(*m_modelCombo);
-  car.number = m_number;
-  car.owner = m_owner;
-  car.stationId = selectedStationId();
-  car.districtId = selectedDistrictId();
-  return car;
-}
-
-void CCarManagerDlg::carStored(const std::string& number) {
-  listStationCars();
-  // Unsorted, the list shows its top, where a new car is and a changed one
-  // stays in its place; sorted, the car may be anywhere.
-  if (m_carList->sortColumn() >= 0) {
-    for (int item = 0; item < m_carList->GetItemCount(); ++item) {
-      if (m_carList->GetItemText(item, 0) != number) continue;
-      m_carList->SetItemState(item, true);
-      m_carList->EnsureVisible(item);
-      break;
-    }
-  }
-  m_number.clear();
-  m_owner.clear();
-  UpdateData(false);
-  m_carList->SetFocus();
-}
-
-void CCarManagerDlg::writeFailed(const registry::Status& failure) {
-  reportWriteFailure(*this, failure);
-  UpdateData(true);
-  listStationCars();
-}
-
-void CCarManagerDlg::stationGone() {
-  if (!require(m_districtCombo->GetCurSel() >= 0, "Вы не указали район") ||
-      !require(m_stationCombo->GetCurSel() >= 0, "Вы не указали стоянку"))
-    return;
-  // A district gone too is told in the words of the districts' list; when
-  // the districts cannot be read, only the station is known to be gone.
-  const registry::Result<registry::NamesById> districts = registry::districtNames(registry::current());
-  const bool districtThere = !districts || districts->count(selectedDistrictId()) != 0;
-  MessageBox(text::cp1251(districtThere ? "Произошла ошибка: такой стоянки нету"
-                                        : "Произошла ошибка: такого района нету"),
-             text::cp1251("Attention!"));
-  reloadPlaces(selectedText(*m_districtCombo), selectedText(*m_stationCombo));
-}
-
-void CCarManagerDlg::OnAdd() {
-  if (!require(m_districtCombo->GetCurSel() >= 0, "Вы не указали район") ||
-      !require(m_stationCombo->GetCurSel() >= 0, "Вы не указали стоянку") ||
-      !require(m_modelCombo->GetCurSel() >= 0, "Вы не указали модель") || !UpdateData(true) ||
-      !require(!m_number.empty(), "Вы не указали номер") ||
-      !require(!m_owner.empty(), "Вы не указали владельца"))
-    return;
-
-  // A cars table that cannot be read is a failure, never a free number.
-  const registry::Result<registry::Outcome> added = registry::current().addCar(typedCar());
-  if (!added) return writeFailed(added.status());
-  switch (*added) {
-    case registry::Outcome::kDone:
-      return carStored(m_number);
-    case registry::Outcome::kNumberTaken:
-      MessageBox(text::cp1251("Машина  таким номером уже есть"));
-      return;
-    case registry::Outcome::kStationGone:
-      return stationGone();
-    case registry::Outcome::kMissingTable:  // an add makes its table
-      return;
-  }
-}
-
-void CCarManagerDlg::OnChange() {
-  if (!require(m_modelCombo->GetCurSel() >= 0, "Вы не указали модель") || !UpdateData(true) ||
-      !require(!m_number.empty(), "Вы не указали номер") ||
-      !require(!m_owner.empty(), "Вы не указали владельца") || !requireCarsTable())
-    return;
-  int item = topmostSelectedCar();
-  if (!require(item >= 0, "Вы ничего не выбрали")) return;
-
-  // The changed car takes the ids of the district and station chosen now:
-  // without them, or with a station gone, it is refused after the number's
-  // check, just before the write.
-  const registry::Result<registry::Outcome> changed =
-      registry::current().changeCar(m_carList->GetItemText(item, 0), typedCar());
-  if (!changed) return writeFailed(changed.status());
-  switch (*changed) {
-    case registry::Outcome::kDone:
-      return carStored(m_number);
-    case registry::Outcome::kNumberTaken:
-      MessageBox(text::cp1251("Машина c таким номером уже есть"));
-      m_number.clear();
-      UpdateData(false);
-      return;
-    case registry::Outcome::kStationGone:
-      return stationGone();
-    case registry::Outcome::kMissingTable:
-      require(false, "База не существует");
-      return;
-  }
-}
-
-void CCarManagerDlg::OnDelete() {
-  if (!requireCarsTable()) return;
-  if (!require(m_carList->GetNextSelected(-1) >= 0, "Вы ничего не выбрали")) return;
-  std::vector<std::string> numbers;
-  for (int item = m_carList->GetNextSelected(-1); item >= 0; item = m_carList->GetNextSelected(item))
-    numbers.push_back(m_carList->GetItemText(item, 0));
-  const registry::Result<registry::Outcome> removed = registry::current().removeCars(numbers);
-  if (!removed) return writeFailed(removed.status());
-  if (!require(*removed == registry::Outcome::kDone, "База не существует")) return;
-  listStationCars();
-}
-
-void CCarManagerDlg::OnModels() {
-  CModelsDlg().DoModal();
-  fillModelCombo();
-}
-
-void CCarManagerDlg::reselectStation(const std::string& station) {
-  for (int j = 0; j < static_cast<int>(m_stations.size()); ++j) {
-    if (m_stationCombo->GetLBText(j) != station) continue;
-    m_stationCombo->SetCurSel(j);
-    OnSelchangeStation();
-  }
-}
-
-void CCarManagerDlg::reloadPlaces(const std::string& district, const std::string& station) {
-  clearCarList();
-  fillDistrictCombo();
-  m_stationCombo->ResetContent();
-  for (int i = 0; i < static_cast<int>(m_districts.size()); ++i) {
-    if (m_districtCombo->GetLBText(i) != district) continue;
-    m_districtCombo->SetCurSel(i);
-    OnSelchangeDistrict();
-    reselectStation(station);
-  }
-  if (m_districts.empty()) showCarCountOnly();
-}
-
-void CCarManagerDlg::OnDistricts() {
-  std::string district, station;
-  if (m_districtCombo->GetCurSel() >= 0) {
-    district = selectedText(*m_districtCombo);
-    station = selectedText(*m_stationCombo);
-  }
-  CDistrictsDlg().DoModal();
-  reloadPlaces(district, station);
-}
-
-void CCarManagerDlg::OnStations() {
-  std::string station = selectedText(*m_stationCombo);
-  CStationsDlg().DoModal();
-
-  clearCarList();
-  m_stationCombo->ResetContent();
-  OnSelchangeDistrict();
-  reselectStation(station);
-  if (m_stations.empty()) showCarCountOnly();
-}
-
-void CCarManagerDlg::OnFind() {
-  CSearchDlg search;
-  search.SetCurrent(selectedStationId(), selectedDistrictId());
-  search.DoModal();
 }

@@ -9,6 +9,7 @@
 #include "registry/records.h"
 #include "registry/status.h"
 #include "ui/dialog.h"
+#include "windows/failure_boxes.h"
 
 class CCarManagerDlg : public ui::CDialog {
  public:
@@ -21,20 +22,23 @@ class CCarManagerDlg : public ui::CDialog {
   void DoDataExchange(ui::CDataExchange& dx) override;
   bool OnInitDialog() override;
 
-  void fillModelCombo();
-  void fillDistrictCombo();
+  // Each reads its table again and fills its combo; when the read fails,
+  // says so and leaves the combo as it was.
+  bool fillModelCombo();
+  bool fillDistrictCombo();
   void OnSelchangeDistrict();
   void OnSelchangeStation();
   int selectedDistrictId() const;
   int selectedStationId() const;
 
   // The car list and the status line, read from the cars table again; when
-  // the table is missing or cannot be read, the screen stays as it was. The
-  // cars listed are those of the selected station (every car when no
-  // station is selected), every car, or none.
-  void listStationCars();
-  void listAllCars();
-  void showCarCountOnly();
+  // the table is missing or cannot be read, the screen stays as it was, and
+  // a read that failed is told. The cars listed are those of the selected
+  // station (every car when no station is selected), every car, or none.
+  // False when a read failed.
+  bool listStationCars();
+  bool listAllCars();
+  bool showCarCountOnly();
 
   void OnAdd();
   void OnChange();
@@ -53,18 +57,26 @@ class CCarManagerDlg : public ui::CDialog {
   // last chose by a heading: the sort and its arrow outlive every reload.
   void keepingSort(const std::function<void()>& change);
   void clearCarList();
+  void clearStations();
+  // The district step: the selected district's stations in the station
+  // combo, the car list empty. When they cannot be read, the district
+  // whose stations are listed is selected again and nothing else changes;
+  // false then.
+  bool listStations();
   // The cars that `read` gives (none without it) in place of the list's,
   // and the count on the status line; when the cars table is missing, or it
-  // or they cannot be read, the screen stays as it was.
+  // or they cannot be read, the screen stays as it was (false for a failed
+  // read), the station whose cars are listed selected again.
   using CarRead = std::function<registry::Result<std::vector<registry::Car>>()>;
-  void relistCars(const CarRead& read);
+  bool relistCars(const CarRead& read);
   void showCars(std::vector<registry::Car> cars);
   // The selected car nearest the top of the list as the user sees it,
   // sorted or not; -1 for none.
   int topmostSelectedCar() const;
   // Selects the station combo's entries of that text in turn, listing each
-  // one's cars: the scan goes on past a match.
-  void reselectStation(const std::string& station);
+  // one's cars: the scan goes on past a match, and stops at a read that
+  // fails.
+  bool reselectStation(const std::string& station);
   // The districts and their stations read again, and the district and
   // station of these texts selected again as the user's choices would: every
   // district entry of the text, and in each the station entries of theirs.
@@ -72,15 +84,16 @@ class CCarManagerDlg : public ui::CDialog {
   // Shows `message` (caption "Attention") unless `ok`; returns `ok`.
   bool require(bool ok, const char* message);
   // Whether the cars table is there to change; when it is not, says "База
-  // не существует", and when it cannot be read, the failure.
+  // не существует", and when it cannot be read, that the change was not
+  // made.
   bool requireCarsTable();
   // The car as the controls give it.
   registry::Car typedCar() const;
   // After the car of that number was stored: the list shows it, the edits
   // empty and the list takes the focus.
   void carStored(const std::string& number);
-  // After a store write failed: say so, then show what the files hold,
-  // keeping what the user typed.
+  // After a write failed, or its outcome is unknown: say so, then show
+  // what the registry holds, keeping what the user typed.
   void writeFailed(const registry::Status& failure);
   // The store refused a car whose station is not there in its district:
   // none was chosen, or another program deleted the station (or its
@@ -100,5 +113,10 @@ class CCarManagerDlg : public ui::CDialog {
   std::vector<registry::District> m_districts;
   std::vector<registry::Model> m_models;
   std::vector<registry::Station> m_stations;
+  // The combo entries whose stations and cars the window lists (-1 for
+  // none): where a choice whose records cannot be read goes back to.
+  int m_districtListed = -1;
+  int m_stationListed = -1;
   std::function<void()> m_showAbout;
+  FailureBoxes m_failures{*this};
 };

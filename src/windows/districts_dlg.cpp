@@ -6,7 +6,6 @@
 #include "registry/registry.h"
 #include "resources/ids.h"
 #include "text/cp1251.h"
-#include "windows/name_list.h"
 #include "windows/reference_list.h"
 
 namespace rl = reference_list;
@@ -15,8 +14,8 @@ CDistrictsDlg::CDistrictsDlg()
     : CReferenceListDlg(ids::IDD_DISTRICTS, registry::districtsTable(), registry::field::kDistrict,
                         "Такой район уже есть", "Attention!") {}
 
-void CDistrictsDlg::reloadList() {
-  fillNames(*m_list, readOrEmpty(registry::current().allDistricts()));
+bool CDistrictsDlg::reloadList() {
+  return listNames(registry::current().allDistricts());
 }
 
 void CDistrictsDlg::OnAdd() {
@@ -38,7 +37,8 @@ void CDistrictsDlg::OnDelete() {
   // A district that cannot be looked up is not taken for one that is gone,
   // nor one whose stations cannot be read for one without stations: the
   // delete is not made, and the box says why.
-  const registry::Result<std::optional<registry::District>> named = registry::current().firstDistrictNamed(name);
+  const registry::Result<std::optional<registry::District>> named =
+      registry::current().firstDistrictNamed(name);
   if (!named.ok()) return writeFailed(named.status());
   if (!*named) {
     MessageBox(text::cp1251("Произошла ошибка: такого района нету"), text::cp1251("Attention!"));

@@ -14,5 +14,5 @@ class CDistrictsDlg : public CReferenceListDlg {
   void OnAdd() override;
   registry::Result<registry::Outcome> rename(const std::string& oldName) override;
   void OnDelete() override;
-  void reloadList() override;
+  bool reloadList() override;
 };

@@ -3,7 +3,6 @@
 #include "registry/registry.h"
 #include "resources/ids.h"
 #include "text/cp1251.h"
-#include "windows/name_list.h"
 #include "windows/reference_list.h"
 
 namespace rl = reference_list;
@@ -12,8 +11,8 @@ CModelsDlg::CModelsDlg()
     : CReferenceListDlg(ids::IDD_MODELS, registry::modelsTable(), registry::field::kModel,
                         "Такая модель уже есть", nullptr) {}
 
-void CModelsDlg::reloadList() {
-  fillNames(*m_list, readOrEmpty(registry::current().allModels()));
+bool CModelsDlg::reloadList() {
+  return listNames(registry::current().allModels());
 }
 
 void CModelsDlg::OnAdd() {

@@ -14,7 +14,7 @@ class CModelsDlg : public CReferenceListDlg {
   void OnAdd() override;
   registry::Result<registry::Outcome> rename(const std::string& oldName) override;
   void OnDelete() override;
-  void reloadList() override;
+  bool reloadList() override;
 
  private:
   std::string m_selected;

@@ -7,7 +7,6 @@
 #include "resources/resources.h"
 #include "text/cp1251.h"
 #include "windows/reference_list.h"
-#include "windows/write_failure.h"
 
 namespace refs = ids::refs;
 namespace rl = reference_list;
@@ -21,9 +20,9 @@ CReferenceListDlg::CReferenceListDlg(int dialogId, const registry::TableSchema& 
       m_duplicateCaption(duplicateCaption ? text::cp1251(duplicateCaption) : std::string()) {
   ui::MessageMap& map = messageMap();
   map.onSelChange(refs::List, [this] { OnSelchangeList(); });
-  map.onClick(refs::Add, [this] { OnAdd(); });
-  map.onClick(refs::Change, [this] { OnChange(); });
-  map.onClick(refs::Delete, [this] { OnDelete(); });
+  map.onClick(refs::Add, m_failures.action([this] { OnAdd(); }));
+  map.onClick(refs::Change, m_failures.action([this] { OnChange(); }));
+  map.onClick(refs::Delete, m_failures.action([this] { OnDelete(); }));
   map.onClick(refs::Ok, [this] { OnOK(); });
 }
 
@@ -81,7 +80,7 @@ void CReferenceListDlg::listStoredName() {
 }
 
 void CReferenceListDlg::writeFailed(const registry::Status& failure) {
-  reportWriteFailure(*this, failure);
+  m_failures.writeFailed(failure);
   reloadList();
 }
 

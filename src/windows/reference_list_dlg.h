@@ -4,10 +4,13 @@
 // OK buttons.
 
 #include <string>
+#include <vector>
 
 #include "registry/registry.h"
 #include "registry/schema.h"
 #include "ui/dialog.h"
+#include "windows/failure_boxes.h"
+#include "windows/name_list.h"
 
 class CReferenceListDlg : public ui::CDialog {
  protected:
@@ -31,8 +34,15 @@ class CReferenceListDlg : public ui::CDialog {
   // Stores the typed name for the record of the selected entry, listed as
   // `oldName`.
   virtual registry::Result<registry::Outcome> rename(const std::string& oldName) = 0;
-  // Lists the entries as the file has them.
-  virtual void reloadList() = 0;
+  // Lists the entries as the registry has them; when they cannot be read,
+  // says so and leaves the list as it was (false).
+  virtual bool reloadList() = 0;
+  template <class Record>
+  bool listNames(const registry::Result<std::vector<Record>>& records) {
+    if (!m_failures.read(records)) return false;
+    fillNames(*m_list, *records);
+    return true;
+  }
 
   void showName(std::string name);
   // Shows the refusal and clears the edit when the name is listed already.
@@ -40,7 +50,8 @@ class CReferenceListDlg : public ui::CDialog {
   // The name was stored: it joins the list selected, the edit empties and
   // the list takes the focus.
   virtual void listStoredName();
-  // A store write failed: say so and show the list as the file has it.
+  // A write failed, or its outcome is unknown: say so and show the list as
+  // the registry has it.
   void writeFailed(const registry::Status& failure);
   // Whether the list's table is there to change; when it is not, or cannot
   // be read, says so.
@@ -48,6 +59,7 @@ class CReferenceListDlg : public ui::CDialog {
 
   ui::ListBox* m_list = nullptr;
   std::string m_name;
+  FailureBoxes m_failures{*this};
 
  private:
   const registry::TableSchema& m_table;

@@ -9,7 +9,6 @@
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "text/cp1251.h"
-#include "windows/name_list.h"
 
 namespace {
 
@@ -23,17 +22,11 @@ void showName(ui::ListView& list, int item, int column, const std::unordered_map
   if (found != names.end()) list.SetItemText(item, column, found->second);
 }
 
-// The table is there to search; false also when it cannot be read.
-bool tableThere(const registry::TableSchema& table) {
-  const registry::Result<bool> there = registry::current().exists(table);
-  return there.ok() && *there;
-}
-
 }  // namespace
 
 CSearchDlg::CSearchDlg() : ui::CDialog(resources::dialog(ids::IDD_SEARCH)) {
   messageMap().onSelChange(ids::search::Kind, [this] { OnSelchangeKind(); });
-  messageMap().onClick(ids::search::Run, [this] { OnSearch(); });
+  messageMap().onClick(ids::search::Run, m_failures.action([this] { OnSearch(); }));
 }
 
 void CSearchDlg::SetCurrent(int stationId, int districtId) {
@@ -54,9 +47,12 @@ void CSearchDlg::DoDataExchange(ui::CDataExchange& dx) {
 bool CSearchDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
 
-  // A table that cannot be made, or read, lists no models.
+  // A table that cannot be made lists no models; one that cannot be read
+  // is told.
   static_cast<void>(registry::current().ensureTable(registry::modelsTable()));
-  for (const registry::Model& model : readOrEmpty(registry::current().allModels())) m_modelCombo->AddString(model.name);
+  const registry::Result<std::vector<registry::Model>> models = registry::current().allModels();
+  if (m_failures.read(models))
+    for (const registry::Model& model : *models) m_modelCombo->AddString(model.name);
 
   for (const char* kind : {"By number", "By owner", "By model"}) m_kind->AddString(text::cp1251(kind));
   for (const char* place : {"This district", "This station", "Any place"})
@@ -78,6 +74,11 @@ bool CSearchDlg::OnInitDialog() {
   m_modelCombo->EnableWindow(false);
   m_place->SetCurSel(kThisStation);
   return true;
+}
+
+bool CSearchDlg::tableThere(const registry::TableSchema& table) {
+  const registry::Result<bool> there = registry::current().exists(table);
+  return m_failures.read(there) && *there;
 }
 
 void CSearchDlg::OnSelchangeKind() {
@@ -147,7 +148,8 @@ void CSearchDlg::OnSearch() {
   // many cars it finds.
   const registry::Result<registry::NamesById> stationNames = registry::stationNames(registry::current());
   const registry::Result<registry::NamesById> districtNames = registry::districtNames(registry::current());
-  if (!candidates || !stationNames || !districtNames) return;
+  if (!m_failures.read(candidates) || !m_failures.read(stationNames) || !m_failures.read(districtNames))
+    return;
   m_results->DeleteAllItems();
   int found = 0;
   for (registry::Car& car : *candidates) {

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "registry/schema.h"
 #include "ui/dialog.h"
+#include "windows/failure_boxes.h"
 
 class CSearchDlg : public ui::CDialog {
  public:
@@ -21,6 +23,8 @@ class CSearchDlg : public ui::CDialog {
  private:
   void OnSelchangeKind();
   void OnSearch();
+  // Whether the table is there to search; when it cannot be read, says so.
+  bool tableThere(const registry::TableSchema& table);
 
   ui::ComboBox* m_kind = nullptr;
   ui::ComboBox* m_place = nullptr;
@@ -31,4 +35,5 @@ class CSearchDlg : public ui::CDialog {
   std::string m_status;
   int m_districtId = -1;
   int m_stationId = -1;
+  FailureBoxes m_failures{*this};
 };

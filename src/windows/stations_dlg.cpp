@@ -8,7 +8,6 @@
 #include "text/cp1251.h"
 #include "windows/name_list.h"
 #include "windows/reference_list.h"
-#include "windows/write_failure.h"
 
 namespace refs = ids::refs;
 namespace rl = reference_list;
@@ -16,7 +15,7 @@ namespace rl = reference_list;
 CStationsDlg::CStationsDlg()
     : CReferenceListDlg(ids::IDD_STATIONS, registry::stationsTable(), registry::field::kStation,
                         "Такая стоянка уже есть", nullptr) {
-  messageMap().onSelChange(refs::District, [this] { OnSelchangeDistrict(); });
+  messageMap().onSelChange(refs::District, m_failures.action([this] { OnSelchangeDistrict(); }));
 }
 
 void CStationsDlg::DoDataExchange(ui::CDataExchange& dx) {
@@ -32,8 +31,7 @@ bool CStationsDlg::OnInitDialog() {
   static_cast<void>(registry::current().ensureTable(registry::districtsTable()));
   registry::Result<std::vector<registry::District>> districts = registry::current().allDistricts();
   // Districts that cannot be read are not taken for none: the box says why.
-  if (!districts) {
-    reportWriteFailure(*this, districts.status());
+  if (!m_failures.read(districts)) {
     OnCancel();
     return false;
   }
@@ -57,23 +55,38 @@ int CStationsDlg::selectedStationId() const {
   return selection < 0 ? -1 : registry::firstIdNamed(m_stations, m_list->GetText(selection));
 }
 
-void CStationsDlg::reloadStations() {
-  m_stations = readOrEmpty(registry::current().stationsOf(selectedDistrictId()));
+bool CStationsDlg::reloadStations() {
+  registry::Result<std::vector<registry::Station>> stations =
+      registry::current().stationsOf(selectedDistrictId());
+  if (!m_failures.read(stations)) return false;
+  m_stations = std::move(*stations);
+  return true;
 }
 
 registry::Station CStationsDlg::typedStation(int id) const {
   return registry::Station{id, m_name, selectedDistrictId()};
 }
 
-void CStationsDlg::reloadList() {
-  reloadStations();
+bool CStationsDlg::reloadList() {
+  if (!reloadStations()) return false;
   fillNames(*m_list, m_stations);
+  return true;
 }
 
 void CStationsDlg::OnSelchangeDistrict() {
   // A table that cannot be made shows as an empty list; the first Add says so.
   static_cast<void>(registry::current().ensureTable(registry::stationsTable()));
-  reloadList();
+  registry::Result<std::vector<registry::Station>> stations =
+      registry::current().stationsOf(selectedDistrictId());
+  // Taken back before the box, which then stands over the list as it stays.
+  if (!stations.ok()) {
+    m_districtCombo->SetCurSel(m_districtListed);
+    m_failures.read(stations);
+    return;
+  }
+  m_districtListed = m_districtCombo->GetCurSel();
+  m_stations = std::move(*stations);
+  fillNames(*m_list, m_stations);
 }
 
 void CStationsDlg::OnAdd() {

@@ -23,18 +23,23 @@ class CStationsDlg : public CReferenceListDlg {
   void OnDelete() override;
   // The station list's rows are read again after a name is stored.
   void listStoredName() override;
-  // The chosen district's stations, as the file has them.
-  void reloadList() override;
+  // The chosen district's stations, as the registry has them.
+  bool reloadList() override;
   // Ids by the chosen entries' texts, since the controls sort; -1 for none.
   int selectedDistrictId() const;
   int selectedStationId() const;
 
  private:
-  void reloadStations();
+  // The chosen district's stations; when they cannot be read, says so and
+  // keeps the rows as they were (false).
+  bool reloadStations();
   // The station as the edit and the district combo give it.
   registry::Station typedStation(int id) const;
 
   ui::ComboBox* m_districtCombo = nullptr;
   std::vector<registry::District> m_districts;
   std::vector<registry::Station> m_stations;
+  // The district entry whose stations are listed: where a choice whose
+  // stations cannot be read goes back to.
+  int m_districtListed = -1;
 };

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "registry/folder_registry.h"
+#include "registry/registry.h"
 #include "resources/ids.h"
+#include "text/cp1251.h"
 #include "ui/headless/headless.h"
 
 namespace {
@@ -29,7 +32,9 @@ class RegistryApp : public ::testing::Test {
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
   }
+  // The next test's program starts on the default registry again.
   void TearDown() override {
+    registry::use(std::make_unique<registry::FolderRegistry>("datas"));
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(dir_);
   }
@@ -46,6 +51,34 @@ TEST_F(RegistryApp, RunsTheMainWindowOnceAndReturnsFalse) {
   EXPECT_EQ(session.modalRuns(), std::vector<std::string>{"Carbook v 1.0"});
   // Nothing is created at start, not even the folder of the tables.
   EXPECT_FALSE(std::filesystem::exists("datas"));
+}
+
+TEST_F(RegistryApp, TheMainWindowWorksOnTheRegistryTheProgramWasGiven) {
+  std::filesystem::create_directory("elsewhere");
+  ASSERT_TRUE(registry::FolderRegistry("elsewhere").addDistrict(text::cp1251("Север")));
+  Session session;
+  std::vector<std::string> districts;
+  session.onModal([&](User& main) { districts = main.entries(ids::main::District); });
+  CRegistryApp app("elsewhere");
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_EQ(districts, std::vector<std::string>{"Север"});
+  EXPECT_EQ(app.exitStatus(), 0);
+  EXPECT_TRUE(session.boxes().empty());
+}
+
+// A server that is not there: one box with the reason, no window, and the
+// program ends with status 1.
+TEST_F(RegistryApp, ARegistryThatCannotBeOpenedIsToldAndNoWindowRuns) {
+  Session session;
+  CRegistryApp app("postgresql:///carbook?host=" + (std::filesystem::current_path() / "no-server").string());
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_TRUE(session.modalRuns().empty());
+  ASSERT_EQ(session.boxes().size(), 1u);
+  EXPECT_EQ(session.boxes()[0].caption, "Attention");
+  const std::string& text = session.boxes()[0].text;
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Не удалось открыть базу");
+  EXPECT_GT(text.size(), text.find('\n') + 1) << "no reason: " << text;
+  EXPECT_EQ(app.exitStatus(), 1);
 }
 
 TEST_F(RegistryApp, AboutMenuOpensANewAboutBoxEachTime) {

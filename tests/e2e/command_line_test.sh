@@ -36,11 +36,22 @@ check() {
 }
 
 no_display="carbook: cannot open the display (is DISPLAY set?)"
-usage="Usage: carbook [--help | --version]"
+usage="Usage: carbook [--registry LOCATION] [--help | --version]"
 check "no DISPLAY" 1 "" "$no_display" -- --
 check "a display nobody serves" 1 "" "$no_display" -- DISPLAY=:4711 --
 check "--help" 0 "$usage" "" -- -- --help
 check "--version" 0 "carbook 1.0" "" -- -- --version
+# A registry named on the command line or in the environment is opened
+# only once a display is there: without one, nothing is tried.
+check "--registry without a display" 1 "" "$no_display" -- -- --registry elsewhere
+check "CARBOOK_REGISTRY without a display" 1 "" "$no_display" -- CARBOOK_REGISTRY=postgresql:///nowhere --
+check "--registry and --help" 0 "$usage" "" -- -- --registry elsewhere --help
+check "--registry without its location" 2 "" "carbook: --registry needs a location
+$usage" -- -- --registry
+check "--registry with an empty location" 2 "" "carbook: --registry needs a location
+$usage" -- -- --registry "" --help
+check "--registry twice" 2 "" "carbook: unknown argument '--registry'
+$usage" -- -- --registry a --registry b
 check "an unknown option" 2 "" "carbook: unknown argument '--bogus'
 $usage" -- -- --bogus
 check "a word" 2 "" "carbook: unknown argument 'datas'

@@ -4,13 +4,18 @@
 # menu's dialogs; two cars added in the main window, one changed, found by
 # its owner and the other deleted; Escape ends the program with status 0.
 # The tables are checked after every step and at the end, and a screenshot
-# of each window is kept in SCREENSHOT_DIR.
-#   workday_test.sh CARBOOK CARBOOK_TOOL CLIPBOARD SCREENSHOT_DIR
+# of each window is kept in SCREENSHOT_DIR. With "server" the same day is
+# worked on a registry in a new database of the test server
+# (CARBOOK_TEST_PGHOST), made by carbook-tool create-registry and named by
+# --registry; its tables are checked in a copy made by carbook-tool copy.
+#   workday_test.sh CARBOOK CARBOOK_TOOL CLIPBOARD SCREENSHOT_DIR [server]
 set -euo pipefail
 carbook="$1"
 tool="$2"
 clipboard="$3"
 shots="$4"
+on_server=0
+[ "${5:-}" != server ] || on_server=1
 source "$(dirname "$0")/xvfb_session.sh"
 
 # Template sizes in dialog units; controls are clicked at the centre of
@@ -21,14 +26,16 @@ stations_units=(335 189)
 models_units=(260 153)
 search_units=(305 188)
 
+shot_prefix=workday
+[ "$on_server" -eq 0 ] || shot_prefix=workday_server
 fail() {
-  session_shot "$shots/workday_failure.png" || true
+  session_shot "$shots/${shot_prefix}_failure.png" || true
   echo "e2e: windows on screen:" >&2
   local w
   for w in $(xdotool search --onlyvisible --name . 2>/dev/null || true); do
     echo "  $w \"$(xdotool getwindowname "$w" 2>/dev/null || true)\"" >&2
   done
-  session_fail "$* (screenshot $shots/workday_failure.png)"
+  session_fail "$* (screenshot $shots/${shot_prefix}_failure.png)"
 }
 
 # The window's origin and size; for the main window, the height of its
@@ -104,7 +111,16 @@ wait_gone() {
 
 # table FILE EXPECTED_CSV WHEN: the table holds exactly these records, once
 # the program has handled what it was given.
-table_csv() { "$tool" dump "$work/datas/$1" --format csv 2>&1 | tr -d '\r'; }
+table_csv() {
+  if [ "$on_server" -eq 0 ]; then
+    "$tool" dump "$work/datas/$1" --format csv 2>&1 | tr -d '\r'
+    return
+  fi
+  local copy
+  copy="$(mktemp -d "$session_dir/copy.XXXXXX")"
+  "$tool" copy "$registry" "$copy" >/dev/null 2>&1 && "$tool" dump "$copy/$1" --format csv 2>&1 | tr -d '\r'
+  rm -rf "$copy"
+}
 table_is() { [ "$(table_csv "$1")" = "$2" ]; }
 table() {
   session_wait 5 table_is "$1" "$2" && return 0
@@ -140,8 +156,22 @@ menu_item() {
 
 session_start
 work="$session_dir/work"
-mkdir -p "$work/datas"
-session_run "$work" "$carbook"
+if [ "$on_server" -eq 0 ]; then
+  mkdir -p "$work/datas"
+  session_run "$work" "$carbook"
+else
+  # The working folder has no datas: every table is on the server.
+  mkdir -p "$work"
+  host="${CARBOOK_TEST_PGHOST:?the server run needs the test server (CARBOOK_TEST_PGHOST)}"
+  database="carbook_workday_$$"
+  psql -q -h "$host" -U carbook_test -d postgres -c "CREATE DATABASE $database ENCODING 'WIN1251' \
+    LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0" || session_fail "no database made on the test server"
+  trap 'session_cleanup; psql -q -h "$host" -U carbook_test -d postgres \
+    -c "DROP DATABASE IF EXISTS $database WITH (FORCE)" >/dev/null 2>&1 || true' EXIT
+  registry="postgresql:///$database?host=$host&user=carbook_test"
+  "$tool" create-registry "$registry" >/dev/null || session_fail "no registry made in $registry"
+  session_run "$work" "$carbook" --registry "$registry"
+fi
 wait_window "Carbook v 1.0"
 main="$session_window_id"
 
@@ -157,7 +187,7 @@ menu_bar=$((menu_top - gy))
 [ "$menu_bar" -gt 0 ] && [ "$menu_bar" -lt 100 ] || fail "a menu bar $menu_bar px high"
 xdotool key Down
 session_settled
-session_shot "$shots/workday_menu.png"
+session_shot "$shots/${shot_prefix}_menu.png"
 # One Escape closes the menu; the window stays.
 xdotool key Escape
 session_wait 5 session_menu_closed || fail "Escape left the menu open"
@@ -176,7 +206,7 @@ click_in "$districts" districts_units 7 116 84 11 # "Добавить"
 no_message_box "adding a district"
 table districts.bas "id,district
 0,Центральный" "a district added"
-session_shot "$shots/workday_districts.png"
+session_shot "$shots/${shot_prefix}_districts.png"
 click_in "$districts" districts_units 7 131 263 10 # "OK"
 wait_gone "Districts' list"
 
@@ -193,7 +223,7 @@ click_in "$stations" stations_units 7 157 111 10 # "Добавить"
 no_message_box "adding a station"
 table stations.bas "id,station,sid
 0,Вокзальная,0" "a station added to the district"
-session_shot "$shots/workday_stations.png"
+session_shot "$shots/${shot_prefix}_stations.png"
 click_in "$stations" stations_units 7 172 321 10 # "OK"
 wait_gone "Stations' list"
 
@@ -211,7 +241,7 @@ done
 table models.bas "id,model
 0,Volvo
 1,Лада" "two models added"
-session_shot "$shots/workday_models.png"
+session_shot "$shots/${shot_prefix}_models.png"
 click_in "$models" models_units 7 134 246 11 # "OK"
 wait_gone "Models' list"
 
@@ -236,7 +266,7 @@ add_car 1 B222BB Петров
 table cars.bas "id,model,number,owner,cid,did
 0,Volvo,A111AA,Иванов,0,0
 1,Лада,B222BB,Петров,0,0" "two cars added"
-session_shot "$shots/workday_main.png"
+session_shot "$shots/${shot_prefix}_main.png"
 click_main 7 176 102 12 # the status line
 edit_reads "Base has 2 cars" "the status line after two cars"
 
@@ -288,7 +318,7 @@ click_in "$search" search_units 8 172 90 12 # the count
 edit_reads "1 cars finded" "the search's count"
 xdotool key End # no selection in the picture
 session_settled
-session_shot "$shots/workday_search.png"
+session_shot "$shots/${shot_prefix}_search.png"
 click_in "$search" search_units 122 177 50 8 # "OK"
 wait_gone "Search"
 
@@ -298,7 +328,7 @@ click_main 190 47 65 9 # "Delete from base"
 no_message_box "deleting a car"
 table cars.bas "id,model,number,owner,cid,did
 0,Лада,A111AA,Сидоров,0,0" "the newer car deleted"
-session_shot "$shots/workday_main_after.png"
+session_shot "$shots/${shot_prefix}_main_after.png"
 click_main 7 176 102 12 # the status line
 edit_reads "Base has 1 cars" "the status line after the delete"
 
@@ -316,4 +346,4 @@ table models.bas "id,model
 1,Лада" "at the end"
 table cars.bas "id,model,number,owner,cid,did
 0,Лада,A111AA,Сидоров,0,0" "at the end"
-echo "a working day done, status 0; screenshots workday_*.png in $shots"
+echo "a working day done, status 0; screenshots ${shot_prefix}_*.png in $shots"

@@ -1,23 +1,22 @@
-// The registry's reads: file order, the first of two records with one name,
-// and missing tables read as empty without being made.
-
-#include "registry/registry.h"
+// The registry's reads on each backend: file order, the first of two records
+// with one name; and on the folder, missing tables read as empty without
+// being made.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "registry/registry.h"
 #include "support/registry_fixture.h"
 
 namespace {
 
-class Reads : public ::testing::Test {
- protected:
-  fixture::WorkDir dir;
-};
+using Reads = fixture::OnEachBackend<fixture::RegistryTest>;
+// Missing tables, which only a folder has.
+using ReadsOfFiles = fixture::RegistryTest;
 
-TEST_F(Reads, StationsOfADistrictInFileOrderAndTheFirstOfTwoNames) {
+TEST_P(Reads, StationsOfADistrictInFileOrderAndTheFirstOfTwoNames) {
   fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}},
                                              {{"station", "Порт"}, {"sid", "1"}},
                                              {{"station", "Депо"}, {"sid", "0"}},
@@ -38,7 +37,7 @@ TEST_F(Reads, StationsOfADistrictInFileOrderAndTheFirstOfTwoNames) {
   EXPECT_EQ(names.at(1), fixture::cp("Порт"));
 }
 
-TEST_F(Reads, CarsByStationDistrictOrContainedText) {
+TEST_P(Reads, CarsByStationDistrictOrContainedText) {
   fixture::write(registry::carsTable(),
                  {{{"number", "A1"}, {"owner", "Ivanov"}, {"cid", "0"}, {"did", "0"}},
                   {{"number", "B2"}, {"owner", "Petrov"}, {"cid", "1"}, {"did", "0"}},
@@ -58,7 +57,7 @@ TEST_F(Reads, CarsByStationDistrictOrContainedText) {
   EXPECT_EQ(registry::current().carCount(), 3);
 }
 
-TEST_F(Reads, CarsCarryEveryFieldOfTheirRecord) {
+TEST_P(Reads, CarsCarryEveryFieldOfTheirRecord) {
   const std::string fifty(50, 'x');
   fixture::write(registry::carsTable(),
                  {{{"model", "Волга"}, {"number", "A1"}, {"owner", "Иванов"}, {"cid", "7"}, {"did", "3"}},
@@ -85,7 +84,7 @@ TEST_F(Reads, CarsCarryEveryFieldOfTheirRecord) {
   EXPECT_EQ(ofThree[0].owner, fixture::cp("Иванов"));
 }
 
-TEST_F(Reads, MissingTablesReadAsEmptyAndStayMissing) {
+TEST_F(ReadsOfFiles, MissingTablesReadAsEmptyAndStayMissing) {
   EXPECT_TRUE(valueOf(registry::current().allDistricts()).empty());
   EXPECT_TRUE(valueOf(registry::current().allModels()).empty());
   EXPECT_TRUE(valueOf(registry::current().allCars()).empty());
@@ -98,5 +97,7 @@ TEST_F(Reads, MissingTablesReadAsEmptyAndStayMissing) {
                             &registry::carsTable()})
     EXPECT_FALSE(fixture::fileExists(*table)) << table->fileName;
 }
+
+INSTANTIATE_ON_EACH_BACKEND(Reads);
 
 }  // namespace

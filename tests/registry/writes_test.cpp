@@ -4,7 +4,6 @@
 // whole table, store a car only at a station of its district, and an
 // outcome says what happened.
 
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,13 +72,12 @@ std::vector<std::string> orphans() {
   return out;
 }
 
-class Writes : public ::testing::Test {
- protected:
-  fixture::WorkDir dir;
-};
+using Writes = fixture::OnEachBackend<fixture::RegistryTest>;
+// Tables missing or made unusable, and failures of the store's file calls.
+using WritesOfFiles = fixture::RegistryTest;
 
 // Every district of the name goes, so the stations and cars of each go too.
-TEST_F(Writes, DeletingADistrictTakesEveryDistrictOfItsNameWithTheirStationsAndCars) {
+TEST_P(Writes, DeletingADistrictTakesEveryDistrictOfItsNameWithTheirStationsAndCars) {
   writeRegistry();
   const auto district = valueOf(registry::current().firstDistrictNamed(fixture::cp("Центр")));
   ASSERT_TRUE(district);
@@ -91,7 +89,7 @@ TEST_F(Writes, DeletingADistrictTakesEveryDistrictOfItsNameWithTheirStationsAndC
   EXPECT_EQ(orphans(), std::vector<std::string>{});
 }
 
-TEST_F(Writes, DeletingADistrictMakesNoCarsTable) {
+TEST_F(WritesOfFiles, DeletingADistrictMakesNoCarsTable) {
   writeRegistry();
   std::filesystem::remove(registry::carsTable().path());
   ASSERT_TRUE(registry::current().deleteDistrict(registry::District{1, fixture::cp("Север")}));
@@ -109,7 +107,7 @@ registry::Status deleteDepot() {
 // A step that cannot write (its table's file turned into a folder) stops the
 // cascade there: what the steps before it removed stays removed, and they
 // are the children, so only parents without children are left.
-TEST_F(Writes, ACascadeStopsAtTheFirstStepThatFailsLeavingOnlyParents) {
+TEST_F(WritesOfFiles, ACascadeStopsAtTheFirstStepThatFailsLeavingOnlyParents) {
   struct Case {
     const char* name;
     const registry::TableSchema& blocked;
@@ -164,7 +162,7 @@ TEST_F(Writes, ACascadeStopsAtTheFirstStepThatFailsLeavingOnlyParents) {
 // read, a write, a sync, a rename, a lock): whatever a failed call stops,
 // no car or station is left naming a record that is gone, and a cascade
 // that returns true has removed everything it was to remove.
-TEST_F(Writes, ACascadeFailedAtAnyCallLeavesNoChildWithoutItsParent) {
+TEST_F(WritesOfFiles, ACascadeFailedAtAnyCallLeavesNoChildWithoutItsParent) {
   struct Case {
     const char* name;
     registry::Status (*run)();
@@ -209,7 +207,7 @@ TEST_F(Writes, ACascadeFailedAtAnyCallLeavesNoChildWithoutItsParent) {
   }
 }
 
-TEST_F(Writes, AddingACarKeepsNumbersUniqueOverTheWholeTable) {
+TEST_P(Writes, AddingACarKeepsNumbersUniqueOverTheWholeTable) {
   fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
   EXPECT_EQ(registry::current().addCar({-1, "Volvo", "A1", fixture::cp("Иванов"), 0, 0}), Outcome::kDone);
   // Another station and district: the number is still taken.
@@ -222,14 +220,16 @@ TEST_F(Writes, AddingACarKeepsNumbersUniqueOverTheWholeTable) {
   EXPECT_EQ(stored[0].stationId, 0);
   EXPECT_EQ(stored[0].districtId, 0);
 
-  fixture::block(registry::carsTable());
-  EXPECT_FALSE(registry::current().addCar({-1, "Volvo", "B2", "x", 0, 0}).ok());
+  if (fixture::onFolder()) {
+    fixture::block(registry::carsTable());
+    EXPECT_FALSE(registry::current().addCar({-1, "Volvo", "B2", "x", 0, 0}).ok());
+  }
 }
 
 // The number's check reads the whole cars table: a read that fails there,
 // or any other call of the write, is a failure with its reason, never a
 // number taken for free, so no number is ever stored twice.
-TEST_F(Writes, ANumberCheckThatCannotReadIsAFailureNeverAFreeNumber) {
+TEST_F(WritesOfFiles, ANumberCheckThatCannotReadIsAFailureNeverAFreeNumber) {
   const struct {
     const char* name;
     std::function<registry::Result<Outcome>()> run;
@@ -272,15 +272,18 @@ TEST_F(Writes, ANumberCheckThatCannotReadIsAFailureNeverAFreeNumber) {
   }
 }
 
-TEST_F(Writes, ChangingACarMayKeepItsNumberButNotTakeAnother) {
-  EXPECT_EQ(registry::current().changeCar("A1", {-1, "Volvo", "A1", "x", 0, 0}), Outcome::kMissingTable);
-  EXPECT_FALSE(fixture::fileExists(registry::carsTable()));
+TEST_P(Writes, ChangingACarMayKeepItsNumberButNotTakeAnother) {
+  if (fixture::onFolder()) {
+    EXPECT_EQ(registry::current().changeCar("A1", {-1, "Volvo", "A1", "x", 0, 0}), Outcome::kMissingTable);
+    EXPECT_FALSE(fixture::fileExists(registry::carsTable()));
+  }
 
   writeRegistry();
   EXPECT_EQ(registry::current().changeCar("A1", {-1, "Audi", "B2", "x", 2, 1}), Outcome::kNumberTaken);
   EXPECT_EQ(cars(), (std::vector<std::string>{"A1", "B2", "C3", "D4"}));
 
-  ASSERT_EQ(registry::current().changeCar("A1", {-1, "Audi", "A1", fixture::cp("Новый"), 2, 1}), Outcome::kDone);
+  ASSERT_EQ(registry::current().changeCar("A1", {-1, "Audi", "A1", fixture::cp("Новый"), 2, 1}),
+            Outcome::kDone);
   const std::vector<registry::Car> moved = valueOf(registry::current().carsAt(2));
   ASSERT_EQ(moved.size(), 2u);
   EXPECT_EQ(moved[0].number, "A1");
@@ -292,12 +295,13 @@ TEST_F(Writes, ChangingACarMayKeepItsNumberButNotTakeAnother) {
 // A car is stored only at a station that is there in the car's district
 // (another program may have deleted it, or moved it to another district,
 // since the window read the stations); the number is checked first.
-TEST_F(Writes, ACarIsStoredOnlyAtAStationOfItsDistrict) {
+TEST_P(Writes, ACarIsStoredOnlyAtAStationOfItsDistrict) {
   struct Case {
     const char* name;
     int station, district;
     std::optional<Outcome> outcome;  // none: a failure
     std::function<void()> meanwhile = [] {};
+    bool folderOnly = false;
   };
   const Case cases[] = {
       {"a station of the district", 1, 0, Outcome::kDone},
@@ -305,16 +309,19 @@ TEST_F(Writes, ACarIsStoredOnlyAtAStationOfItsDistrict) {
       {"no such station", 9, 0, Outcome::kStationGone},
       {"no station chosen", -1, 0, Outcome::kStationGone},
       {"no district chosen", 0, -1, Outcome::kStationGone},
-      {"the station deleted", 1, 0, Outcome::kStationGone, [] { ASSERT_TRUE(registry::current().deleteStation(1)); }},
+      {"the station deleted", 1, 0, Outcome::kStationGone,
+       [] { ASSERT_TRUE(registry::current().deleteStation(1)); }},
       {"the station moved", 1, 0, Outcome::kStationGone,
        [] {
          ASSERT_EQ(registry::current().changeStation({1, "x", 1}), Outcome::kDone);
        }},
       {"no stations table", 1, 0, Outcome::kStationGone,
-       [] { std::filesystem::remove(registry::stationsTable().path()); }},
-      {"a damaged stations table", 1, 0, std::nullopt, [] { fixture::block(registry::stationsTable()); }},
+       [] { std::filesystem::remove(registry::stationsTable().path()); }, true},
+      {"a damaged stations table", 1, 0, std::nullopt, [] { fixture::block(registry::stationsTable()); },
+       true},
   };
   for (const Case& c : cases) {
+    if (c.folderOnly && !fixture::onFolder()) continue;
     for (bool change : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (change ? ", change" : ", add"));
       fixture::WorkDir scratch;
@@ -334,26 +341,32 @@ TEST_F(Writes, ACarIsStoredOnlyAtAStationOfItsDistrict) {
       }
       // Another car's number is refused before the station is looked at.
       const registry::Car taken{-1, "Audi", "C3", "x", c.station, c.district};
-      EXPECT_EQ(change ? registry::current().changeCar("B2", taken) : registry::current().addCar(taken), Outcome::kNumberTaken);
+      EXPECT_EQ(change ? registry::current().changeCar("B2", taken) : registry::current().addCar(taken),
+                Outcome::kNumberTaken);
     }
   }
 }
 
-TEST_F(Writes, RemovingCarsRemovesAllOfThemOrNone) {
-  EXPECT_EQ(registry::current().removeCars({"A1"}), Outcome::kMissingTable);
+TEST_P(Writes, RemovingCarsRemovesAllOfThemOrNone) {
+  if (fixture::onFolder()) {
+    EXPECT_EQ(registry::current().removeCars({"A1"}), Outcome::kMissingTable);
+  }
   writeRegistry();
   EXPECT_EQ(registry::current().removeCars({"C3", "A1", "Z9"}), Outcome::kDone);
   EXPECT_EQ(cars(), (std::vector<std::string>{"B2", "D4"}));
 }
 
-TEST_F(Writes, RenamesAndDeletesOfNamesReportAMissingTableAndMakeNone) {
-  EXPECT_EQ(registry::current().renameDistrict("a", "b"), Outcome::kMissingTable);
-  EXPECT_EQ(registry::current().renameModel("a", "b"), Outcome::kMissingTable);
-  EXPECT_EQ(registry::current().deleteModel("a"), Outcome::kMissingTable);
-  EXPECT_EQ(registry::current().changeStation({0, "a", 0}), Outcome::kMissingTable);
-  for (const auto* table :
-       {&registry::districtsTable(), &registry::modelsTable(), &registry::stationsTable()})
-    EXPECT_FALSE(fixture::fileExists(*table)) << table->fileName;
+// On a folder the tables may be missing; a server has them from the start.
+TEST_P(Writes, RenamesAndDeletesOfNamesReportAMissingTableAndMakeNone) {
+  if (fixture::onFolder()) {
+    EXPECT_EQ(registry::current().renameDistrict("a", "b"), Outcome::kMissingTable);
+    EXPECT_EQ(registry::current().renameModel("a", "b"), Outcome::kMissingTable);
+    EXPECT_EQ(registry::current().deleteModel("a"), Outcome::kMissingTable);
+    EXPECT_EQ(registry::current().changeStation({0, "a", 0}), Outcome::kMissingTable);
+    for (const auto* table :
+         {&registry::districtsTable(), &registry::modelsTable(), &registry::stationsTable()})
+      EXPECT_FALSE(fixture::fileExists(*table)) << table->fileName;
+  }
 
   ASSERT_TRUE(registry::current().addModel("Volvo"));
   ASSERT_TRUE(registry::current().addModel("Audi"));
@@ -364,5 +377,7 @@ TEST_F(Writes, RenamesAndDeletesOfNamesReportAMissingTableAndMakeNone) {
   EXPECT_EQ(models[0].id, 0);
   EXPECT_EQ(models[0].name, "Saab");
 }
+
+INSTANTIATE_ON_EACH_BACKEND(Writes);
 
 }  // namespace

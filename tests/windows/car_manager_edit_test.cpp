@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <tuple>
 
 #include "car_manager_fixture.h"
 #include "store/fixture.h"
@@ -16,7 +17,9 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 using Records = std::vector<fixture::Record>;
-using Editing = MainWindowTest;
+using Editing = fixture::OnEachBackend<MainWindowTest>;
+// A missing or blocked cars table, and failures of the store's file calls.
+using EditingFiles = MainWindowTest;
 
 fixture::Record car(const std::string& model, const std::string& number, const std::string& owner,
                     const std::string& cid, const std::string& did, const std::string& id) {
@@ -33,11 +36,16 @@ void PrintTo(const CheckCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class Checks : public MainWindowTest, public ::testing::WithParamInterface<CheckCase> {};
+// On each backend, each case.
+class Checks : public MainWindowTest,
+               public ::testing::WithParamInterface<std::tuple<fixture::Backend, CheckCase>> {
+ protected:
+  Checks() : MainWindowTest(std::get<0>(GetParam())) {}
+};
 
 // Only the first failing check is reported, and nothing is written.
 TEST_P(Checks, ReportTheFirstMissingInputAndWriteNothing) {
-  const CheckCase& c = GetParam();
+  const CheckCase& c = std::get<1>(GetParam());
   writeRegistry();
   const std::string before = fixture::bytes(registry::carsTable());
   open();
@@ -65,26 +73,33 @@ TEST_P(Checks, ReportTheFirstMissingInputAndWriteNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     MainWindow, Checks,
-    ::testing::Values(
-        CheckCase{"AddNothing", m::Add, "", "", "", "", "", "Вы не указали район"},
-        CheckCase{"AddNoStation", m::Add, "Центр", "", "Volvo", "X9", "Орлов", "Вы не указали стоянку"},
-        CheckCase{"AddNoModelBeforeTheEdits", m::Add, "Центр", "Депо", "", "", "", "Вы не указали модель"},
-        CheckCase{"AddNoNumber", m::Add, "Центр", "Депо", "Volvo", "", "Орлов", "Вы не указали номер"},
-        CheckCase{"AddNoOwner", m::Add, "Центр", "Депо", "Volvo", "X9", "", "Вы не указали владельца"},
-        CheckCase{"ChangeNoModelFirst", m::Change, "", "", "", "", "", "Вы не указали модель"},
-        // Change looks at the district and station last, just before it writes.
-        CheckCase{"ChangeNoDistrict", m::Change, "", "", "Volvo", "X9", "Орлов", "Вы ничего не выбрали"},
-        CheckCase{"ChangeNoStation", m::Change, "Центр", "", "Volvo", "X9", "Орлов", "Вы ничего не выбрали"},
-        CheckCase{"ChangeNoNumberBeforeTheDistrict", m::Change, "", "", "Volvo", "", "Орлов",
-                  "Вы не указали номер"},
-        CheckCase{"ChangeNoOwnerBeforeTheStation", m::Change, "Центр", "", "Volvo", "X9", "",
-                  "Вы не указали владельца"},
-        CheckCase{"ChangeNoCarChosen", m::Change, "Центр", "Депо", "Volvo", "X9", "Орлов",
-                  "Вы ничего не выбрали"},
-        CheckCase{"DeleteNoCarChosen", m::Delete, "Центр", "Депо", "", "", "", "Вы ничего не выбрали"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    ::testing::Combine(
+        ::testing::ValuesIn(fixture::backends()),
+        ::testing::Values(
+            CheckCase{"AddNothing", m::Add, "", "", "", "", "", "Вы не указали район"},
+            CheckCase{"AddNoStation", m::Add, "Центр", "", "Volvo", "X9", "Орлов", "Вы не указали стоянку"},
+            CheckCase{"AddNoModelBeforeTheEdits", m::Add, "Центр", "Депо", "", "", "",
+                      "Вы не указали модель"},
+            CheckCase{"AddNoNumber", m::Add, "Центр", "Депо", "Volvo", "", "Орлов", "Вы не указали номер"},
+            CheckCase{"AddNoOwner", m::Add, "Центр", "Депо", "Volvo", "X9", "", "Вы не указали владельца"},
+            CheckCase{"ChangeNoModelFirst", m::Change, "", "", "", "", "", "Вы не указали модель"},
+            // Change looks at the district and station last, just before it writes.
+            CheckCase{"ChangeNoDistrict", m::Change, "", "", "Volvo", "X9", "Орлов", "Вы ничего не выбрали"},
+            CheckCase{"ChangeNoStation", m::Change, "Центр", "", "Volvo", "X9", "Орлов",
+                      "Вы ничего не выбрали"},
+            CheckCase{"ChangeNoNumberBeforeTheDistrict", m::Change, "", "", "Volvo", "", "Орлов",
+                      "Вы не указали номер"},
+            CheckCase{"ChangeNoOwnerBeforeTheStation", m::Change, "Центр", "", "Volvo", "X9", "",
+                      "Вы не указали владельца"},
+            CheckCase{"ChangeNoCarChosen", m::Change, "Центр", "Депо", "Volvo", "X9", "Орлов",
+                      "Вы ничего не выбрали"},
+            CheckCase{"DeleteNoCarChosen", m::Delete, "Центр", "Депо", "", "", "", "Вы ничего не выбрали"})),
+    [](const auto& test) {
+      return std::string(std::get<1>(test.param).name) + "_" +
+             ::testing::PrintToString(std::get<0>(test.param));
+    });
 
-TEST_F(Editing, ChangeAndDeleteWithoutACarsTableSayItIsMissing) {
+TEST_F(EditingFiles, ChangeAndDeleteWithoutACarsTableSayItIsMissing) {
   fixture::write(registry::districtsTable(), {{{"district", "Центр"}}});
   fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
   fixture::write(registry::modelsTable(), {{{"model", "Volvo"}}});
@@ -108,7 +123,7 @@ TEST_F(Editing, ChangeAndDeleteWithoutACarsTableSayItIsMissing) {
 // A car listed while no district or station is chosen: Change checks the
 // number first, and refuses the missing district or station only then,
 // just before it would write.
-TEST_F(Editing, ChangeRefusesAMissingDistrictOrStationJustBeforeWriting) {
+TEST_P(Editing, ChangeRefusesAMissingDistrictOrStationJustBeforeWriting) {
   writeRegistry();
   const std::string before = fixture::bytes(registry::carsTable());
   open();
@@ -142,7 +157,7 @@ TEST_F(Editing, ChangeRefusesAMissingDistrictOrStationJustBeforeWriting) {
 // station to another district, after the combos were filled: Add and Change
 // store nothing, say which is gone, and show the districts and stations as
 // the files have them, keeping what was typed.
-TEST_F(Editing, AStationOrDistrictGoneMeanwhileIsToldAndTheCombosAreReadAgain) {
+TEST_P(Editing, AStationOrDistrictGoneMeanwhileIsToldAndTheCombosAreReadAgain) {
   const std::string stationGone = "Attention!: Произошла ошибка: такой стоянки нету";
   const std::string districtGone = "Attention!: Произошла ошибка: такого района нету";
   const std::vector<std::string> stationsLeft{"Вокзал"};
@@ -196,7 +211,7 @@ TEST_F(Editing, AStationOrDistrictGoneMeanwhileIsToldAndTheCombosAreReadAgain) {
   }
 }
 
-TEST_F(Editing, AddOnFirstUseCreatesTheTableAndStoresTheCar) {
+TEST_P(Editing, AddOnFirstUseCreatesTheTableAndStoresTheCar) {
   // Ids that differ from the sorted positions: Центр is 0 at position 1, Депо 1 at 0.
   fixture::write(registry::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
   fixture::write(registry::stationsTable(),
@@ -220,7 +235,7 @@ TEST_F(Editing, AddOnFirstUseCreatesTheTableAndStoresTheCar) {
   EXPECT_EQ(user->selected(m::Model), "Volvo");
 }
 
-TEST_F(Editing, AddedCarGoesOnTopAndNumbersCompareExactly) {
+TEST_P(Editing, AddedCarGoesOnTopAndNumbersCompareExactly) {
   writeRegistry();
   open();
   chooseStation("Центр", "Депо");
@@ -237,7 +252,7 @@ TEST_F(Editing, AddedCarGoesOnTopAndNumbersCompareExactly) {
   EXPECT_EQ(fixture::read(registry::carsTable()).back(), car("Audi", "A1 ", "Орлов", "0", "0", "5"));
 }
 
-TEST_F(Editing, AddRefusesANumberOfAnotherStationAndKeepsTheInput) {
+TEST_P(Editing, AddRefusesANumberOfAnotherStationAndKeepsTheInput) {
   writeRegistry();
   const std::string before = fixture::bytes(registry::carsTable());
   open();
@@ -257,7 +272,7 @@ TEST_F(Editing, AddRefusesANumberOfAnotherStationAndKeepsTheInput) {
 // The number's check reads the whole cars table. Whichever call of the Add
 // fails, a read of the check among them, the number taken is said or the
 // failure is, and the car is never stored a second time.
-TEST_F(Editing, AddWhoseNumberCheckCannotReadSaysSoAndStoresNothing) {
+TEST_F(EditingFiles, AddWhoseNumberCheckCannotReadSaysSoAndStoresNothing) {
   writeRegistry();
   const std::string before = fixture::bytes(registry::carsTable());
   auto typeTakenNumber = [this] {
@@ -298,7 +313,7 @@ TEST_F(Editing, AddWhoseNumberCheckCannotReadSaysSoAndStoresNothing) {
   EXPECT_GT(readsFailed, 0) << "no read of the check failed";
 }
 
-TEST_F(Editing, ChangeKeepingTheNumberRewritesTheCarInPlace) {
+TEST_P(Editing, ChangeKeepingTheNumberRewritesTheCarInPlace) {
   writeRegistry();
   open();
   chooseStation("Центр", "Депо");
@@ -316,7 +331,7 @@ TEST_F(Editing, ChangeKeepingTheNumberRewritesTheCarInPlace) {
   EXPECT_EQ(user->focusId(), m::CarList);
 }
 
-TEST_F(Editing, ChangeRewritesOnlyTheTopmostChosenCar) {
+TEST_P(Editing, ChangeRewritesOnlyTheTopmostChosenCar) {
   writeRegistry();
   open();
   chooseStation("Центр", "Депо");
@@ -331,7 +346,7 @@ TEST_F(Editing, ChangeRewritesOnlyTheTopmostChosenCar) {
   EXPECT_EQ(fixture::read(registry::carsTable())[0], car("Volvo", "A1", "Иванов", "0", "0", "0"));
 }
 
-TEST_F(Editing, ChangeToAnotherCarsNumberIsRefusedAndEmptiesTheNumber) {
+TEST_P(Editing, ChangeToAnotherCarsNumberIsRefusedAndEmptiesTheNumber) {
   writeRegistry();
   const std::string before = fixture::bytes(registry::carsTable());
   open();
@@ -350,7 +365,7 @@ TEST_F(Editing, ChangeToAnotherCarsNumberIsRefusedAndEmptiesTheNumber) {
   EXPECT_NE(user->focusId(), m::CarList);
 }
 
-TEST_F(Editing, DeleteRemovesEveryChosenCarAndPutsBackThePulledEdits) {
+TEST_P(Editing, DeleteRemovesEveryChosenCarAndPutsBackThePulledEdits) {
   writeRegistry();
   fixture::write(registry::carsTable(), {{{"number", "A1"}, {"cid", "0"}},
                                          {{"number", "B2"}, {"cid", "0"}},
@@ -448,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, FailedWrite,
 
 #endif  // _WIN32
 
-TEST_F(Editing, AddThatCannotCreateTheTableIsReported) {
+TEST_F(EditingFiles, AddThatCannotCreateTheTableIsReported) {
   writeRegistry();
   fixture::block(registry::carsTable());
   open();
@@ -467,6 +482,8 @@ TEST_F(Editing, AddThatCannotCreateTheTableIsReported) {
   EXPECT_EQ(user->text(m::Number), "X9");
   EXPECT_EQ(user->text(m::Owner), "Орлов");
 }
+
+INSTANTIATE_ON_EACH_BACKEND(Editing);
 
 }  // namespace
 }  // namespace car_manager_test

@@ -1,6 +1,7 @@
 #pragma once
-// The main window opened in a scratch working directory, driven through the
-// headless backend, with a small registry most tests share.
+// The main window opened on a scratch registry, driven through the headless
+// backend, with a small registry most tests share. MainWindowTest is on the
+// folder; OnEachBackend<MainWindowTest> on each backend in turn.
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,8 @@ inline void writeRegistry() {
 
 class MainWindowTest : public ::testing::Test {
  protected:
+  explicit MainWindowTest(fixture::Backend backend = fixture::Backend::kFolder) : dir(backend) {}
+
   // Initialises the window as its modal run would, without a loop.
   void open() {
     window = std::make_unique<Window>();

@@ -11,9 +11,11 @@
 namespace car_manager_test {
 namespace {
 
-using Init = MainWindowTest;
+using Init = fixture::OnEachBackend<MainWindowTest>;
+// What only a folder has: missing tables, file permissions.
+using InitFiles = MainWindowTest;
 
-TEST_F(Init, FirstStartWithoutTablesShowsNothingAndCreatesNothing) {
+TEST_F(InitFiles, FirstStartWithoutTablesShowsNothingAndCreatesNothing) {
   open();
   for (int combo : {m::District, m::Station, m::Model}) EXPECT_TRUE(user->entries(combo).empty()) << combo;
   EXPECT_TRUE(user->rows(m::CarList).empty());
@@ -26,7 +28,7 @@ TEST_F(Init, FirstStartWithoutTablesShowsNothingAndCreatesNothing) {
   EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(Init, CountsEveryCarAndSortsTheCombosWhateverTheFileOrder) {
+TEST_P(Init, CountsEveryCarAndSortsTheCombosWhateverTheFileOrder) {
   writeRegistry();
   fixture::write(registry::districtsTable(), {{{"district", "Север"}},
                                               {{"district", "Академический"}},
@@ -46,14 +48,14 @@ TEST_F(Init, CountsEveryCarAndSortsTheCombosWhateverTheFileOrder) {
   EXPECT_EQ(user->limit(m::Owner), 50);
 }
 
-TEST_F(Init, CountsTheCarsOfAReadOnlyTable) {
+TEST_F(InitFiles, CountsTheCarsOfAReadOnlyTable) {
   writeRegistry();
   ASSERT_EQ(chmod(registry::carsTable().path().c_str(), 0444), 0);
   open();
   EXPECT_EQ(user->text(m::Status), "Base has 4 cars");
 }
 
-TEST_F(Init, CarListHasItsColumnsBetweenTheGroupBoxAndTheStatusLine) {
+TEST_P(Init, CarListHasItsColumnsBetweenTheGroupBoxAndTheStatusLine) {
   open();
   auto* list = dynamic_cast<ui::ListView*>(window->GetDlgItem(m::CarList));
   ASSERT_NE(list, nullptr);
@@ -69,7 +71,7 @@ TEST_F(Init, CarListHasItsColumnsBetweenTheGroupBoxAndTheStatusLine) {
             (std::vector<int>{175, 150, 205}));
 }
 
-TEST_F(Init, TextTypedIntoTheCombosCountsForNothing) {
+TEST_P(Init, TextTypedIntoTheCombosCountsForNothing) {
   writeRegistry();
   open();
   ASSERT_TRUE(user->type(m::District, "Центр"));
@@ -83,7 +85,7 @@ TEST_F(Init, TextTypedIntoTheCombosCountsForNothing) {
   EXPECT_EQ(fixture::read(registry::carsTable()).size(), 4u);
 }
 
-TEST_F(Init, AboutBoxFromTheMenuAndTheSystemMenuHelpAndIcons) {
+TEST_P(Init, AboutBoxFromTheMenuAndTheSystemMenuHelpAndIcons) {
   int abouts = 0;
   open();
   window->setAboutBox([&] { ++abouts; });
@@ -115,7 +117,7 @@ TEST_F(Init, AboutBoxFromTheMenuAndTheSystemMenuHelpAndIcons) {
   EXPECT_EQ(user->result(), ui::kIdCancel);
 }
 
-TEST_F(Init, EnterInAnEditAndEscapeCloseTheWindow) {
+TEST_P(Init, EnterInAnEditAndEscapeCloseTheWindow) {
   writeRegistry();
   open();
   ASSERT_TRUE(user->focus(m::Number));
@@ -128,6 +130,8 @@ TEST_F(Init, EnterInAnEditAndEscapeCloseTheWindow) {
   EXPECT_TRUE(user->ended());
   EXPECT_EQ(user->result(), ui::kIdCancel);
 }
+
+INSTANTIATE_ON_EACH_BACKEND(Init);
 
 }  // namespace
 }  // namespace car_manager_test

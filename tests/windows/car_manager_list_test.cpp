@@ -9,9 +9,11 @@ namespace car_manager_test {
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
-using Selection = MainWindowTest;
+using Selection = fixture::OnEachBackend<MainWindowTest>;
+// Missing and damaged table files.
+using SelectionFiles = MainWindowTest;
 
-TEST_F(Selection, DistrictListsItsStationsSortedWithNoneChosen) {
+TEST_P(Selection, DistrictListsItsStationsSortedWithNoneChosen) {
   writeRegistry();
   open();
   ASSERT_TRUE(user->choose(m::District, "Центр"));
@@ -25,7 +27,7 @@ TEST_F(Selection, DistrictListsItsStationsSortedWithNoneChosen) {
   EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(Selection, StationListsItsCarsNewestFirstAndCountsTheWholeTable) {
+TEST_P(Selection, StationListsItsCarsNewestFirstAndCountsTheWholeTable) {
   writeRegistry();
   open();
   chooseStation("Центр", "Депо");
@@ -41,7 +43,7 @@ TEST_F(Selection, StationListsItsCarsNewestFirstAndCountsTheWholeTable) {
   EXPECT_EQ(user->selection(m::Station), -1);
 }
 
-TEST_F(Selection, DistrictWithoutStationsLeavesTheStatusLineAsItWas) {
+TEST_P(Selection, DistrictWithoutStationsLeavesTheStatusLineAsItWas) {
   writeRegistry();
   fixture::write(registry::districtsTable(),
                  {{{"district", "Центр"}}, {{"district", "Север"}}, {{"district", "Пустой"}}});
@@ -55,7 +57,7 @@ TEST_F(Selection, DistrictWithoutStationsLeavesTheStatusLineAsItWas) {
   EXPECT_EQ(user->text(m::Status), "Base has 4 cars");
 }
 
-TEST_F(Selection, StationNameTwiceInADistrictMeansTheEarlierRecord) {
+TEST_P(Selection, StationNameTwiceInADistrictMeansTheEarlierRecord) {
   fixture::write(registry::districtsTable(), {{{"district", "Центр"}}});
   fixture::write(registry::stationsTable(),
                  {{{"station", "Депо"}, {"sid", "0"}}, {{"station", "Депо"}, {"sid", "0"}}});
@@ -69,7 +71,7 @@ TEST_F(Selection, StationNameTwiceInADistrictMeansTheEarlierRecord) {
   }
 }
 
-TEST_F(Selection, ChoosingAStationReplacesUntakenTypingInTheEdits) {
+TEST_P(Selection, ChoosingAStationReplacesUntakenTypingInTheEdits) {
   writeRegistry();
   open();
   ASSERT_TRUE(user->type(m::Number, "X9"));
@@ -79,7 +81,7 @@ TEST_F(Selection, ChoosingAStationReplacesUntakenTypingInTheEdits) {
   EXPECT_EQ(user->text(m::Owner), "");
 }
 
-TEST_F(Selection, WithoutACarsTableAStationChangesNothingOnScreen) {
+TEST_F(SelectionFiles, WithoutACarsTableAStationChangesNothingOnScreen) {
   writeRegistry();
   open();
   chooseStation("Центр", "Депо");
@@ -90,7 +92,7 @@ TEST_F(Selection, WithoutACarsTableAStationChangesNothingOnScreen) {
   EXPECT_FALSE(fixture::fileExists(registry::carsTable()));
 }
 
-TEST_F(Selection, MissingOrDamagedStationsTableGivesNoStations) {
+TEST_F(SelectionFiles, MissingOrDamagedStationsTableGivesNoStations) {
   for (bool damaged : {false, true}) {
     fixture::WorkDir scratch;
     writeRegistry();
@@ -110,7 +112,7 @@ TEST_F(Selection, MissingOrDamagedStationsTableGivesNoStations) {
   }
 }
 
-TEST_F(Selection, LoadingEveryCarOrOnlyTheStatusLine) {
+TEST_P(Selection, LoadingEveryCarOrOnlyTheStatusLine) {
   writeRegistry();
   open();
   chooseStation("Центр", "Депо");
@@ -122,6 +124,8 @@ TEST_F(Selection, LoadingEveryCarOrOnlyTheStatusLine) {
   EXPECT_TRUE(user->rows(m::CarList).empty());
   EXPECT_EQ(user->text(m::Status), "Base has 1 cars");
 }
+
+INSTANTIATE_ON_EACH_BACKEND(Selection);
 
 }  // namespace
 }  // namespace car_manager_test

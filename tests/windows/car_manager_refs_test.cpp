@@ -9,9 +9,9 @@ namespace {
 namespace refs = ids::refs;
 using ui::headless::User;
 using Strings = std::vector<std::string>;
-using AfterDialogs = MainWindowTest;
+using AfterDialogs = fixture::OnEachBackend<MainWindowTest>;
 
-TEST_F(AfterDialogs, ModelsDialogRefillsOnlyTheModels) {
+TEST_P(AfterDialogs, ModelsDialogRefillsOnlyTheModels) {
   writeRegistry();
   open();
   chooseStation("Центр", "Депо");
@@ -28,7 +28,7 @@ TEST_F(AfterDialogs, ModelsDialogRefillsOnlyTheModels) {
   EXPECT_EQ(numbers(), (Strings{"B2", "A1"}));
 }
 
-TEST_F(AfterDialogs, DistrictsDialogPutsBackTheDistrictAndStation) {
+TEST_P(AfterDialogs, DistrictsDialogPutsBackTheDistrictAndStation) {
   writeRegistry();
   open();
   chooseStation("Центр", "Депо");
@@ -45,7 +45,7 @@ TEST_F(AfterDialogs, DistrictsDialogPutsBackTheDistrictAndStation) {
   EXPECT_EQ(user->text(m::Status), "Base has 2 cars");
 }
 
-TEST_F(AfterDialogs, RenamedDistrictIsNotChosenAgain) {
+TEST_P(AfterDialogs, RenamedDistrictIsNotChosenAgain) {
   writeRegistry();
   open();
   chooseStation("Центр", "Депо");
@@ -62,7 +62,7 @@ TEST_F(AfterDialogs, RenamedDistrictIsNotChosenAgain) {
   EXPECT_EQ(user->text(m::Status), "Base has 4 cars");
 }
 
-TEST_F(AfterDialogs, EmptiedDistrictsRefreshTheStatusLineOnly) {
+TEST_P(AfterDialogs, EmptiedDistrictsRefreshTheStatusLineOnly) {
   writeRegistry();
   open();
   chooseStation("Центр", "Депо");
@@ -79,7 +79,7 @@ TEST_F(AfterDialogs, EmptiedDistrictsRefreshTheStatusLineOnly) {
 
 // The reselection scan ends whatever the district's sorted position and its
 // number of stations.
-TEST_F(AfterDialogs, DistrictsDialogReselectsAtEveryPosition) {
+TEST_P(AfterDialogs, DistrictsDialogReselectsAtEveryPosition) {
   writeRegistry();
   fixture::write(registry::districtsTable(),
                  {{{"district", "Центр"}}, {{"district", "Север"}}, {{"district", "Южный"}}});
@@ -101,7 +101,7 @@ TEST_F(AfterDialogs, DistrictsDialogReselectsAtEveryPosition) {
   }
 }
 
-TEST_F(AfterDialogs, StationsDialogPutsBackTheStation) {
+TEST_P(AfterDialogs, StationsDialogPutsBackTheStation) {
   writeRegistry();
   open();
   chooseStation("Центр", "Вокзал");
@@ -111,7 +111,7 @@ TEST_F(AfterDialogs, StationsDialogPutsBackTheStation) {
   EXPECT_EQ(numbers(), (Strings{"C3"}));
 }
 
-TEST_F(AfterDialogs, DeletedStationIsNotChosenAgainAndTheStatusLineStays) {
+TEST_P(AfterDialogs, DeletedStationIsNotChosenAgainAndTheStatusLineStays) {
   writeRegistry();
   open();
   chooseStation("Центр", "Депо");
@@ -129,7 +129,7 @@ TEST_F(AfterDialogs, DeletedStationIsNotChosenAgainAndTheStatusLineStays) {
   EXPECT_EQ(user->text(m::Status), "Base has 4 cars");
 }
 
-TEST_F(AfterDialogs, LastStationOfTheDistrictGoneRefreshesTheStatusLine) {
+TEST_P(AfterDialogs, LastStationOfTheDistrictGoneRefreshesTheStatusLine) {
   writeRegistry();
   open();
   chooseStation("Север", "Порт");
@@ -146,7 +146,7 @@ TEST_F(AfterDialogs, LastStationOfTheDistrictGoneRefreshesTheStatusLine) {
 
 // The search dialog searches where the main window stands: "This district"
 // and "This station" find nothing when nothing is chosen there.
-TEST_F(AfterDialogs, FindSearchesTheChosenStationAndDistrict) {
+TEST_P(AfterDialogs, FindSearchesTheChosenStationAndDistrict) {
   writeRegistry();
   struct Case {
     std::string district, station, owner, place, count;
@@ -171,6 +171,8 @@ TEST_F(AfterDialogs, FindSearchesTheChosenStationAndDistrict) {
     EXPECT_EQ(user->selected(m::Station), c.station);
   }
 }
+
+INSTANTIATE_ON_EACH_BACKEND(AfterDialogs);
 
 }  // namespace
 }  // namespace car_manager_test

@@ -8,11 +8,11 @@ namespace car_manager_test {
 namespace {
 
 using Strings = std::vector<std::string>;
-using Sorted = MainWindowTest;
+using Sorted = fixture::OnEachBackend<MainWindowTest>;
 
 // Each step reloads the list; newest first, as an unsorted list shows it,
 // would differ from the sorted order at every step.
-TEST_F(Sorted, TheSortOutlivesEveryReloadAndShowsTheStoredCarSelected) {
+TEST_P(Sorted, TheSortOutlivesEveryReloadAndShowsTheStoredCarSelected) {
   writeRegistry();
   open();
   chooseStation("Центр", "Депо");
@@ -72,7 +72,7 @@ TEST_F(Sorted, TheSortOutlivesEveryReloadAndShowsTheStoredCarSelected) {
   EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(Sorted, ChangeTakesTheTopmostSelectedRowAsShown) {
+TEST_P(Sorted, ChangeTakesTheTopmostSelectedRowAsShown) {
   writeRegistry();
   open();
   chooseStation("Центр", "Депо");
@@ -92,7 +92,7 @@ TEST_F(Sorted, ChangeTakesTheTopmostSelectedRowAsShown) {
 
 // After a heading click the topmost selected row, wherever the sort put it,
 // is asked to be in view; with nothing selected, nothing is.
-TEST_F(Sorted, AHeadingClickAsksForTheSelectedRowsToBeInView) {
+TEST_P(Sorted, AHeadingClickAsksForTheSelectedRowsToBeInView) {
   writeRegistry();
   fixture::write(registry::carsTable(), {{{"number", "K1"}, {"cid", "0"}},
                                          {{"number", "A1"}, {"cid", "0"}},
@@ -114,6 +114,8 @@ TEST_F(Sorted, AHeadingClickAsksForTheSelectedRowsToBeInView) {
   EXPECT_EQ(carList().visibleRequests(), requests + 2);
   EXPECT_EQ(carList().GetItemText(carList().visibleItem(), 0), "C1");
 }
+
+INSTANTIATE_ON_EACH_BACKEND(Sorted);
 
 }  // namespace
 }  // namespace car_manager_test

@@ -16,6 +16,8 @@ using Names = std::vector<std::string>;
 // in "Центр", C3 in "Север", D4 in "Юг".
 class DistrictsDeleteTest : public ReferenceTest<CDistrictsDlg> {
  protected:
+  using ReferenceTest::ReferenceTest;
+
   void writeRegistry(bool withCars = true) {
     fixture::write(registry::districtsTable(),
                    {{{"district", "Центр"}}, {{"district", "Север"}}, {{"district", "Юг"}}});
@@ -37,8 +39,10 @@ class DistrictsDeleteTest : public ReferenceTest<CDistrictsDlg> {
 
 const char* const kAsk = "Attention!: Вы действительно хотите удалить этот район? [Yes/No]";
 
+using DistrictsDelete = fixture::OnEachBackend<DistrictsDeleteTest>;
+
 // A question only when stations would go; then stations, district and cars.
-TEST_F(DistrictsDeleteTest, CascadesOverStationsAndCars) {
+TEST_P(DistrictsDelete, CascadesOverStationsAndCars) {
   struct Case {
     const char* district;
     bool withCars;
@@ -70,7 +74,9 @@ TEST_F(DistrictsDeleteTest, CascadesOverStationsAndCars) {
     EXPECT_EQ(column(registry::districtsTable(), "district"), c.districts);
     EXPECT_EQ(column(registry::stationsTable(), "station"), c.stations);
     EXPECT_EQ(column(registry::carsTable(), "number"), c.cars);
-    EXPECT_EQ(fixture::fileExists(registry::carsTable()), c.withCars);
+    if (fixture::onFolder()) {
+      EXPECT_EQ(fixture::fileExists(registry::carsTable()), c.withCars);
+    }
     Names listed = c.districts;
     std::sort(listed.begin(), listed.end(), [](const std::string& a, const std::string& b) {
       return fixture::cp(a) < fixture::cp(b);  // capitals of one alphabet: byte order is the sort order
@@ -92,7 +98,7 @@ TEST_F(DistrictsDeleteTest, MissingStationsTableIsCreatedAndNothingAsked) {
 }
 
 // The entry now at the position, else the one before it, else nothing.
-TEST_F(DistrictsDeleteTest, SelectsTheNeighbourAfterDelete) {
+TEST_P(DistrictsDelete, SelectsTheNeighbourAfterDelete) {
   struct Case {
     std::vector<std::string> listed;
     const char* removed;
@@ -122,7 +128,7 @@ TEST_F(DistrictsDeleteTest, SelectsTheNeighbourAfterDelete) {
   }
 }
 
-TEST_F(DistrictsDeleteTest, NothingSelectedDoesNothing) {
+TEST_P(DistrictsDelete, NothingSelectedDoesNothing) {
   writeRegistry();
   open();
   ASSERT_TRUE(user->click(r::Delete));
@@ -130,8 +136,9 @@ TEST_F(DistrictsDeleteTest, NothingSelectedDoesNothing) {
   EXPECT_EQ(list().size(), 3u);
 }
 
-TEST_F(DistrictsDeleteTest, ReportsATableOrRecordThatIsGone) {
+TEST_P(DistrictsDelete, ReportsATableOrRecordThatIsGone) {
   for (bool tableGone : {true, false}) {
+    if (tableGone && !fixture::onFolder()) continue;  // a server's tables do not go
     fixture::WorkDir caseDir;
     writeRegistry();
     open();
@@ -217,6 +224,8 @@ TEST_F(DistrictsDeleteTest, StationsTableThatCannotBeMadeStopsTheDelete) {
   EXPECT_EQ(column(registry::districtsTable(), "district"), Names{"Центр"});
   EXPECT_EQ(list(), Names{"Центр"});
 }
+
+INSTANTIATE_ON_EACH_BACKEND(DistrictsDelete);
 
 }  // namespace
 }  // namespace reference_test

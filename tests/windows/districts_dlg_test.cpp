@@ -7,14 +7,16 @@
 namespace reference_test {
 namespace {
 
-using DistrictsTest = ReferenceTest<CDistrictsDlg>;
+using DistrictsTest = fixture::OnEachBackend<ReferenceTest<CDistrictsDlg>>;
+// A missing table, a missing datas folder.
+using DistrictsTestFiles = ReferenceTest<CDistrictsDlg>;
 
 const std::string kEmptyDistricts(
     "AB\x02\x00\x00\x00\x00\x02\x02id\x00\x32\x08"
     "district",
     22);
 
-TEST_F(DistrictsTest, OpeningWithoutTableCreatesItEmpty) {
+TEST_F(DistrictsTestFiles, OpeningWithoutTableCreatesItEmpty) {
   open();
   EXPECT_EQ(fixture::bytes(registry::districtsTable()), kEmptyDistricts);
   EXPECT_TRUE(list().empty());
@@ -25,7 +27,7 @@ TEST_F(DistrictsTest, OpeningWithoutTableCreatesItEmpty) {
   EXPECT_FALSE(fixture::fileExists(registry::stationsTable()));
 }
 
-TEST_F(DistrictsTest, ListsDistrictsSortedAndCopiesTheChosenOne) {
+TEST_P(DistrictsTest, ListsDistrictsSortedAndCopiesTheChosenOne) {
   fixture::write(registry::districtsTable(),
                  {{{"district", "Центр"}}, {{"district", "Автово"}}, {{"district", "Zoo"}}});
   open();
@@ -34,7 +36,7 @@ TEST_F(DistrictsTest, ListsDistrictsSortedAndCopiesTheChosenOne) {
   EXPECT_EQ(user->text(r::Name), "Автово");
 }
 
-TEST_F(DistrictsTest, AddAppendsWithNextIdAndSelectsTheNewEntry) {
+TEST_P(DistrictsTest, AddAppendsWithNextIdAndSelectsTheNewEntry) {
   fixture::write(registry::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
   open();
   ASSERT_TRUE(user->type(r::Name, "Запад"));
@@ -50,15 +52,16 @@ TEST_F(DistrictsTest, AddAppendsWithNextIdAndSelectsTheNewEntry) {
   EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(DistrictsTest, AddWithEmptyNameDoesNothing) {
+TEST_P(DistrictsTest, AddWithEmptyNameDoesNothing) {
   open();
+  const std::string before = fixture::bytes(registry::districtsTable());
   ASSERT_TRUE(user->click(r::Add));
   EXPECT_TRUE(list().empty());
   EXPECT_TRUE(boxes().empty());
-  EXPECT_EQ(fixture::bytes(registry::districtsTable()), kEmptyDistricts);
+  EXPECT_EQ(fixture::bytes(registry::districtsTable()), before);
 }
 
-TEST_F(DistrictsTest, ChangeRenamesKeepingIdStationsAndCars) {
+TEST_P(DistrictsTest, ChangeRenamesKeepingIdStationsAndCars) {
   fixture::write(registry::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
   fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}});
   fixture::write(registry::carsTable(),
@@ -80,7 +83,7 @@ TEST_F(DistrictsTest, ChangeRenamesKeepingIdStationsAndCars) {
   EXPECT_EQ(fixture::bytes(registry::carsTable()), cars);
 }
 
-TEST_F(DistrictsTest, ChangeWithoutSelectionOrNameDoesNothing) {
+TEST_P(DistrictsTest, ChangeWithoutSelectionOrNameDoesNothing) {
   fixture::write(registry::districtsTable(), {{{"district", "Центр"}}});
   std::string before = fixture::bytes(registry::districtsTable());
   open();
@@ -93,7 +96,7 @@ TEST_F(DistrictsTest, ChangeWithoutSelectionOrNameDoesNothing) {
   EXPECT_EQ(fixture::bytes(registry::districtsTable()), before);
 }
 
-TEST_F(DistrictsTest, ChangeWithTableGoneSaysSoAndKeepsTheEdit) {
+TEST_F(DistrictsTestFiles, ChangeWithTableGoneSaysSoAndKeepsTheEdit) {
   fixture::write(registry::districtsTable(), {{{"district", "Центр"}}});
   open();
   std::filesystem::remove(registry::districtsTable().path());
@@ -108,15 +111,21 @@ TEST_F(DistrictsTest, ChangeWithTableGoneSaysSoAndKeepsTheEdit) {
 
 // The list went stale (the file changed under it): the rename matches no
 // record, which is said, and the list shows the file again.
-TEST_F(DistrictsTest, ChangeThatMatchesNoRecordIsReportedAndReloads) {
+TEST_P(DistrictsTest, ChangeThatMatchesNoRecordIsReportedAndReloads) {
   fixture::write(registry::districtsTable(), {{{"district", "Центр"}}});
   open();
   fixture::write(registry::districtsTable(), {{{"district", "Север"}}});
   ASSERT_TRUE(user->choose(r::List, "Центр"));
   ASSERT_TRUE(user->type(r::Name, "Арбат"));
   ASSERT_TRUE(user->click(r::Change));
-  EXPECT_EQ(boxes(),
-            std::vector<std::string>{writeFailed(registry::districtsTable().path() + ": no record matches")});
+  const std::vector<std::string> shown = boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  // A server gives a reason of its own.
+  if (fixture::onFolder()) {
+    EXPECT_EQ(shown[0], writeFailed(registry::districtsTable().path() + ": no record matches"));
+  } else {
+    EXPECT_EQ(shown[0].rfind(kWriteFailed + "\n", 0), 0u) << shown[0];
+  }
   EXPECT_EQ(list(), std::vector<std::string>{"Север"});
   EXPECT_EQ(user->text(r::Name), "Арбат");
   EXPECT_EQ(column(registry::districtsTable(), "district"), std::vector<std::string>{"Север"});
@@ -124,7 +133,7 @@ TEST_F(DistrictsTest, ChangeThatMatchesNoRecordIsReportedAndReloads) {
 
 // Without a `datas` folder nothing can be stored: opening shows an empty
 // list quietly, and an Add says that it was not saved.
-TEST_F(DistrictsTest, AddThatCannotBeStoredIsReported) {
+TEST_F(DistrictsTestFiles, AddThatCannotBeStoredIsReported) {
   fixture::WorkDir noDatas(false);
   open();
   EXPECT_TRUE(boxes().empty());
@@ -137,7 +146,7 @@ TEST_F(DistrictsTest, AddThatCannotBeStoredIsReported) {
   EXPECT_FALSE(std::filesystem::exists("datas"));
 }
 
-TEST_F(DistrictsTest, OkAndEscapeEndTheDialogWritingNothing) {
+TEST_P(DistrictsTest, OkAndEscapeEndTheDialogWritingNothing) {
   for (bool ok : {true, false}) {
     fixture::WorkDir caseDir;
     fixture::write(registry::districtsTable(), {{{"district", "Центр"}}});
@@ -155,6 +164,8 @@ TEST_F(DistrictsTest, OkAndEscapeEndTheDialogWritingNothing) {
     EXPECT_EQ(fixture::bytes(registry::districtsTable()), before);
   }
 }
+
+INSTANTIATE_ON_EACH_BACKEND(DistrictsTest);
 
 }  // namespace
 }  // namespace reference_test

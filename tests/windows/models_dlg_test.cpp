@@ -12,6 +12,8 @@ using Names = std::vector<std::string>;
 // Models "Volvo" (0), "Лада" (1), "Audi" (2); cars A1 "Volvo", B2 "Лада".
 class ModelsTest : public ReferenceTest<CModelsDlg> {
  protected:
+  using ReferenceTest::ReferenceTest;
+
   void writeRegistry() {
     fixture::write(registry::modelsTable(), {{{"model", "Volvo"}}, {{"model", "Лада"}}, {{"model", "Audi"}}});
     fixture::write(registry::carsTable(),
@@ -21,6 +23,8 @@ class ModelsTest : public ReferenceTest<CModelsDlg> {
   }
   std::string cars;
 };
+
+using Models = fixture::OnEachBackend<ModelsTest>;
 
 TEST_F(ModelsTest, OpeningWithoutTableCreatesItEmpty) {
   open();
@@ -32,7 +36,7 @@ TEST_F(ModelsTest, OpeningWithoutTableCreatesItEmpty) {
   EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(ModelsTest, AddStoresSortsAndSelects) {
+TEST_P(Models, AddStoresSortsAndSelects) {
   writeRegistry();
   open();
   EXPECT_EQ(list(), (Names{"Audi", "Volvo", "Лада"}));
@@ -46,7 +50,7 @@ TEST_F(ModelsTest, AddStoresSortsAndSelects) {
   EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(ModelsTest, EmptyNameIsAskedForOnAddOnly) {
+TEST_P(Models, EmptyNameIsAskedForOnAddOnly) {
   writeRegistry();
   std::string models = fixture::bytes(registry::modelsTable());
   open();
@@ -59,7 +63,7 @@ TEST_F(ModelsTest, EmptyNameIsAskedForOnAddOnly) {
   EXPECT_EQ(fixture::bytes(registry::modelsTable()), models);
 }
 
-TEST_F(ModelsTest, ChangeRenamesTheModelAndLeavesTheCars) {
+TEST_P(Models, ChangeRenamesTheModelAndLeavesTheCars) {
   writeRegistry();
   open();
   ASSERT_TRUE(user->choose(r::List, "Volvo"));
@@ -73,7 +77,7 @@ TEST_F(ModelsTest, ChangeRenamesTheModelAndLeavesTheCars) {
   EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(ModelsTest, DeleteAsksNothingAndLeavesTheCars) {
+TEST_P(Models, DeleteAsksNothingAndLeavesTheCars) {
   writeRegistry();
   open();
   ASSERT_TRUE(user->choose(r::List, "Volvo"));
@@ -86,7 +90,7 @@ TEST_F(ModelsTest, DeleteAsksNothingAndLeavesTheCars) {
   EXPECT_EQ(fixture::bytes(registry::carsTable()), cars);
 }
 
-TEST_F(ModelsTest, DeletingTheOnlyModelEmptiesListAndEdit) {
+TEST_P(Models, DeletingTheOnlyModelEmptiesListAndEdit) {
   fixture::write(registry::modelsTable(), {{{"model", "Audi"}}});
   open();
   ASSERT_TRUE(user->choose(r::List, "Audi"));
@@ -112,6 +116,8 @@ TEST_F(ModelsTest, MissingTableOnChangeOrDeleteIsReported) {
     EXPECT_FALSE(fixture::fileExists(registry::modelsTable()));
   }
 }
+
+INSTANTIATE_ON_EACH_BACKEND(Models);
 
 }  // namespace
 }  // namespace reference_test

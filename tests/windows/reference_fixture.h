@@ -1,6 +1,7 @@
 #pragma once
-// A reference-list dialog opened in a scratch working directory and driven
-// through the headless backend as its user would.
+// A reference-list dialog opened on a scratch registry and driven through
+// the headless backend as its user would: on the folder, or with
+// OnEachBackend on each backend in turn.
 
 #include <gtest/gtest.h>
 
@@ -57,10 +58,16 @@ inline const std::string kDamaged = " is damaged: it is not the registry's table
 inline std::string writeFailed(const std::string& reason) {
   return kWriteFailed + "\n" + reason;
 }
+// A read that failed, with its reason.
+inline std::string readFailed(const std::string& reason) {
+  return "Attention: Не удалось прочитать базу\n" + reason;
+}
 
 template <typename Dialog>
 class ReferenceTest : public ::testing::Test {
  protected:
+  explicit ReferenceTest(fixture::Backend backend = fixture::Backend::kFolder) : dir(backend) {}
+
   void open() {
     dialog = std::make_unique<Dialog>();
     session.open(*dialog);

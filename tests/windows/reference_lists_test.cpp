@@ -3,6 +3,9 @@
 // field's width, and an Add that cannot be stored is reported.
 
 #include "reference_fixture.h"
+#ifndef _WIN32
+#include "support/held_table.h"
+#endif
 #include "windows/districts_dlg.h"
 #include "windows/models_dlg.h"
 #include "windows/stations_dlg.h"
@@ -47,29 +50,56 @@ struct Stations {
   static void showList(ui::headless::User& user) { ASSERT_TRUE(user.choose(ids::refs::District, "Центр")); }
 };
 
+// A list on a backend.
+template <class List, fixture::Backend kOn>
+struct On : List {
+  static constexpr fixture::Backend kBackend = kOn;
+};
+
 template <class List>
 class ReferenceLists : public ReferenceTest<typename List::Dialog> {
  protected:
+  ReferenceLists() : ReferenceTest<typename List::Dialog>(List::kBackend) {}
+
   // Opens the dialog on a table holding `names` and shows its list.
   void openWith(const Names& names) {
+    writeWith(names);
+    openAndShow();
+  }
+  void writeWith(const Names& names) {
     List::writeOthers();
     std::vector<Record> records;
     for (const std::string& name : names) records.push_back(List::record(name));
     fixture::write(List::table(), records);
+  }
+  void openAndShow() {
     this->open();
     List::showList(*this->user);
   }
   Names stored() const { return column(List::table(), List::kField); }
 };
 
-using Lists = ::testing::Types<Districts, Models, Stations>;
+constexpr fixture::Backend kFolder = fixture::Backend::kFolder;
+using FolderLists = ::testing::Types<On<Districts, kFolder>, On<Models, kFolder>, On<Stations, kFolder>>;
+#ifdef CARBOOK_SERVER_TESTS
+constexpr fixture::Backend kServer = fixture::Backend::kServer;
+using Lists = ::testing::Types<On<Districts, kFolder>, On<Models, kFolder>, On<Stations, kFolder>,
+                               On<Districts, kServer>, On<Models, kServer>, On<Stations, kServer>>;
+#else
+using Lists = FolderLists;
+#endif
 struct ListName {
   template <class List>
   static std::string GetName(int) {
-    return List::kName;
+    return List::kName + ("_" + ::testing::PrintToString(List::kBackend));
   }
 };
 TYPED_TEST_SUITE(ReferenceLists, Lists, ListName);
+
+// What only a folder has: a table's file made unusable.
+template <class List>
+class ReferenceListFiles : public ReferenceLists<List> {};
+TYPED_TEST_SUITE(ReferenceListFiles, FolderLists, ListName);
 
 // Against the entries, for Add and for Change alike (the selected entry
 // included); only Latin letters fold.
@@ -123,7 +153,7 @@ TYPED_TEST(ReferenceLists, ANameStopsAtFiftyCharactersAndIsStoredWhole) {
 // The table turned into a folder after the list was shown: the Add says it
 // was not stored, and the list shows what the files hold (nothing readable),
 // keeping the typed name for another try.
-TYPED_TEST(ReferenceLists, AnAddThatCannotBeStoredIsReported) {
+TYPED_TEST(ReferenceListFiles, AnAddThatCannotBeStoredIsReported) {
   this->openWith({"Депо"});
   block(TypeParam::table());
   ASSERT_TRUE(this->user->type(r::Name, "Парк"));
@@ -132,6 +162,25 @@ TYPED_TEST(ReferenceLists, AnAddThatCannotBeStoredIsReported) {
   EXPECT_TRUE(this->list().empty());
   EXPECT_EQ(this->user->text(r::Name), "Парк");
 }
+
+#ifndef _WIN32
+// The list's table held by another program as the list is shown: one box
+// with the reason, and the list as it was (empty). Let go, the list works.
+TYPED_TEST(ReferenceListFiles, AListThatCannotBeReadIsToldOnce) {
+  this->writeWith({"Депо"});
+  {
+    fixture::HeldTable held(TypeParam::table());
+    this->openAndShow();
+  }
+  EXPECT_EQ(this->boxes(), Names{readFailed(fixture::heldReason(TypeParam::table()))});
+  EXPECT_TRUE(this->list().empty());
+  TypeParam::showList(*this->user);
+  ASSERT_TRUE(this->user->type(r::Name, "Парк"));
+  ASSERT_TRUE(this->user->click(r::Add));
+  EXPECT_TRUE(this->boxes().empty());
+  EXPECT_EQ(this->stored(), (Names{"Депо", "Парк"}));
+}
+#endif
 
 }  // namespace
 }  // namespace reference_test

@@ -6,11 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "registry/schema.h"
 #include "resources/ids.h"
+#ifndef _WIN32
+#include "support/held_table.h"
+#endif
 #include "support/registry_fixture.h"
 #include "ui/headless/headless.h"
 
@@ -19,9 +23,11 @@ namespace {
 namespace search = ids::search;
 using Rows = std::vector<std::vector<std::string>>;
 
-// A datas folder, the headless backend and a search dialog on it.
+// A scratch registry, the headless backend and a search dialog on it. The
+// registry is on the backend of the test's own (see SearchDialog).
 struct Scene {
-  explicit Scene(bool withDatas = true) : dir(withDatas) {}
+  Scene() = default;
+  explicit Scene(bool withDatas) : dir(withDatas) {}
   // Opens the dialog as the main window would after choosing a station and
   // a district.
   ui::headless::User& open(int stationId, int districtId) {
@@ -40,6 +46,12 @@ struct Scene {
   CSearchDlg dlg;
   ui::headless::User user{dlg};
 };
+
+// The backend of the test's Scenes; the fixture's own registry is not used.
+using SearchDialog = fixture::OnEachBackend<fixture::RegistryTest>;
+// A missing models table, a missing datas folder, a table edited outside
+// the program.
+using SearchDialogFiles = fixture::RegistryTest;
 
 // Station 1 "Вокзал" lies in district 0; the current place of most tests.
 constexpr int kStation = 1;
@@ -72,7 +84,7 @@ void enter(ui::headless::User& user, const std::string& kind, const std::string&
   if (kind == "By model" && !input.empty()) user.choose(search::Model, input);
 }
 
-TEST(SearchDialog, OpensWithNumberAtThisStationAndTheModelsSorted) {
+TEST_P(SearchDialog, OpensWithNumberAtThisStationAndTheModelsSorted) {
   Scene s;
   fixture::write(registry::modelsTable(), {{{"model", "Volvo"}}, {{"model", "Лада"}}, {{"model", "Audi"}}});
   auto& user = s.open(kStation, kDistrict);
@@ -107,7 +119,7 @@ TEST(SearchDialog, OpensWithNumberAtThisStationAndTheModelsSorted) {
   EXPECT_TRUE(s.session.boxes().empty());
 }
 
-TEST(SearchDialog, CreatesAMissingModelsTableOnOpen) {
+TEST_F(SearchDialogFiles, CreatesAMissingModelsTableOnOpen) {
   {
     Scene s;
     auto& user = s.open(kStation, kDistrict);
@@ -131,7 +143,7 @@ TEST(SearchDialog, CreatesAMissingModelsTableOnOpen) {
   }
 }
 
-TEST(SearchDialog, KindEnablesItsOwnInputAndDisabledInputsKeepTheirText) {
+TEST_P(SearchDialog, KindEnablesItsOwnInputAndDisabledInputsKeepTheirText) {
   Scene s;
   writeRegistry();
   auto& user = s.open(kStation, kDistrict);
@@ -166,7 +178,7 @@ TEST(SearchDialog, KindEnablesItsOwnInputAndDisabledInputsKeepTheirText) {
   EXPECT_EQ(s.numbers(), (std::vector<std::string>{"A1"}));
 }
 
-TEST(SearchDialog, MatchesExactlyInEveryScope) {
+TEST_P(SearchDialog, MatchesExactlyInEveryScope) {
   const std::string longNumber(55, 'X');  // stored as its first 50 bytes
   struct Case {
     const char* kind;
@@ -204,7 +216,7 @@ TEST(SearchDialog, MatchesExactlyInEveryScope) {
   }
 }
 
-TEST(SearchDialog, ListsNewestFirstWithTheStationAndDistrictOfTheCarItself) {
+TEST_F(SearchDialogFiles, ListsNewestFirstWithTheStationAndDistrictOfTheCarItself) {
   Scene s;
   writeRegistry();
   auto car = [](const char* number, const char* cid, const char* did) {
@@ -235,7 +247,7 @@ TEST(SearchDialog, ListsNewestFirstWithTheStationAndDistrictOfTheCarItself) {
   EXPECT_EQ(user.text(search::Count), "4 cars finded");
 }
 
-TEST(SearchDialog, NothingChosenInTheMainWindowFindsNothing) {
+TEST_P(SearchDialog, NothingChosenInTheMainWindowFindsNothing) {
   for (const char* place : {"This station", "This district"}) {
     SCOPED_TRACE(place);
     Scene s;
@@ -256,7 +268,7 @@ TEST(SearchDialog, NothingChosenInTheMainWindowFindsNothing) {
 
 // A search that stops at a check shows at most the first failing check's
 // message and leaves the last results and count as they were.
-TEST(SearchDialog, AStoppedSearchKeepsTheLastResults) {
+TEST_P(SearchDialog, AStoppedSearchKeepsTheLastResults) {
   struct Case {
     const char* name;
     std::vector<const registry::TableSchema*> removed;
@@ -280,6 +292,7 @@ TEST(SearchDialog, AStoppedSearchKeepsTheLastResults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (!c.removed.empty() && !fixture::onFolder()) continue;  // a server's tables do not go
     Scene s;
     writeRegistry();
     auto& user = s.open(kStation, kDistrict);
@@ -307,5 +320,45 @@ TEST(SearchDialog, AStoppedSearchKeepsTheLastResults) {
     }
   }
 }
+
+#ifndef _WIN32
+// Another program holds a table: the models are not listed, a search does
+// not run; one box each time says why, and the last results stay.
+TEST_F(SearchDialogFiles, ATableThatCannotBeReadIsToldAndTheResultsStay) {
+  Scene s;
+  writeRegistry();
+  std::optional<fixture::HeldTable> held(registry::modelsTable());
+  auto& user = s.open(kStation, kDistrict);
+  held.reset();
+  auto readFailed = [](const registry::TableSchema& table) {
+    return "Не удалось прочитать базу\n" + fixture::heldReason(table);
+  };
+  ASSERT_EQ(s.session.boxes().size(), 1u);
+  EXPECT_EQ(s.session.boxes()[0].text, readFailed(registry::modelsTable()));
+  EXPECT_EQ(s.session.boxes()[0].caption, "Attention");
+  EXPECT_TRUE(user.entries(search::Model).empty());
+
+  enter(user, "By owner", "Иванов");
+  user.choose(search::Place, "Any place");
+  user.click(search::Run);
+  const Rows before = user.rows(search::Results);
+  ASSERT_EQ(before.size(), 3u);
+  for (const registry::TableSchema* table :
+       {&registry::carsTable(), &registry::stationsTable(), &registry::districtsTable()}) {
+    SCOPED_TRACE(table->fileName);
+    s.session.clearBoxes();
+    held.emplace(*table);
+    user.choose(search::Place, "This district");
+    user.click(search::Run);
+    held.reset();
+    ASSERT_EQ(s.session.boxes().size(), 1u);
+    EXPECT_EQ(s.session.boxes()[0].text, readFailed(*table));
+    EXPECT_EQ(user.rows(search::Results), before);
+    EXPECT_EQ(user.text(search::Count), "3 cars finded");
+  }
+}
+#endif
+
+INSTANTIATE_ON_EACH_BACKEND(SearchDialog);
 
 }  // namespace

@@ -15,6 +15,8 @@ const std::string kEmptyCars(
 
 class StationsDeleteTest : public StationsTest {
  protected:
+  using StationsTest::StationsTest;
+
   void remove(const std::string& district, const std::string& station) {
     ASSERT_TRUE(user->choose(r::District, district));
     ASSERT_TRUE(user->choose(r::List, station));
@@ -22,8 +24,10 @@ class StationsDeleteTest : public StationsTest {
   }
 };
 
+using StationsDelete = fixture::OnEachBackend<StationsDeleteTest>;
+
 // A question only when cars would go; then the station and its cars.
-TEST_F(StationsDeleteTest, CascadesOverCars) {
+TEST_P(StationsDelete, CascadesOverCars) {
   struct Case {
     const char* station;
     bool withCars;
@@ -49,7 +53,7 @@ TEST_F(StationsDeleteTest, CascadesOverCars) {
     EXPECT_EQ(boxes(), c.boxes);
     EXPECT_EQ(column(registry::stationsTable(), "station"), c.stations);
     EXPECT_EQ(column(registry::carsTable(), "number"), c.cars);
-    if (!c.withCars) {
+    if (!c.withCars && fixture::onFolder()) {
       EXPECT_EQ(fixture::bytes(registry::carsTable()), kEmptyCars);
     }
     bool kept = c.answer == ui::kIdNo;
@@ -61,7 +65,7 @@ TEST_F(StationsDeleteTest, CascadesOverCars) {
 
 // The entry now at the position, else the one before it, else nothing;
 // each time shown in the edit.
-TEST_F(StationsDeleteTest, SelectsTheNeighbourAfterDelete) {
+TEST_P(StationsDelete, SelectsTheNeighbourAfterDelete) {
   struct Case {
     const char* district;
     const char* removed;
@@ -86,7 +90,7 @@ TEST_F(StationsDeleteTest, SelectsTheNeighbourAfterDelete) {
   }
 }
 
-TEST_F(StationsDeleteTest, NothingSelectedDoesNothing) {
+TEST_P(StationsDelete, NothingSelectedDoesNothing) {
   writeRegistry();
   std::string stations = fixture::bytes(registry::stationsTable());
   open();
@@ -162,6 +166,8 @@ TEST_F(StationsDeleteTest, CarsTableThatCannotBeMadeStopsTheDelete) {
   EXPECT_EQ(fixture::bytes(registry::stationsTable()), stations);
   EXPECT_EQ(list(), (Names{"Lenina", "Вокзал", "Депо"}));
 }
+
+INSTANTIATE_ON_EACH_BACKEND(StationsDelete);
 
 }  // namespace
 }  // namespace reference_test

@@ -4,11 +4,16 @@
 
 #include "reference_fixture.h"
 #include "stations_fixture.h"
+#ifndef _WIN32
+#include "support/held_table.h"
+#endif
 
 namespace reference_test {
 namespace {
 
-TEST_F(StationsTest, WithoutDistrictsSaysSoAndEndsAsCancelled) {
+using Stations = fixture::OnEachBackend<StationsTest>;
+
+TEST_P(Stations, WithoutDistrictsSaysSoAndEndsAsCancelled) {
   for (bool emptyTable : {false, true}) {
     fixture::WorkDir caseDir;
     if (emptyTable) fixture::write(registry::districtsTable(), {});
@@ -16,15 +21,17 @@ TEST_F(StationsTest, WithoutDistrictsSaysSoAndEndsAsCancelled) {
     EXPECT_EQ(boxes(), Names{"Attention: Нет ни одного района"});
     EXPECT_TRUE(user->ended());
     EXPECT_EQ(user->result(), ui::kIdCancel);
-    EXPECT_EQ(fixture::bytes(registry::districtsTable()),
-              std::string("AB\x02\x00\x00\x00\x00\x02\x02id\x00\x32\x08"
-                          "district",
-                          22));
-    EXPECT_FALSE(fixture::fileExists(registry::stationsTable()));
+    if (fixture::onFolder()) {
+      EXPECT_EQ(fixture::bytes(registry::districtsTable()),
+                std::string("AB\x02\x00\x00\x00\x00\x02\x02id\x00\x32\x08"
+                            "district",
+                            22));
+      EXPECT_FALSE(fixture::fileExists(registry::stationsTable()));
+    }
   }
 }
 
-TEST_F(StationsTest, OpensWithNoDistrictChosen) {
+TEST_P(Stations, OpensWithNoDistrictChosen) {
   writeRegistry();
   open();
   EXPECT_EQ(user->entries(r::District), (Names{"Север", "Центр"}));
@@ -37,7 +44,7 @@ TEST_F(StationsTest, OpensWithNoDistrictChosen) {
   EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(StationsTest, ChoosingADistrictListsItsStations) {
+TEST_P(Stations, ChoosingADistrictListsItsStations) {
   writeRegistry();
   open();
   ASSERT_TRUE(user->choose(r::District, "Центр"));
@@ -56,7 +63,7 @@ TEST_F(StationsTest, ChoosingADistrictWithoutStationsTableCreatesIt) {
   EXPECT_EQ(fixture::bytes(registry::stationsTable()), kEmptyStations);
 }
 
-TEST_F(StationsTest, AddNeedsADistrictAndAName) {
+TEST_P(Stations, AddNeedsADistrictAndAName) {
   writeRegistry();
   std::string before = fixture::bytes(registry::stationsTable());
   open();
@@ -74,7 +81,7 @@ TEST_F(StationsTest, AddNeedsADistrictAndAName) {
 }
 
 // Against the chosen district's entries only, Latin letters folded.
-TEST_F(StationsTest, DuplicateNamesAreRefused) {
+TEST_P(Stations, DuplicateNamesAreRefused) {
   struct Case {
     const char* district;
     const char* select;  // "" for Add, else Change of that entry
@@ -112,7 +119,7 @@ TEST_F(StationsTest, DuplicateNamesAreRefused) {
   }
 }
 
-TEST_F(StationsTest, AddStoresUnderTheDistrictAndTheNewEntryCanBeChanged) {
+TEST_P(Stations, AddStoresUnderTheDistrictAndTheNewEntryCanBeChanged) {
   writeRegistry();
   open();
   ASSERT_TRUE(user->choose(r::District, "Север"));
@@ -133,7 +140,7 @@ TEST_F(StationsTest, AddStoresUnderTheDistrictAndTheNewEntryCanBeChanged) {
   EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(StationsTest, ChangeRenamesByIdAndLeavesTheCars) {
+TEST_P(Stations, ChangeRenamesByIdAndLeavesTheCars) {
   writeRegistry();
   open();
   ASSERT_TRUE(user->choose(r::District, "Центр"));
@@ -153,7 +160,7 @@ TEST_F(StationsTest, ChangeRenamesByIdAndLeavesTheCars) {
 
 // Longer names could once be typed and were listed under a text no record
 // has; now the edit stops at the field's width and the entry stays usable.
-TEST_F(StationsTest, NamesStopAtTheFieldWidth) {
+TEST_P(Stations, NamesStopAtTheFieldWidth) {
   const std::string fifty(50, 's');
   writeRegistry();
   open();
@@ -186,6 +193,27 @@ TEST_F(StationsTest, ChangeAndDeleteWithStationsTableGoneSaySo) {
     EXPECT_EQ(fixture::bytes(registry::carsTable()), cars);
   }
 }
+
+#ifndef _WIN32
+// Another program holds the stations: the district chosen is taken back,
+// the list stays, and one box says why.
+TEST_F(StationsTest, ADistrictWhoseStationsCannotBeReadIsTakenBack) {
+  writeRegistry();
+  open();
+  ASSERT_TRUE(user->choose(r::District, "Центр"));
+  {
+    fixture::HeldTable held(registry::stationsTable());
+    ASSERT_TRUE(user->choose(r::District, "Север"));
+  }
+  EXPECT_EQ(boxes(), Names{readFailed(fixture::heldReason(registry::stationsTable()))});
+  EXPECT_EQ(user->selected(r::District), "Центр");
+  EXPECT_EQ(list(), (Names{"Lenina", "Вокзал", "Депо"}));
+  ASSERT_TRUE(user->choose(r::District, "Север"));
+  EXPECT_EQ(list(), Names{"Порт"});
+}
+#endif
+
+INSTANTIATE_ON_EACH_BACKEND(Stations);
 
 }  // namespace
 }  // namespace reference_test

@@ -19,6 +19,8 @@ inline const std::string kEmptyStations("AB\x03\x00\x00\x00\x00\x02\x02id\x00\x3
 // at "Депо", C3 at "Порт".
 class StationsTest : public ReferenceTest<CStationsDlg> {
  protected:
+  using ReferenceTest::ReferenceTest;
+
   void writeRegistry(bool withCars = true) {
     fixture::write(registry::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
     fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}},

@@ -88,3 +88,31 @@ TEST_F(OnAServer, RefusesWhatWouldMixOrLoseRecords) {
 
 }  // namespace
 }  // namespace tooltest
+
+namespace tooltest {
+namespace {
+
+// A role that may only read (a viewer, a backup) takes no lock: it checks,
+// exports and copies one snapshot of the registry, and every write it tries
+// is refused with the server's reason.
+TEST_F(OnAServer, AViewersRoleChecksExportsAndCopiesButWritesNothing) {
+  ok({"demo", path("demo")});
+  const std::string server = registryDatabase();
+  ok({"copy", path("demo/datas"), server});
+  const fixture::Role viewer = fixture::createRole(server, "viewer");
+  fixture::grantReadOnly(server, viewer);
+  const Result checked = run({"check", viewer.uri});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(run({"export", viewer.uri}).out, run({"export", path("demo/datas")}).out);
+  copyTo(viewer.uri, "backup");
+  EXPECT_EQ(tableDifference("backup", "demo/datas"), "");
+
+  write("one.csv", "number,owner,model,station,district\nX1,O,M,S,D\n");
+  const Result imported = run({"import", viewer.uri, path("one.csv")});
+  EXPECT_EQ(imported.status, 1);
+  EXPECT_NE(imported.err.find("permission denied"), std::string::npos) << imported.err;
+  EXPECT_EQ(run({"export", server}).out, run({"export", path("demo/datas")}).out);
+}
+
+}  // namespace
+}  // namespace tooltest
