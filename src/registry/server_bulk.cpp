@@ -20,9 +20,7 @@ namespace {
 class ServerBulk final : public BulkChange {
  public:
   ServerBulk(std::unique_ptr<server::Connection> connection, std::shared_ptr<server::OwnSessions> own)
-      : connection_(std::move(connection)), own_(std::move(own)), pid_(connection_->backendPid()) {
-    own_->opened(pid_);
-  }
+      : connection_(std::move(connection)), own_(std::move(own)) {}
   ~ServerBulk() override {
     if (!ended_) static_cast<void>(connection_->run(Kind::kInTransaction, "ROLLBACK"));
     own_->ended(pid_);
@@ -47,7 +45,7 @@ class ServerBulk final : public BulkChange {
   std::unique_ptr<server::Connection> connection_;
   // Its session's notifications are its registry's own.
   std::shared_ptr<server::OwnSessions> own_;
-  int pid_;
+  int pid_ = 0;  // the session's server process, from the transaction's start
   Status failed_;       // the failure that ended the transaction
   bool ended_ = false;  // committed, or its commit sent
 };
@@ -60,6 +58,9 @@ class ServerBulk final : public BulkChange {
 Status ServerBulk::begin() {
   const Result<Rows> may = connection_->run(Kind::kRead, "SELECT has_table_privilege('carbook.cars', 'UPDATE')");
   if (!may) return may.status();
+  // The session is made again by a read only: from here it is this one.
+  pid_ = connection_->backendPid();
+  own_->opened(pid_);
   if (may->text(0, 0) != "t") return step("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY").status();
   if (const Result<Rows> begun = step("BEGIN"); !begun) return begun.status();
   return step(
