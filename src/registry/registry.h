@@ -141,10 +141,9 @@ class Registry {
   // own writes do not count, so a window does not read its own change
   // twice. Cheap enough to ask four times a second. The first call starts
   // the watch and answers false: ask once before the reads that later
-  // answers are to be measured against. The base answers false always, for
-  // a backend that does not watch (the server's, until it listens for the
-  // notification each commit sends, LISTEN/NOTIFY, leaving out those its
-  // own connection's backend pid sent).
+  // answers are to be measured against. A failure is the registry's state
+  // for the window to show (the server cannot be reached: kUnreachable).
+  // The base answers false always, for a backend that does not watch.
   virtual Result<bool> changedElsewhere() { return false; }
 
   // --- The registry as one ---

@@ -4,6 +4,7 @@
 
 namespace registry::server {
 
+const char kChangesChannel[] = "carbook_changes";
 const char kCheckSession[] =
     "SELECT version, set_config('lock_timeout', $1, false) FROM carbook.schema_version";
 const char kStartSession[] = "SELECT set_config('lock_timeout', $1, false)";
@@ -252,6 +253,26 @@ BEGIN
   DELETE FROM carbook.cars c WHERE c.cid = p_id;
   DELETE FROM carbook.stations s WHERE s.id = p_id;
 END $$;
+
+-- Every statement that writes a table tells the sessions listening on the
+-- registry's channel, once its transaction commits; the server sends the
+-- notifications of one transaction, all alike, as one. A statement that
+-- wrote no row tells them too: they read the registry again for nothing.
+-- The notification carries nothing but its sender, the writer's server
+-- process: a listener reads what changed as its own rights let it.
+CREATE FUNCTION carbook.tell_listeners() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM pg_notify('carbook_changes', '');
+  RETURN NULL;
+END $$;
+CREATE TRIGGER tell_listeners AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON carbook.districts
+  FOR EACH STATEMENT EXECUTE FUNCTION carbook.tell_listeners();
+CREATE TRIGGER tell_listeners AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON carbook.models
+  FOR EACH STATEMENT EXECUTE FUNCTION carbook.tell_listeners();
+CREATE TRIGGER tell_listeners AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON carbook.stations
+  FOR EACH STATEMENT EXECUTE FUNCTION carbook.tell_listeners();
+CREATE TRIGGER tell_listeners AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON carbook.cars
+  FOR EACH STATEMENT EXECUTE FUNCTION carbook.tell_listeners();
 )sql";
 
 }  // namespace
