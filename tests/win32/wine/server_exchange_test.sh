@@ -6,8 +6,9 @@
 # exports alike. With CARBOOK_EXE, carbook.exe then starts on the registry
 # (--registry), its combos offer the district, station and model the tools
 # added, a car added through them with the keyboard is in the Linux tool's
-# export, and Escape ends it with status 0; on a failure there a screenshot
-# is left in SCREENSHOT_DIR. The server is a throwaway one of this test's
+# export, the Linux tool's car is in its list, where choosing it and
+# deleting it removes it from the registry, and Escape ends it with status
+# 0; on a failure there a screenshot is left in SCREENSHOT_DIR. The server is a throwaway one of this test's
 # own, in a WIN1251 database, stopped at the end, on failure too.
 #   server_exchange_test.sh CARBOOK_TOOL_EXE LINUX_CARBOOK_TOOL [CARBOOK_EXE SCREENSHOT_DIR]
 set -euo pipefail
@@ -116,19 +117,32 @@ type_text "Kim"
 # into base", and Enter clicks it.
 keys Tab Tab Tab Tab F4 Down Return
 keys shift+Tab shift+Tab shift+Tab Return
-expected="$expected
-K100,Kim,Лада,Вокзал,Центр,2,0,0"
-if ! session_wait 10 cars_are "$expected"; then
-  shot=$shots/wine-server-window.png
-  session_shot "$shot"
-  session_fail "the Linux tool's export after carbook.exe's add:
+window_made() {
+  if ! session_wait 10 cars_are "$2"; then
+    shot=$shots/wine-server-window.png
+    session_shot "$shot"
+    session_fail "the Linux tool's export after carbook.exe's $1:
 $(export_of linux)
 instead of
-$expected (screenshot $shot)"
-fi
+$2 (screenshot $shot)"
+  fi
+}
+window_made add "$expected
+K100,Kim,Лада,Вокзал,Центр,2,0,0"
+# The list shows the station's cars newest first: K100, then the Linux
+# tool's car, then the Windows tool's. A click on the second row (at the
+# prefix's fonts, 223 pixels down the window's client area) chooses it, and
+# "Delete from base", six Tab stops on through the window's first control,
+# removes it from the registry: the car the window listed. A click on
+# another row removes another car, which the export shows.
+xdotool mousemove --window "$session_window_id" 40 223 click 1
+keys Tab Tab Tab Tab Tab Tab Return
+window_made delete "number,owner,model,station,district,id,cid,did
+А123ВС,Ёлкин Пётр,Лада,Вокзал,Центр,0,0,0
+K100,Kim,Лада,Вокзал,Центр,2,0,0"
 session_window "Carbook v 1.0"
 keys Escape
 session_wait_exit
 [ "$session_status" -eq 0 ] || session_fail "carbook.exe ended with status $session_status"
 run linux check "$uri"
-echo "carbook-tool.exe and carbook.exe under wine and the Linux carbook-tool share a registry on the server over TCP"
+echo "carbook-tool.exe and carbook.exe under wine and the Linux carbook-tool share a registry on the server over TCP: each tool's car in the other's export, the window's add in the Linux export, the Linux car listed and deleted in the window"
