@@ -28,6 +28,9 @@ stop_all() {
   exit "$status"
 }
 trap stop_all EXIT
+# Interrupted, the shell exits, and so stops the server too.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 bash "$pg_server" start "$pg_dir" --tcp || session_fail "the test server did not start"
 port=$(cat "$pg_dir/port")
 /usr/lib/postgresql/15/bin/psql -X -q -v ON_ERROR_STOP=1 -h "$pg_dir" -p "$port" -U carbook_test -d postgres \
