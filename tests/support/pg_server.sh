@@ -113,6 +113,7 @@ EOF
 listen_on_free_port() {
   local attempt port
   for attempt in 1 2 3 4 5; do
+    [ "$attempt" -eq 1 ] || echo "pg_server.sh: port $port was taken meanwhile; trying another" >&2
     port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
       fail "no free port could be found"
     # The last setting of a name in the file is the one that counts.

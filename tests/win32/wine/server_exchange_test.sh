@@ -8,8 +8,9 @@
 # added, a car added through them with the keyboard is in the Linux tool's
 # export, the Linux tool's car is in its list, where choosing it and
 # deleting it removes it from the registry, and Escape ends it with status
-# 0; on a failure there a screenshot is left in SCREENSHOT_DIR. The server is a throwaway one of this test's
-# own, in a WIN1251 database, stopped at the end, on failure too.
+# 0; on a failure there a screenshot is left in SCREENSHOT_DIR. The server
+# is a throwaway one of this test's own, in a WIN1251 database, stopped at
+# the end, on failure too.
 #   server_exchange_test.sh CARBOOK_TOOL_EXE LINUX_CARBOOK_TOOL [CARBOOK_EXE SCREENSHOT_DIR]
 set -euo pipefail
 tool_exe=$1 linux_tool=$2 exe=${3:-} shots=${4:-}
@@ -87,8 +88,9 @@ if [ -z "$exe" ]; then
   exit 0
 fi
 
-# The window: each combo has one entry, the Linux tool's. F4 opens a combo's
-# list, Down picks its entry, Enter closes it; each combo is one Tab stop.
+# The window: each combo has one entry, the one both tools' cars name. F4
+# opens a combo's list, Down picks its entry, Enter closes it; each combo is
+# one Tab stop.
 popup_shown() {
   local w name
   for w in $(xdotool search --onlyvisible --classname '^carbook\.exe$' 2>/dev/null); do
