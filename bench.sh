@@ -44,3 +44,4 @@ done
 window_probe build-bench/limit_cars.txt bench/window/limit_window.sh "$bin" 100 || true
 python3 bench/ratios.py build-bench/bench.json build-bench/window_paint.txt build-bench/limit_window.txt \
   build-bench/limit_cars.txt
+bench/load/run.sh --seconds 60 --operators 20 || echo "bench: the load test found problems (above)" >&2
