@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -14,6 +15,8 @@ namespace registry::server {
 namespace {
 
 constexpr char kEncoding[] = "WIN1251";
+
+constexpr char kConnectTimeout[] = "10";  // seconds
 
 // The server's SQLSTATEs that a caller acts on.
 constexpr char kLockNotAvailable[] = "55P03";  // the lock timeout passed
@@ -101,8 +104,24 @@ Status Connection::failure(const std::string& reason, Code code) const {
 
 // The client encoding is set after the URI, so that none it names (or
 // PGCLIENTENCODING) can change what the texts are.
+// libpq waits for a connection for ever by default, and over a network
+// path that has gone, a window would hang until the system gives up. Ten
+// seconds, unless the URI, the service file or PGCONNECT_TIMEOUT says
+// otherwise: libpq reads the variable only for what neither of those sets.
+namespace {
+void defaultConnectTimeout() {
+  if (std::getenv("PGCONNECT_TIMEOUT")) return;
+#ifdef _WIN32
+  _putenv_s("PGCONNECT_TIMEOUT", kConnectTimeout);
+#else
+  setenv("PGCONNECT_TIMEOUT", kConnectTimeout, 0);
+#endif
+}
+}  // namespace
+
 Status Connection::connect() {
   if (conn_) PQfinish(conn_);
+  defaultConnectTimeout();
   const char* const keys[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
   const char* const values[] = {uri_.c_str(), kEncoding, "carbook", nullptr};
   conn_ = PQconnectdbParams(keys, values, 1);

@@ -97,6 +97,24 @@ TEST(ServerConnection, AServerThatCannotBeReachedGivesLibpqsReason) {
       << opened.status().reason();
 }
 
+// libpq would wait for a vanished host for ever; a connection gives up after
+// ten seconds unless the user's own setting says otherwise (the URI and the
+// service file win over the variable, as libpq reads them).
+TEST(ServerConnection, AConnectionWaitsTenSecondsUnlessTheUserSaysOtherwise) {
+  const std::string uri = "postgresql:///carbook?host=/nonexistent/carbook-socket";
+  for (const char* own : {static_cast<const char*>(nullptr), "3"}) {
+    SCOPED_TRACE(own ? own : "unset");
+    if (own) {
+      setenv("PGCONNECT_TIMEOUT", own, 1);
+    } else {
+      unsetenv("PGCONNECT_TIMEOUT");
+    }
+    ASSERT_FALSE(registry::open(uri).ok());
+    ASSERT_NE(std::getenv("PGCONNECT_TIMEOUT"), nullptr);
+    EXPECT_STREQ(std::getenv("PGCONNECT_TIMEOUT"), own ? own : "10");
+  }
+}
+
 TEST(ServerConnection, AUriIsShownWithoutItsPassword) {
   const struct {
     const char* uri;
