@@ -3,6 +3,7 @@
 // of names over one table, an edit for the name, and Add, Change, Delete and
 // OK buttons.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "registry/schema.h"
 #include "ui/dialog.h"
 #include "windows/failure_boxes.h"
+#include "windows/live_refresh.h"
 #include "windows/name_list.h"
 
 class CReferenceListDlg : public ui::CDialog {
@@ -57,13 +59,22 @@ class CReferenceListDlg : public ui::CDialog {
   // be read, says so.
   bool requireTable();
 
+  // What another program changed, read on the dialog's tick: the list as
+  // the registry has it, the selected entry (by its text) and the typed name
+  // kept; false when a read failed, and nothing changed.
+  virtual bool readAgain();
+  // The name edit's text as typed, put back after `read`; false when it failed.
+  bool keepingTypedName(const std::function<bool()>& read);
+
   ui::ListBox* m_list = nullptr;
   std::string m_name;
   FailureBoxes m_failures{*this};
+  LiveRefresh m_live;
 
  private:
   const registry::TableSchema& m_table;
   const char* m_nameField;
   std::string m_duplicate;
   std::string m_duplicateCaption;
+  bool m_readPending = false;  // a reading after a change failed
 };
