@@ -26,13 +26,15 @@ LiveRefresh::~LiveRefresh() {
 
 void LiveRefresh::start(ui::CDialog& dialog) {
   Shared& state = shared();
-  if (!m_started && state.pollers++ == 0) {
-    // The first window starts the registry's watch; what it answers now is
-    // read by the window's own start anyway.
-    state = Shared{1};
-    static_cast<void>(registry::current().changedElsewhere());
+  if (!m_started) {
+    m_started = true;
+    if (state.pollers++ == 0) {
+      // The first window starts the registry's watch; what it answers now
+      // is read by the window's own start anyway.
+      state = Shared{1};
+      static_cast<void>(registry::current().changedElsewhere());
+    }
   }
-  m_started = true;
   m_seen = state.changes;
   m_lost = state.lost;
   dialog.SetTimer(kTimer, kPeriodMs);
