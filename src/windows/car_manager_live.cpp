@@ -12,11 +12,11 @@
 
 // What another workstation changed, shown in the main window while the
 // operator goes on: the same district, station and model (by id, so a
-// renamed one stays chosen), the same cars selected, the typed texts as
-// typed. A chosen district, station or model that was deleted is simply
-// not chosen again, as after the reference lists: a district gone leaves no
-// station and no car listed, a station gone leaves its district's stations
-// listed and no car.
+// renamed one stays chosen), the same cars selected, the list scrolled to
+// the same car, the typed texts as typed. A chosen district, station or
+// model that was deleted is simply not chosen again, as after the reference
+// lists: a district gone leaves no station and no car listed, a station
+// gone leaves its district's stations listed and no car.
 
 namespace {
 
@@ -103,7 +103,9 @@ void CCarManagerDlg::relistKeepingSelection(std::vector<registry::Car> cars) {
   }
   if (same) return;
   const std::set<std::string> selected = kept_view::selectedNumbers(*m_carList);
+  const kept_view::TopRow top = kept_view::topRow(*m_carList);
   clearCarList();
   showCars(std::move(cars));
   kept_view::selectNumbers(*m_carList, selected);
+  kept_view::scrollTo(*m_carList, top);
 }

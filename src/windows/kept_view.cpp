@@ -1,5 +1,7 @@
 #include "windows/kept_view.h"
 
+#include <algorithm>
+
 namespace kept_view {
 
 std::set<std::string> selectedNumbers(const ui::ListView& list) {
@@ -11,14 +13,24 @@ std::set<std::string> selectedNumbers(const ui::ListView& list) {
 
 void selectNumbers(ui::ListView& list, const std::set<std::string>& numbers) {
   if (numbers.empty()) return;
-  int topmost = -1;
-  for (int row = 0; row < list.GetItemCount(); ++row) {
-    const int item = list.itemAt(row);
-    if (numbers.count(list.GetItemText(item, 0)) == 0) continue;
-    list.SetItemState(item, true);
-    if (topmost < 0) topmost = item;
+  for (int item = 0; item < list.GetItemCount(); ++item)
+    if (numbers.count(list.GetItemText(item, 0)) != 0) list.SetItemState(item, true);
+}
+
+TopRow topRow(const ui::ListView& list) {
+  const int row = list.topRow();
+  return TopRow{list.GetItemText(list.itemAt(row), 0), row};
+}
+
+void scrollTo(ui::ListView& list, const TopRow& top) {
+  const int rows = list.GetItemCount();
+  if (rows == 0 || (top.row == 0 && top.number.empty())) return;
+  for (int row = 0; row < rows; ++row) {
+    if (list.GetItemText(list.itemAt(row), 0) != top.number) continue;
+    if (row > 0) list.ScrollToTopRow(row);
+    return;
   }
-  if (topmost >= 0) list.EnsureVisible(topmost);
+  if (top.row > 0) list.ScrollToTopRow(std::min(top.row, rows - 1));
 }
 
 TypedTexts::TypedTexts(const ui::CDialog& dialog, std::vector<int> edits) : m_dialog(dialog) {

@@ -18,9 +18,19 @@ namespace kept_view {
 
 // The numbers (column 0) of the selected items.
 std::set<std::string> selectedNumbers(const ui::ListView& list);
-// Selects the items of those numbers, a number no longer listed left out,
-// and scrolls the topmost of them into view.
+// Selects the items of those numbers, a number no longer listed left out.
 void selectNumbers(ui::ListView& list, const std::set<std::string>& numbers);
+
+// Where the list is scrolled: the number of the car at the top of the view
+// and its row.
+struct TopRow {
+  std::string number;
+  int row = 0;
+};
+TopRow topRow(const ui::ListView& list);
+// Scrolls the car of that number to the top again; when it is gone, the
+// row it was at.
+void scrollTo(ui::ListView& list, const TopRow& top);
 
 // The texts of edits as they stand on screen, typed or not, put back after
 // the window pushed its members to them.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two copies of Carbook on one datas folder, each showing the same station:
 # a car added in one shows in the other's list within a second, without
-# anything done in the other; the other's half-typed number stays as typed.
+# anything done in the other; the other's half-typed number stays as typed,
+# its selected car selected, and its list scrolled to the same car.
 #   live_refresh_test.sh CARBOOK CARBOOK_TOOL SCREENSHOT_DIR
 set -euo pipefail
 carbook="$1"
@@ -12,6 +13,9 @@ source "$(dirname "$0")/xvfb_session.sh"
 session_start
 session_registry "$tool" Центр Депо Volvo
 session_add cars model=Volvo number=A001 owner=Иванов cid=0 did=0
+for n in $(seq -w 1 60); do
+  session_add cars model=Volvo number="C$n" owner="Owner $n" cid=0 did=0
+done
 
 # Both windows carry the same title: each copy is found by its process.
 watcher=""
@@ -32,16 +36,25 @@ open_copy() {
   session_choose stations
 }
 first_row_is() { [ "$(ATSPI_PID="$1" session_atspi rows 1)" = "$2" ]; }
+top_shown() { ATSPI_PID="$1" session_atspi shown-rows | cut -d' ' -f1; }
+scrolled() { [ "$(top_shown "$watcher")" -gt 0 ]; }
+top_is() { [ "$(top_shown "$watcher")" = "$1" ]; }
 
 open_copy
 watcher="$session_pid"
-session_until "the watcher does not list the station's cars" first_row_is "$watcher" $'A001\tИванов\tVolvo'
+session_until "the watcher does not list the station's cars" first_row_is "$watcher" $'C60\tOwner 60\tVolvo'
 session_click text Number
 session_type Z9
+# Its last car selected, the list scrolled to the end.
+session_click_cell 0 0
+xdotool key End
+session_until "End did not scroll the watcher's list" scrolled
+session_settled
+top_before="$(top_shown "$watcher")"
 
 open_copy
 adder="$session_pid"
-session_until "the second copy does not list the station's cars" first_row_is "$adder" $'A001\tИванов\tVolvo'
+session_until "the second copy does not list the station's cars" first_row_is "$adder" $'C60\tOwner 60\tVolvo'
 session_click text Model
 session_choose models
 session_click text Number
@@ -59,4 +72,10 @@ session_shot "$shots/live_refresh.png"
 [ "$elapsed_ms" -le 1000 ] || session_fail "the watcher showed the new car $elapsed_ms ms after the add"
 number="$(ATSPI_PID="$watcher" session_atspi text text Number)"
 [ "$number" = "Z9" ] || session_fail "the watcher's number field reads \"$number\" after the refresh"
+selected="$(ATSPI_PID="$watcher" session_atspi selected-rows)"
+[ "$selected" = $'A001\tИванов\tVolvo' ] || session_fail "the watcher's selection is \"$selected\" after the refresh"
+# The new car came in above: the car at the top is one row further down.
+top_is "$((top_before + 1))" || session_wait 1 top_is "$((top_before + 1))" ||
+  session_fail "the watcher's list shows row $(top_shown "$watcher") at its top, not $((top_before + 1))"
+session_shot "$shots/live_refresh_scrolled.png"
 echo "e2e: the other copy showed the car ${elapsed_ms} ms after the add"

@@ -55,11 +55,13 @@ class LiveRefresh : public MainWindowTest {
 
 class LiveRefreshOnEach : public fixture::OnEachBackend<LiveRefresh> {};
 
-TEST_P(LiveRefreshOnEach, AnotherWorkstationsCarShowsKeepingChoicesSelectionSortAndTypedTexts) {
+TEST_P(LiveRefreshOnEach, AnotherWorkstationsCarShowsKeepingChoicesSelectionScrollSortAndTypedTexts) {
   busyOperator();
+  carList().userScrollTo(1);  // B2 at the top
   ASSERT_EQ(other->addCar({-1, "Audi", "AA7", fixture::cp("Орлов"), 0, 0}), registry::Outcome::kDone);
   session.advance(300);
   EXPECT_EQ(shownNumbers(), (Strings{"A1", "AA7", "B2"}));
+  EXPECT_EQ(carList().topRow(), 2);
   EXPECT_EQ(selectedNumbers(), (Strings{"A1", "B2"}));
   EXPECT_EQ(user->selected(m::District), "Центр");
   EXPECT_EQ(user->selected(m::Station), "Депо");
