@@ -113,6 +113,7 @@ class CCarManagerDlg : public ui::CDialog {
   void relistKeepingSelection(std::vector<registry::Car> cars);
   // The status line says the registry cannot be asked, until it can.
   void showRegistryLost(const registry::Status& failure);
+  void showRegistryState(const char* state);
 
   ui::ComboBox* m_modelCombo = nullptr;
   ui::ComboBox* m_stationCombo = nullptr;

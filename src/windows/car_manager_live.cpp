@@ -44,8 +44,11 @@ void CCarManagerDlg::OnLiveTick() {
 }
 
 void CCarManagerDlg::showRegistryLost(const registry::Status& failure) {
-  const char* state =
-      failure.code() == registry::Code::kUnreachable ? "Нет связи с сервером" : "Не удалось прочитать базу";
+  showRegistryState(failure.code() == registry::Code::kUnreachable ? "Нет связи с сервером"
+                                                                   : "Не удалось прочитать базу");
+}
+
+void CCarManagerDlg::showRegistryState(const char* state) {
   static_cast<ui::Edit*>(GetDlgItem(ids::main::Status))->SetWindowText(text::cp1251(state));
 }
 
@@ -67,6 +70,15 @@ bool CCarManagerDlg::readAgain() {
   if (!has(*stations, stationId)) stationId = -1;
   const registry::Result<bool> carsThere = registry.exists(registry::carsTable());
   if (!carsThere.ok()) return false;
+  // A registry gone as a whole (its folder moved away, a disk unplugged) is
+  // no registry emptied: the window keeps what it shows, and says so until
+  // the registry is back.
+  const registry::Result<bool> districtsThere = registry.exists(registry::districtsTable());
+  if (!districtsThere.ok()) return false;
+  if (!*carsThere && !*districtsThere && !m_districts.empty()) {
+    showRegistryState("База не существует");
+    return true;
+  }
   registry::Result<long> count = 0L;
   registry::Result<std::vector<registry::Car>> cars = std::vector<registry::Car>();
   if (*carsThere) count = registry.carCount();

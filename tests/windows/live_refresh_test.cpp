@@ -3,6 +3,7 @@
 // while a box or another window is over a window, and a workstation does
 // not read its own change twice.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -210,6 +211,24 @@ TEST_P(LiveRefreshOnEach, ALostConnectionShowsOnTheStatusLineUntilItIsBack) {
 }
 
 INSTANTIATE_ON_EACH_BACKEND(LiveRefreshOnEach);
+
+// The folder moved away and back: not an empty registry to show, but one
+// gone for a while; the window keeps what it shows and says so meanwhile.
+TEST_F(LiveRefresh, AFolderGoneForAWhileLeavesTheWindowAsItWas) {
+  busyOperator();
+  std::filesystem::rename("datas", "datas.away");
+  session.advance(300);
+  EXPECT_EQ(user->text(m::Status), "База не существует");
+  EXPECT_EQ(user->selected(m::Station), "Депо");
+  EXPECT_EQ(shownNumbers(), (Strings{"A1", "B2"}));
+  EXPECT_EQ(selectedNumbers(), (Strings{"A1", "B2"}));
+  std::filesystem::rename("datas.away", "datas");
+  session.advance(300);
+  EXPECT_EQ(user->text(m::Status), "Base has 4 cars");
+  EXPECT_EQ(user->selected(m::Station), "Депо");
+  EXPECT_EQ(user->text(m::Number), "Z9");
+  EXPECT_TRUE(session.boxes().empty());
+}
 
 }  // namespace
 }  // namespace live_test
