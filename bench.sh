@@ -10,7 +10,7 @@ repetitions="${1:-21}"
 scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j"$jobs" --target carbook carbook_bench carbook_bench_registry carbook_limit_registry \
-  carbook_paint_probe
+  carbook_paint_probe carbook_server_bench
 bin=build-bench/bin
 
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(free -g | awk '/^Mem:/ {print $2}') GB," \
@@ -20,6 +20,22 @@ echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(free -
 "$bin/carbook_bench" --benchmark_filter='^BM_' --benchmark_repetitions="$repetitions" \
   --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true \
   --benchmark_out=build-bench/bench.json --benchmark_out_format=json
+
+# The registry on a PostgreSQL server of its own, over its unix socket,
+# started now and stopped when this script ends, however it ends. Its
+# benchmarks failing leave their figures missing, and their targets missed.
+pg_dir=$(mktemp -d "${TMPDIR:-/tmp}/carbook-bench-pg.XXXXXX")
+trap 'tests/support/pg_server.sh stop "$pg_dir"' EXIT
+rm -f build-bench/server_bench.json
+if tests/support/pg_server.sh start "$pg_dir"; then
+  CARBOOK_BENCH_PGHOST="$pg_dir" "$bin/carbook_server_bench" --benchmark_repetitions="$repetitions" \
+    --benchmark_min_time=0.2 --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true \
+    --benchmark_out=build-bench/server_bench.json --benchmark_out_format=json ||
+    echo "bench: the server's benchmarks failed; their figures are missing" >&2
+else
+  echo "bench: the test server did not start; the server's figures are missing" >&2
+fi
+tests/support/pg_server.sh stop "$pg_dir"
 
 # The real window: a probe that fails says which step and what the program
 # printed, and the targets it did not measure count as missed.
@@ -43,4 +59,5 @@ for _ in 1 2 3; do
 done
 window_probe build-bench/limit_cars.txt bench/window/limit_window.sh "$bin" 100 || true
 python3 bench/ratios.py build-bench/bench.json build-bench/window_paint.txt build-bench/limit_window.txt \
-  build-bench/limit_cars.txt
+  build-bench/limit_cars.txt build-bench/server_bench.json
+bench/load/run.sh --seconds 60 --operators 20 || echo "bench: the load test found problems (above)" >&2

@@ -3,20 +3,51 @@
 target: its value, the target and whether it holds. The real window's
 figures come in files of "NAME VALUE" lines, a line per run (see
 window/window_paint.sh and window/limit_window.sh); an empty file is a
-probe that failed, and its targets are missed.
-    ratios.py BENCH_JSON WINDOW_PAINT LIMIT_WINDOW LIMIT_CARS"""
+probe that failed, and its targets are missed. The server's benchmarks
+come in a JSON file of their own; a missing or empty one is a run that
+failed, and their targets are missed.
+    ratios.py BENCH_JSON WINDOW_PAINT LIMIT_WINDOW LIMIT_CARS SERVER_JSON"""
 import json
 import sys
 
+
+
+def medians(runs):
+    """Each benchmark's median real time, and of its statements per call."""
+    times, statements = {}, {}
+    for b in runs["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            times[b["run_name"]] = b["real_time"]  # milliseconds
+            if "statements" in b:
+                statements[b["run_name"]] = b["statements"]
+    return times, statements
+
+
+def server_runs(path):
+    try:
+        with open(path) as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return {"benchmarks": []}
+
+
 runs = json.load(open(sys.argv[1]))
-median = {}
-for b in runs["benchmarks"]:
-    if b.get("aggregate_name") == "median":
-        median[b["run_name"]] = b["real_time"]  # milliseconds
+median, _ = medians(runs)
+server = server_runs(sys.argv[5])
+server_median, statements = medians(server)
 
 print("\nMedians of %d repetitions, real time:" % runs["benchmarks"][0].get("repetitions", 0))
 for name, ms in sorted(median.items()):
     print("  %-36s %10.3f ms" % (name, ms))
+if server_median:
+    print("\nThe registry on a PostgreSQL server, over its unix socket, medians of %d repetitions:"
+          % server["benchmarks"][0].get("repetitions", 0))
+    for name, ms in sorted(server_median.items()):
+        sent = "  statements a call: %g" % statements[name] if name in statements else ""
+        print("  %-36s %10.3f ms%s" % (name, ms, sent))
+else:
+    print("\nThe registry on a PostgreSQL server: not measured (its benchmarks failed)")
+median.update(server_median)
 
 # (label, measured, yardstick, the largest ratio that holds)
 targets = [
@@ -30,6 +61,8 @@ targets = [
     ("BM_SearchAnyPlace / BM_SelectAll", "BM_SearchAnyPlace", "BM_SelectAll", 3.0),
     # A window looks for others' changes four times a second.
     ("BM_ChangedElsewhere / BM_CarsAtBigStation", "BM_ChangedElsewhere", "BM_CarsAtBigStation", 0.01),
+    # On a server, against the same query through libpq with its rows untouched.
+    ("BM_ServerCarsAt / BM_ServerRawCarsAt", "BM_ServerCarsAt", "BM_ServerRawCarsAt", 1.5),
 ]
 # carbook-tool import of 65,535 cars against SQLite, at each mix of references.
 targets += [
@@ -48,6 +81,21 @@ for label, a, b, limit in targets:
     ok = ratio <= limit
     held += ok
     print("  %-50s %6.3f  (target at most %g): %s" % (label, ratio, limit, "holds" if ok else "MISSED"))
+
+# Statements a write sends to the server, each a round trip: an add at most
+# two and its commit, a selection deleted in one.
+sent_targets = [
+    ("BM_ServerAddCar: statements sent", "BM_ServerAddCar", 3),
+    ("BM_ServerRemoveCars (556 cars): statements sent", "BM_ServerRemoveCars", 1),
+]
+for label, name, most in sent_targets:
+    lines += 1
+    if name not in statements:
+        print("  %-50s not measured (target at most %d): missed" % (label, most))
+        continue
+    ok = statements[name] <= most
+    held += ok
+    print("  %-50s %6g  (target at most %d): %s" % (label, statements[name], most, "holds" if ok else "MISSED"))
 
 
 def figures(path):
@@ -95,4 +143,18 @@ for label, measured, name, unit, most in window:
     held += ok
     bound = "under %d MB" % most if unit == MB else "at most %d ms" % most
     print("  %-50s %6.1f %s (target %s): %s" % (label, value, unit, bound, "holds" if ok else "MISSED"))
+# The server's other figures beside their limits, with no target. The
+# time of two round trips and a commit: SELECT 1 and a raw INSERT.
+print("\nThe server beside its limits (no target):")
+if "BM_ServerRoundTrip" in median and "BM_ServerRawInsert" in median:
+    median["two round trips and a commit"] = median["BM_ServerRoundTrip"] + median["BM_ServerRawInsert"]
+for a, b in [("BM_ServerCarsContaining", "BM_ServerRawContaining"),
+             ("BM_ServerAddCar", "two round trips and a commit"),
+             ("BM_ServerAddCar", "BM_ServerRoundTrip"), ("BM_ServerAddCar", "BM_ServerRawInsert"),
+             ("BM_ServerRemoveCars", "BM_ServerRoundTrip")]:
+    label = "%s / %s" % (a, b)
+    if a in median and b in median:
+        print("  %-50s %6.3f" % (label, median[a] / median[b]))
+    else:
+        print("  %-50s not measured" % label)
 print("\n%d of %d targets hold." % (held, lines))

@@ -38,7 +38,7 @@ class FolderRegistry final : public Registry {
   Status ensureTable(const TableSchema& table) override;
   Status addDistrict(const std::string& name) override;
   Status addModel(const std::string& name) override;
-  Status addStation(const Station& station) override;
+  Result<Outcome> addStation(const Station& station) override;
   Result<Outcome> renameDistrict(const std::string& oldName, const std::string& newName) override;
   Result<Outcome> renameModel(const std::string& oldName, const std::string& newName) override;
   Result<Outcome> changeStation(const Station& station) override;

@@ -143,6 +143,21 @@ Result<Outcome> placeOf(const std::string& dir, const Car& car) {
   return districtId == car.districtId ? Outcome::kDone : Outcome::kStationGone;
 }
 
+// Whether a district of this id is there; false when the districts table is
+// missing.
+Result<bool> districtThere(const std::string& dir, int districtId) {
+  // An id no number field holds is no district's: the write refuses it as
+  // the value it is, as before.
+  if (districtId < 0 || districtId > 65535) return true;
+  const store::Table districts(districtsTable().pathIn(dir));
+  if (districts.missing()) return false;
+  const Status there = readable(dir, districtsTable(), districts);
+  if (!there) return there;
+  const Result<bool> found = districts.contains(field::kId, std::to_string(districtId));
+  if (!found.ok()) return found.status().about(districtsTable().pathIn(dir));
+  return found;
+}
+
 // The ids of every district named as `district`, its own first.
 Result<std::vector<std::string>> districtIdsNamed(const std::string& dir, const District& district) {
   std::vector<std::string> ids{std::to_string(district.id)};
@@ -180,10 +195,19 @@ Status FolderRegistry::addModel(const std::string& name) {
   return add(dir_, modelsTable(), toRow(Model{-1, name}));
 }
 
-Status FolderRegistry::addStation(const Station& station) {
-  const FolderWatch::OwnWrite own(watch_, {&stationsTable()});
+// From the check to the write under the stations' and districts' locks,
+// which a district's delete holds from its stations' removal to its own:
+// a station stored in a district being deleted goes with it, and none is
+// stored in a district that is gone.
+Result<Outcome> FolderRegistry::addStation(const Station& station) {
+  const FolderWatch::OwnWrite own(watch_, {&stationsTable(), &districtsTable()});
   if (!own) return own.status();
-  return add(dir_, stationsTable(), toRow(station));
+  const Hold hold(dir_, {&stationsTable(), &districtsTable()});
+  if (!hold) return hold.status();
+  const Result<bool> there = districtThere(dir_, station.districtId);
+  if (!there.ok()) return there.status();
+  if (!*there) return Outcome::kDistrictGone;
+  return done(add(dir_, stationsTable(), toRow(station)));
 }
 
 Result<Outcome> FolderRegistry::renameDistrict(const std::string& oldName, const std::string& newName) {
@@ -199,8 +223,16 @@ Result<Outcome> FolderRegistry::renameModel(const std::string& oldName, const st
 }
 
 Result<Outcome> FolderRegistry::changeStation(const Station& station) {
-  const FolderWatch::OwnWrite own(watch_, {&stationsTable()});
+  const FolderWatch::OwnWrite own(watch_, {&stationsTable(), &districtsTable()});
   if (!own) return own.status();
+  const Hold hold(dir_, {&stationsTable(), &districtsTable()});
+  if (!hold) return hold.status();
+  // A missing stations table is told before the district is looked at.
+  const Result<Outcome> table = found(dir_, stationsTable(), store::Table(stationsTable().pathIn(dir_)));
+  if (!table || *table != Outcome::kDone) return table;
+  const Result<bool> there = districtThere(dir_, station.districtId);
+  if (!there.ok()) return there.status();
+  if (!*there) return Outcome::kDistrictGone;
   return update(dir_, stationsTable(), toRow(station), field::kId, std::to_string(station.id));
 }
 

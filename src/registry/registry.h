@@ -27,6 +27,7 @@ enum class Outcome {
   kMissingTable,  // a change or a delete found no table to edit; none is made
   kNumberTaken,   // another car has the number already; nothing was written
   kStationGone,   // the car's station is not there, or not in the car's district; nothing was written
+  kDistrictGone,  // the station's district is not there; nothing was written
 };
 
 // The id each table hands out next: the counter of its header in the
@@ -110,7 +111,9 @@ class Registry {
   virtual Status ensureTable(const TableSchema& table) = 0;
   virtual Status addDistrict(const std::string& name) = 0;
   virtual Status addModel(const std::string& name) = 0;
-  virtual Status addStation(const Station& station) = 0;
+  // A station is stored only in a district that is there, checked under the
+  // districts' lock, which a district's delete holds too.
+  virtual Result<Outcome> addStation(const Station& station) = 0;
   // The record found by its old name keeps its id; none of that name is a
   // failure (noMatch).
   virtual Result<Outcome> renameDistrict(const std::string& oldName, const std::string& newName) = 0;
@@ -138,10 +141,9 @@ class Registry {
   // own writes do not count, so a window does not read its own change
   // twice. Cheap enough to ask four times a second. The first call starts
   // the watch and answers false: ask once before the reads that later
-  // answers are to be measured against. The base answers false always, for
-  // a backend that does not watch (the server's, until it listens for the
-  // notification each commit sends, LISTEN/NOTIFY, leaving out those its
-  // own connection's backend pid sent).
+  // answers are to be measured against. A failure is the registry's state
+  // for the window to show (the server cannot be reached: kUnreachable).
+  // The base answers false always, for a backend that does not watch.
   virtual Result<bool> changedElsewhere() { return false; }
 
   // --- The registry as one ---

@@ -19,9 +19,11 @@ namespace {
 
 class ServerBulk final : public BulkChange {
  public:
-  explicit ServerBulk(std::unique_ptr<server::Connection> connection) : connection_(std::move(connection)) {}
+  ServerBulk(std::unique_ptr<server::Connection> connection, std::shared_ptr<server::OwnSessions> own)
+      : connection_(std::move(connection)), own_(std::move(own)) {}
   ~ServerBulk() override {
     if (!ended_) static_cast<void>(connection_->run(Kind::kInTransaction, "ROLLBACK"));
+    own_->ended(pid_);
   }
 
   Status begin();
@@ -41,6 +43,9 @@ class ServerBulk final : public BulkChange {
   Result<std::vector<Record>> every(const char* sql, Make make);
 
   std::unique_ptr<server::Connection> connection_;
+  // Its session's notifications are its registry's own.
+  std::shared_ptr<server::OwnSessions> own_;
+  int pid_ = 0;  // the session's server process, from the transaction's start
   Status failed_;       // the failure that ended the transaction
   bool ended_ = false;  // committed, or its commit sent
 };
@@ -53,6 +58,9 @@ class ServerBulk final : public BulkChange {
 Status ServerBulk::begin() {
   const Result<Rows> may = connection_->run(Kind::kRead, "SELECT has_table_privilege('carbook.cars', 'UPDATE')");
   if (!may) return may.status();
+  // The session is made again by a read only: from here it is this one.
+  pid_ = connection_->backendPid();
+  own_->opened(pid_);
   if (may->text(0, 0) != "t") return step("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY").status();
   if (const Result<Rows> begun = step("BEGIN"); !begun) return begun.status();
   return step(
@@ -258,7 +266,7 @@ Status ServerBulk::commit() {
 Result<std::unique_ptr<BulkChange>> ServerRegistry::beginBulk() {
   Result<std::unique_ptr<server::Connection>> connection = connection_->another();
   if (!connection) return connection.status();
-  auto bulk = std::make_unique<ServerBulk>(std::move(*connection));
+  auto bulk = std::make_unique<ServerBulk>(std::move(*connection), watch_.ownSessions());
   if (const Status begun = bulk->begin(); !begun) return begun;
   return std::unique_ptr<BulkChange>(std::move(bulk));
 }

@@ -29,6 +29,7 @@ constexpr char kNeedsPassword[] =
 constexpr char kMaybeNotSaved[] =
     "the connection to the server was lost before the server confirmed the change: it may not have been "
     "saved";
+constexpr char kLost[] = "the connection to the server was lost";
 constexpr char kNotSaved[] = "the connection to the server was lost: the change was not saved";
 
 std::string trimmed(const char* message) {
@@ -111,7 +112,9 @@ Status Connection::connect() {
     return failure(scrubbed(trimmed(PQerrorMessage(conn_)), uri_), Code::kUnreachable);
   }
   PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
-  return setUp();
+  const Status ready = setUp();
+  if (ready) ++sessions_;
+  return ready;
 }
 
 // What every session checks before its first statement: the database keeps
@@ -203,6 +206,20 @@ Result<Rows> Connection::run(Kind kind, const char* sql, const std::vector<Param
       break;
   }
   return failure(kNotSaved, Code::kUnreachable);
+}
+
+int Connection::backendPid() const {
+  return conn_ ? PQbackendPID(conn_) : 0;
+}
+
+Result<std::vector<int>> Connection::notifications(const char* channel) {
+  if (lost()) return failure(kLost, Code::kUnreachable);
+  std::vector<int> senders;
+  while (PGnotify* notify = PQnotifies(conn_)) {
+    if (std::strcmp(notify->relname, channel) == 0) senders.push_back(notify->be_pid);
+    PQfreemem(notify);
+  }
+  return senders;
 }
 
 }  // namespace registry::server

@@ -88,6 +88,18 @@ class Connection {
   // transaction that commits itself (a kWrite).
   Status script(const char* sql);
 
+  // --- For the watch of changes made elsewhere ---
+  // The server process of the session now, which the server names as the
+  // sender of the notifications the session's transactions send.
+  int backendPid() const;
+  // How many times the session was made: a new one listens to nothing.
+  unsigned sessions() const { return sessions_; }
+  // Takes what the server sent while the session was idle, without sending
+  // anything: the server processes that sent a notification on `channel`,
+  // one for each. A session found lost is the failure kUnreachable, and is
+  // not made again here.
+  Result<std::vector<int>> notifications(const char* channel);
+
  private:
   Connection(std::string uri, Expect expect);
   Status connect();
@@ -101,6 +113,7 @@ class Connection {
   std::string location_;
   Expect expect_;
   pg_conn* conn_ = nullptr;
+  unsigned sessions_ = 0;
 };
 
 }  // namespace registry::server

@@ -9,6 +9,7 @@
 
 #include "registry/registry.h"
 #include "registry/server_connection.h"
+#include "registry/server_watch.h"
 
 namespace registry {
 
@@ -49,7 +50,7 @@ class ServerRegistry final : public Registry {
   Status ensureTable(const TableSchema& table) override;
   Status addDistrict(const std::string& name) override;
   Status addModel(const std::string& name) override;
-  Status addStation(const Station& station) override;
+  Result<Outcome> addStation(const Station& station) override;
   Result<Outcome> renameDistrict(const std::string& oldName, const std::string& newName) override;
   Result<Outcome> renameModel(const std::string& oldName, const std::string& newName) override;
   Result<Outcome> changeStation(const Station& station) override;
@@ -60,6 +61,11 @@ class ServerRegistry final : public Registry {
   Result<Outcome> changeCar(const std::string& oldNumber, const Car& car) override;
   Result<Outcome> removeCars(const std::vector<std::string>& numbers) override;
 
+  // Told by the notifications of other sessions' commits (ServerWatch);
+  // those of this registry's session and of its bulk changes' sessions are
+  // its own.
+  Result<bool> changedElsewhere() override { return watch_.changed(); }
+
   Status create() override;
   // On a session of its own, so that what it holds uncommitted is no other
   // operation's.
@@ -67,6 +73,7 @@ class ServerRegistry final : public Registry {
 
  private:
   std::unique_ptr<server::Connection> connection_;
+  server::ServerWatch watch_{*connection_};
 };
 
 }  // namespace registry

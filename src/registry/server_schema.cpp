@@ -4,6 +4,7 @@
 
 namespace registry::server {
 
+const char kChangesChannel[] = "carbook_changes";
 const char kCheckSession[] =
     "SELECT version, set_config('lock_timeout', $1, false) FROM carbook.schema_version";
 const char kStartSession[] = "SELECT set_config('lock_timeout', $1, false)";
@@ -158,6 +159,28 @@ BEGIN
   RETURN ids;
 END $$;
 
+-- A station's check and write, as the folder makes them under the
+-- stations' and districts' locks, which a district's delete holds too.
+CREATE FUNCTION carbook.add_station(p_name varchar, p_sid integer) RETURNS text LANGUAGE plpgsql AS $$
+BEGIN
+  LOCK TABLE carbook.stations IN SHARE ROW EXCLUSIVE MODE;
+  LOCK TABLE carbook.districts IN SHARE MODE;
+  IF NOT EXISTS (SELECT 1 FROM carbook.districts d WHERE d.id = p_sid) THEN RETURN 'district gone'; END IF;
+  PERFORM carbook.append_stations(ARRAY[p_name], ARRAY[p_sid]);
+  RETURN 'done';
+END $$;
+
+CREATE FUNCTION carbook.change_station(p_id integer, p_name varchar, p_sid integer) RETURNS text
+LANGUAGE plpgsql AS $$
+BEGIN
+  LOCK TABLE carbook.stations IN SHARE ROW EXCLUSIVE MODE;
+  LOCK TABLE carbook.districts IN SHARE MODE;
+  IF NOT EXISTS (SELECT 1 FROM carbook.districts d WHERE d.id = p_sid) THEN RETURN 'district gone'; END IF;
+  UPDATE carbook.stations s SET station = p_name, sid = p_sid WHERE s.id = p_id;
+  IF NOT FOUND THEN RETURN 'no match'; END IF;
+  RETURN 'done';
+END $$;
+
 CREATE FUNCTION carbook.append_cars(p_models varchar[], p_numbers varchar[], p_owners varchar[],
                                     p_cids integer[], p_dids integer[]) RETURNS integer[]
 LANGUAGE plpgsql AS $$
@@ -230,6 +253,26 @@ BEGIN
   DELETE FROM carbook.cars c WHERE c.cid = p_id;
   DELETE FROM carbook.stations s WHERE s.id = p_id;
 END $$;
+
+-- Every statement that writes a table tells the sessions listening on the
+-- registry's channel, once its transaction commits; the server sends the
+-- notifications of one transaction, all alike, as one. A statement that
+-- wrote no row tells them too: they read the registry again for nothing.
+-- The notification carries nothing but its sender, the writer's server
+-- process: a listener reads what changed as its own rights let it.
+CREATE FUNCTION carbook.tell_listeners() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM pg_notify('carbook_changes', '');
+  RETURN NULL;
+END $$;
+CREATE TRIGGER tell_listeners AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON carbook.districts
+  FOR EACH STATEMENT EXECUTE FUNCTION carbook.tell_listeners();
+CREATE TRIGGER tell_listeners AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON carbook.models
+  FOR EACH STATEMENT EXECUTE FUNCTION carbook.tell_listeners();
+CREATE TRIGGER tell_listeners AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON carbook.stations
+  FOR EACH STATEMENT EXECUTE FUNCTION carbook.tell_listeners();
+CREATE TRIGGER tell_listeners AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON carbook.cars
+  FOR EACH STATEMENT EXECUTE FUNCTION carbook.tell_listeners();
 )sql";
 
 }  // namespace

@@ -17,6 +17,10 @@ class Rows;
 // refused.
 inline constexpr int kSchemaVersion = 1;
 
+// The channel on which every committed change of the registry's tables is
+// notified (LISTEN/NOTIFY), with the writer's server process as its sender.
+extern const char kChangesChannel[];
+
 // What a session runs first, with the lock wait (ms) as its parameter: the
 // schema's version, for a session on a registry; nothing, for one on a
 // database that is still to get one.

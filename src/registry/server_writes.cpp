@@ -32,7 +32,7 @@ Result<Outcome> updated(const server::Connection& connection, const char* table,
   return Outcome::kDone;
 }
 
-// The outcome a car's function names. Of two workstations writing one
+// The outcome a car's or a station's function names. Of two workstations writing one
 // number at once, the one the unique constraint refuses is told the number
 // is taken, as the checks tell it.
 Result<Outcome> carOutcome(const server::Connection& connection, const Result<Rows>& rows) {
@@ -43,6 +43,7 @@ Result<Outcome> carOutcome(const server::Connection& connection, const Result<Ro
   const std::string outcome = rows->text(0, 0);
   if (outcome == "number taken") return Outcome::kNumberTaken;
   if (outcome == "station gone") return Outcome::kStationGone;
+  if (outcome == "district gone") return Outcome::kDistrictGone;
   if (outcome == "no match") return noMatch(connection, "cars");
   return Outcome::kDone;
 }
@@ -59,12 +60,12 @@ Status ServerRegistry::addModel(const std::string& name) {
                                {server::textArray({name})}));
 }
 
-Status ServerRegistry::addStation(const Station& station) {
+Result<Outcome> ServerRegistry::addStation(const Station& station) {
   if (const Status sid = checked(*connection_, "stations", station.districtId, field::kStationDistrict); !sid)
     return sid;
-  return done(
-      connection_->run(Kind::kWrite, "SELECT carbook.append_stations($1::varchar[], $2::integer[])",
-                       {server::textArray({station.name}), server::numberArray({station.districtId})}));
+  return carOutcome(*connection_, connection_->run(Kind::kWrite, "SELECT carbook.add_station($1, $2)",
+                                                   {server::stored(station.name),
+                                                    server::number(station.districtId)}));
 }
 
 // The first record of the old name, while it still has that name: of two
@@ -91,11 +92,11 @@ Result<Outcome> ServerRegistry::renameModel(const std::string& oldName, const st
 Result<Outcome> ServerRegistry::changeStation(const Station& station) {
   if (const Status sid = checked(*connection_, "stations", station.districtId, field::kStationDistrict); !sid)
     return sid;
-  return updated(
-      *connection_, "stations",
-      connection_->run(
-          Kind::kWrite, "UPDATE carbook.stations SET station = $2, sid = $3 WHERE id = $1 RETURNING 1",
-          {server::number(station.id), server::stored(station.name), server::number(station.districtId)}));
+  const Result<Rows> changed =
+      connection_->run(Kind::kWrite, "SELECT carbook.change_station($1, $2, $3)",
+                       {server::number(station.id), server::stored(station.name), server::number(station.districtId)});
+  if (changed && changed->text(0, 0) == "no match") return noMatch(*connection_, "stations");
+  return carOutcome(*connection_, changed);
 }
 
 Status ServerRegistry::deleteDistrict(const District& district) {

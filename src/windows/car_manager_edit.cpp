@@ -90,6 +90,7 @@ void CCarManagerDlg::OnAdd() {
       MessageBox(text::cp1251("Машина  таким номером уже есть"));
       return;
     case registry::Outcome::kStationGone:
+    case registry::Outcome::kDistrictGone:  // a car's write tells a place gone as its station
       return stationGone();
     case registry::Outcome::kMissingTable:  // an add makes its table
       return;
@@ -119,6 +120,7 @@ void CCarManagerDlg::OnChange() {
       UpdateData(false);
       return;
     case registry::Outcome::kStationGone:
+    case registry::Outcome::kDistrictGone:  // a car's write tells a place gone as its station
       return stationGone();
     case registry::Outcome::kMissingTable:
       require(false, "База не существует");

@@ -95,6 +95,7 @@ void CReferenceListDlg::OnChange() {
   if (!renamed) return writeFailed(renamed.status());
   // A rename finds its table or says it is missing.
   if (*renamed == registry::Outcome::kMissingTable) return rl::reportMissingTable(*this);
+  if (*renamed == registry::Outcome::kDistrictGone) return districtGone();
   m_list->DeleteString(selection);
   listStoredName();
 }

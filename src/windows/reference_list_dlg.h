@@ -36,6 +36,8 @@ class CReferenceListDlg : public ui::CDialog {
   // Stores the typed name for the record of the selected entry, listed as
   // `oldName`.
   virtual registry::Result<registry::Outcome> rename(const std::string& oldName) = 0;
+  // A change named a district that is gone; only stations name one.
+  virtual void districtGone() {}
   // Lists the entries as the registry has them; when they cannot be read,
   // says so and leaves the list as it was (false).
   virtual bool reloadList() = 0;

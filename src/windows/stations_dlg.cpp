@@ -111,9 +111,24 @@ void CStationsDlg::OnSelchangeDistrict() {
 
 void CStationsDlg::OnAdd() {
   if (!UpdateData(true) || m_name.empty() || selectedDistrictId() < 0 || refuseListed()) return;
-  const registry::Status added = registry::current().addStation(typedStation(-1));
-  if (!added) return writeFailed(added);
+  const registry::Result<registry::Outcome> added = registry::current().addStation(typedStation(-1));
+  if (!added) return writeFailed(added.status());
+  if (*added == registry::Outcome::kDistrictGone) return districtGone();
   listStoredName();
+}
+
+// Another workstation deleted the chosen district since it was listed:
+// nothing was stored. The districts are listed as they are now, none
+// chosen, and so no stations.
+void CStationsDlg::districtGone() {
+  MessageBox(text::cp1251("Произошла ошибка: такого района нету"), text::cp1251("Attention!"));
+  registry::Result<std::vector<registry::District>> districts = registry::current().allDistricts();
+  if (!m_failures.read(districts)) return;
+  m_districts = std::move(*districts);
+  fillNames(*m_districtCombo, m_districts);
+  m_districtListed = -1;
+  m_stations.clear();
+  m_list->ResetContent();
 }
 
 void CStationsDlg::listStoredName() {

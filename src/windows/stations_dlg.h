@@ -17,6 +17,7 @@ class CStationsDlg : public CReferenceListDlg {
   bool OnInitDialog() override;
   void OnSelchangeDistrict();
   void OnAdd() override;
+  void districtGone() override;
   // A station is renamed by its id, in the chosen district.
   bool canChange() const override;
   registry::Result<registry::Outcome> rename(const std::string& oldName) override;

@@ -33,9 +33,12 @@ TEST(ServerBytes, EveryByteComesBackAsItWentAndIsFoundOnlyInTheTextsThatHoldIt) 
   std::vector<std::string> texts = everyByte();
   // Added from the highest bytes down: read back in that order.
   std::reverse(texts.begin(), texts.end());
-  ASSERT_TRUE(isDone(registry->addStation(registry::Station{-1, "Depot", 0})));
   for (const std::string& text : texts) {
     ASSERT_TRUE(isDone(registry->addDistrict(text)));
+    // The cars' station, in the first district, which is there now.
+    if (&text == &texts.front()) {
+      ASSERT_EQ(registry->addStation(registry::Station{-1, "Depot", 0}), registry::Outcome::kDone);
+    }
     ASSERT_TRUE(isDone(registry->addModel(text)));
     ASSERT_EQ(registry->addCar(Car{-1, text, text, std::string(text.rbegin(), text.rend()), 0, 0}),
               registry::Outcome::kDone);
@@ -64,11 +67,13 @@ TEST(ServerBytes, EveryByteComesBackAsItWentAndIsFoundOnlyInTheTextsThatHoldIt) 
 
 TEST(ServerBytes, ATextIsMatchedByItsExactBytes) {
   std::unique_ptr<registry::Registry> registry = fixture::serverRegistry();
-  ASSERT_TRUE(isDone(registry->addStation(registry::Station{-1, "Depot", 0})));
   // Upper and lower case, Latin and Cyrillic, and Ё beside Е and ё.
   const std::vector<std::string> names = {"A", "a", cp("А"), cp("а"), cp("Ё"), cp("ё"), cp("Е")};
   for (const std::string& name : names) {
     ASSERT_TRUE(isDone(registry->addDistrict(name)));
+    if (&name == &names.front()) {
+      ASSERT_EQ(registry->addStation(registry::Station{-1, "Depot", 0}), registry::Outcome::kDone);
+    }
     ASSERT_EQ(registry->addCar(Car{-1, "Volvo", "N" + name, cp("Семён") + name, 0, 0}),
               registry::Outcome::kDone);
   }

@@ -79,7 +79,7 @@ TEST(ServerConcurrency, OfTwoWorkstationsAddingOneNumberAtOnceExactlyOneAddsIt) 
   std::string uri;
   std::unique_ptr<registry::Registry> registry = fixture::serverRegistry(&uri);
   ASSERT_TRUE(isDone(registry->addDistrict("North")));
-  ASSERT_TRUE(isDone(registry->addStation(registry::Station{-1, "Depot", 0})));
+  ASSERT_EQ(registry->addStation(registry::Station{-1, "Depot", 0}), registry::Outcome::kDone);
   Workstation first(uri), second(uri);
   const char done = '0' + static_cast<int>(Outcome::kDone);
   const char taken = '0' + static_cast<int>(Outcome::kNumberTaken);

@@ -27,7 +27,7 @@ void fill(Registry& registry) {
   ASSERT_TRUE(isDone(registry.addDistrict("North")));
   ASSERT_TRUE(isDone(registry.addDistrict("South")));
   for (const auto& [name, district] : {std::pair{"Depot", 0}, std::pair{"Port", 0}, std::pair{"Dock", 1}})
-    ASSERT_TRUE(isDone(registry.addStation(registry::Station{-1, name, district})));
+    ASSERT_EQ(registry.addStation(registry::Station{-1, name, district}), registry::Outcome::kDone);
   ASSERT_EQ(registry.addCar(Car{-1, "Volvo", "A1", "Ivanov", 0, 0}), registry::Outcome::kDone);
   ASSERT_EQ(registry.addCar(Car{-1, "Volvo", "B2", "Petrov", 1, 0}), registry::Outcome::kDone);
 }

@@ -31,7 +31,7 @@ struct Operation {
 // District 0 "North", its station 0 "Depot", model 0 "Volvo", car A1 there.
 void fill(Registry& registry) {
   ASSERT_TRUE(isDone(registry.addDistrict("North")));
-  ASSERT_TRUE(isDone(registry.addStation(registry::Station{-1, "Depot", 0})));
+  ASSERT_TRUE(isDone(made(registry.addStation(registry::Station{-1, "Depot", 0}))));
   ASSERT_TRUE(isDone(registry.addModel("Volvo")));
   ASSERT_TRUE(isDone(made(registry.addCar(Car{-1, "Volvo", "A1", "Ivanov", 0, 0}))));
 }
@@ -42,7 +42,7 @@ const std::vector<Operation> kChanges = {
     {"add a model", [](Registry& r) { return r.addModel("Saab"); }},
     {"add a station",
      [](Registry& r) {
-       return r.addStation(registry::Station{-1, "Port", 0});
+       return made(r.addStation(registry::Station{-1, "Port", 0}));
      }},
     {"add a car",
      [](Registry& r) {

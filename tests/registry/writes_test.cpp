@@ -295,6 +295,38 @@ TEST_P(Writes, ChangingACarMayKeepItsNumberButNotTakeAnother) {
 // A car is stored only at a station that is there in the car's district
 // (another program may have deleted it, or moved it to another district,
 // since the window read the stations); the number is checked first.
+// A station is stored only in a district that is there, checked under the
+// lock a district's delete holds: one deleted by another workstation since
+// it was listed gets no station, whether added or moved there.
+TEST_P(Writes, AStationIsStoredOnlyInADistrictThatIsThere) {
+  struct Case {
+    const char* name;
+    int district;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"a district that is there", 1, Outcome::kDone},
+      {"a deleted district", 0, Outcome::kDistrictGone},
+      {"no such district", 9, Outcome::kDistrictGone},
+  };
+  for (const Case& c : cases) {
+    for (const bool change : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (change ? ", change" : ", add"));
+      fixture::WorkDir scratch;
+      writeRegistry();
+      ASSERT_TRUE(registry::current().deleteDistrict({0, fixture::cp("Центр")}));
+      const std::string before = fixture::bytes(registry::stationsTable());
+      const registry::Station station{change ? 2 : -1, "New", c.district};
+      EXPECT_EQ(change ? registry::current().changeStation(station) : registry::current().addStation(station),
+                c.outcome);
+      if (c.outcome != Outcome::kDone) {
+        EXPECT_EQ(fixture::bytes(registry::stationsTable()), before);
+      }
+      EXPECT_EQ(orphans(), std::vector<std::string>{});
+    }
+  }
+}
+
 TEST_P(Writes, ACarIsStoredOnlyAtAStationOfItsDistrict) {
   struct Case {
     const char* name;

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL 15 server for the tests, all in one folder DIR: the
-# cluster in DIR/data, its log in DIR/log, its socket in DIR itself and no
-# TCP at all. Every connection over that socket is trusted; the superuser
-# the tests connect as is carbook_test. Run as root, the server runs as
+# cluster in DIR/data, its log in DIR/log, its socket in DIR itself and, by
+# default, no TCP at all. Every connection over that socket is trusted; the
+# superuser the tests connect as is carbook_test. With --tcp it also listens
+# on 127.0.0.1 (this machine's programs only, Windows ones under wine too),
+# on a free port that DIR/port holds, and trusts connections from there,
+# without SSL; its socket then has that port's number too (connect with
+# host=DIR port=PORT). Run as root, the server runs as
 # nobody (uid 65534): PostgreSQL refuses root, and nobody owns nothing else.
 # Durability against a crash of the machine is off (fsync, full pages): the
 # server starts and writes fast, and it lives only as long as the test run.
@@ -10,7 +14,8 @@
 # system's cache, and a server stopped at once keeps every commit it
 # acknowledged, as a real one does (asynchronous, it lost them).
 #
-#   pg_server.sh start DIR    a new server in DIR; what an interrupted run
+#   pg_server.sh start DIR [--tcp]
+#                             a new server in DIR; what an interrupted run
 #                             left there is stopped and removed first
 #   pg_server.sh stop DIR     stops it at once and removes DIR; also after a
 #                             start that failed halfway, or with no DIR
@@ -22,7 +27,10 @@
 # ever removed.
 set -euo pipefail
 bin=/usr/lib/postgresql/15/bin
-[ $# -eq 2 ] && [ -n "$2" ] || { echo "usage: pg_server.sh start|stop|halt|resume DIR" >&2; exit 2; }
+usage() { echo "usage: pg_server.sh start DIR [--tcp] | stop|halt|resume DIR" >&2; exit 2; }
+[ $# -ge 2 ] && [ -n "$2" ] || usage
+tcp=0
+if [ $# -eq 3 ] && [ "$1" = start ] && [ "$3" = --tcp ]; then tcp=1; elif [ $# -ne 2 ]; then usage; fi
 verb=$1
 dir=$(realpath -m -- "$2")
 marker="$dir/.carbook-pg-test"
@@ -83,12 +91,40 @@ start() {
     >"$dir/initdb.log" 2>&1 || fail "initdb failed: $(tail -n 20 "$dir/initdb.log")"
   # A quote in the path is doubled inside the setting's quotes.
   cat >>"$dir/data/postgresql.conf" <<EOF
-listen_addresses = ''
 unix_socket_directories = '${dir//\'/\'\'}'
 fsync = off
 full_page_writes = off
 EOF
-  resume
+  # Who may connect is written whole: the socket, and with --tcp this
+  # machine's own address, nothing else.
+  echo "local all all trust" >"$dir/data/pg_hba.conf"
+  if [ "$tcp" -eq 0 ]; then
+    echo "listen_addresses = ''" >>"$dir/data/postgresql.conf"
+    resume
+    return
+  fi
+  echo "host all all 127.0.0.1/32 trust" >>"$dir/data/pg_hba.conf"
+  echo "listen_addresses = '127.0.0.1'" >>"$dir/data/postgresql.conf"
+  listen_on_free_port
+}
+
+# A port that was free a moment ago may be taken before the server binds
+# it: then the server does not start, and another port is tried.
+listen_on_free_port() {
+  local attempt port
+  for attempt in 1 2 3 4 5; do
+    [ "$attempt" -eq 1 ] || echo "pg_server.sh: port $port was taken meanwhile; trying another" >&2
+    port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
+      fail "no free port could be found"
+    # The last setting of a name in the file is the one that counts.
+    echo "port = $port" >>"$dir/data/postgresql.conf"
+    if as_server "$bin/pg_ctl" start -D "$dir/data" -l "$dir/log" -w -s >/dev/null; then
+      echo "$port" >"$dir/port"
+      return 0
+    fi
+    grep -q "could not bind" "$dir/log" 2>/dev/null || break
+  done
+  fail "the server in $dir did not start: $(tail -n 20 "$dir/log" 2>/dev/null)"
 }
 
 case "$verb" in

@@ -127,7 +127,9 @@ class OnDatabase final : public registry::Registry {
   }
   registry::Status addDistrict(const std::string& name) override { return on().addDistrict(name); }
   registry::Status addModel(const std::string& name) override { return on().addModel(name); }
-  registry::Status addStation(const registry::Station& station) override { return on().addStation(station); }
+  registry::Result<registry::Outcome> addStation(const registry::Station& station) override {
+    return on().addStation(station);
+  }
   registry::Result<registry::Outcome> renameDistrict(const std::string& from,
                                                      const std::string& to) override {
     return on().renameDistrict(from, to);

@@ -49,7 +49,7 @@ void fill(const std::string& uri) {
   std::unique_ptr<registry::Registry> made = valueOf(registry::openForCreate(uri));
   ASSERT_TRUE(isDone(made->create()));
   ASSERT_TRUE(isDone(made->addDistrict(fixture::cp("Центр"))));
-  ASSERT_TRUE(isDone(made->addStation({-1, fixture::cp("Депо"), 0})));
+  ASSERT_EQ(made->addStation({-1, fixture::cp("Депо"), 0}), registry::Outcome::kDone);
   ASSERT_TRUE(isDone(made->addModel("Volvo")));
   ASSERT_EQ(made->addCar({-1, "Volvo", "A1", fixture::cp("Иванов"), 0, 0}), registry::Outcome::kDone);
 }

@@ -140,6 +140,33 @@ TEST_P(Stations, AddStoresUnderTheDistrictAndTheNewEntryCanBeChanged) {
   EXPECT_TRUE(boxes().empty());
 }
 
+// Another workstation deleted the chosen district while the list was open:
+// neither an add nor a change stores a station there; the box says so and
+// the districts are listed as they are now.
+TEST_P(Stations, AStationIsNotStoredInADistrictDeletedMeanwhile) {
+  for (const bool change : {false, true}) {
+    SCOPED_TRACE(change ? "change" : "add");
+    fixture::WorkDir scratch;
+    writeRegistry(false);
+    open();
+    ASSERT_TRUE(user->choose(r::District, "Центр"));
+    if (change) {
+      ASSERT_TRUE(user->choose(r::List, "Депо"));
+    }
+    ASSERT_TRUE(registry::current().deleteDistrict({0, fixture::cp("Центр")}));
+    const std::string stations = fixture::bytes(registry::stationsTable());
+    ASSERT_TRUE(user->type(r::Name, "Парк"));
+    ASSERT_TRUE(user->click(change ? r::Change : r::Add));
+    EXPECT_EQ(boxes(), (Names{"Attention!: Произошла ошибка: такого района нету"}));
+    EXPECT_EQ(fixture::bytes(registry::stationsTable()), stations);
+    EXPECT_EQ(user->entries(r::District), (Names{"Север"}));
+    EXPECT_EQ(user->selection(r::District), -1);
+    EXPECT_TRUE(list().empty());
+    ASSERT_TRUE(user->choose(r::District, "Север"));
+    EXPECT_EQ(list(), (Names{"Порт"}));
+  }
+}
+
 TEST_P(Stations, ChangeRenamesByIdAndLeavesTheCars) {
   writeRegistry();
   open();
