@@ -3,9 +3,12 @@
 // while a box or another window is over a window, and a workstation does
 // not read its own change twice.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <tuple>
 
 #include "car_manager_fixture.h"
 #include "registry/location.h"
@@ -26,15 +29,19 @@ class LiveRefresh : public MainWindowTest {
   explicit LiveRefresh(fixture::Backend backend = fixture::Backend::kFolder) : MainWindowTest(backend) {}
 
   void SetUp() override {
-    // The server's registry answers "nothing changed" until it listens for
-    // the notification each commit sends.
-    if (!fixture::onFolder()) GTEST_SKIP() << "the server's registry does not watch for changes yet";
     car_manager_test::writeRegistry();
     auto wrapped = std::make_unique<WatchedRegistry>(valueOf(registry::open(location())));
     watched = wrapped.get();
     registry::use(std::move(wrapped));
     other = valueOf(registry::open(location()));
     open();
+  }
+
+  // A tick and more: on the server after the time a notification takes to
+  // come (the folder's stamps are there at once).
+  void tick(int ms = 300) {
+    if (!fixture::onFolder()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    session.advance(ms);
   }
 
   std::string location() const { return fixture::onFolder() ? registry::kDefaultLocation : dir.database(); }
@@ -60,7 +67,7 @@ TEST_P(LiveRefreshOnEach, AnotherWorkstationsCarShowsKeepingChoicesSelectionScro
   busyOperator();
   carList().userScrollTo(1);  // B2 at the top
   ASSERT_EQ(other->addCar({-1, "Audi", "AA7", fixture::cp("Орлов"), 0, 0}), registry::Outcome::kDone);
-  session.advance(300);
+  tick(300);
   EXPECT_EQ(shownNumbers(), (Strings{"A1", "AA7", "B2"}));
   EXPECT_EQ(carList().topRow(), 2);
   EXPECT_EQ(selectedNumbers(), (Strings{"A1", "B2"}));
@@ -75,51 +82,64 @@ TEST_P(LiveRefreshOnEach, AnotherWorkstationsCarShowsKeepingChoicesSelectionScro
 
 // A change elsewhere to what the operator chose: a record renamed stays
 // chosen; one deleted is not chosen again, and what hung on it goes.
-TEST_P(LiveRefreshOnEach, WhatAnotherWorkstationDeletedOrRenamedUnderTheOperatorsChoices) {
-  struct Case {
-    const char* what;
-    std::function<registry::Status(registry::Registry&)> change;
-    std::string district, station, model;
-    Strings stations, shown, selected;
-  };
-  auto status = [](registry::Result<registry::Outcome> r) {
-    return r.ok() ? registry::Status() : r.status();
-  };
-  const Case cases[] = {
-      {"a selected car deleted", [&](registry::Registry& r) { return status(r.removeCars({"B2"})); },
-       "Центр", "Депо", "Лада", {"Вокзал", "Депо"}, {"A1"}, {"A1"}},
-      {"a car of another station added", [&](registry::Registry& r) {
-         return status(r.addCar({-1, "Audi", "K1", "", 2, 1}));
-       }, "Центр", "Депо", "Лада", {"Вокзал", "Депо"}, {"A1", "B2"}, {"A1", "B2"}},
-      {"the district renamed", [&](registry::Registry& r) {
-         return status(r.renameDistrict(fixture::cp("Центр"), fixture::cp("Юг")));
-       }, "Юг", "Депо", "Лада", {"Вокзал", "Депо"}, {"A1", "B2"}, {"A1", "B2"}},
-      {"the station deleted", [](registry::Registry& r) { return r.deleteStation(0); },
-       "Центр", "", "Лада", {"Вокзал"}, {}, {}},
-      {"the district deleted", [](registry::Registry& r) {
-         return r.deleteDistrict({0, fixture::cp("Центр")});
-       }, "", "", "Лада", {}, {}, {}},
-      {"the model deleted", [&](registry::Registry& r) { return status(r.deleteModel(fixture::cp("Лада"))); },
-       "Центр", "Депо", "", {"Вокзал", "Депо"}, {"A1", "B2"}, {"A1", "B2"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    car_manager_test::writeRegistry();
-    session.advance(300);
-    busyOperator();
-    ASSERT_TRUE(isDone(c.change(*other)));
-    session.advance(300);
-    EXPECT_EQ(user->selected(m::District), c.district);
-    EXPECT_EQ(user->selected(m::Station), c.station);
-    EXPECT_EQ(user->selected(m::Model), c.model);
-    EXPECT_EQ(user->entries(m::Station), c.stations);
-    EXPECT_EQ(shownNumbers(), c.shown);
-    EXPECT_EQ(selectedNumbers(), c.selected);
-    EXPECT_EQ(user->text(m::Number), "Z9");
-    EXPECT_EQ(user->text(m::Owner), "Смирнов");
-    EXPECT_TRUE(session.boxes().empty());
-  }
+struct ChoiceCase {
+  const char* name;
+  std::function<registry::Status(registry::Registry&)> change;
+  std::string district, station, model;
+  Strings stations, shown, selected;
+};
+
+registry::Status statusOf(const registry::Result<registry::Outcome>& result) {
+  if (!result.ok()) return result.status();
+  return *result == registry::Outcome::kDone ? registry::Status() : registry::Status::failure("not done");
 }
+
+const ChoiceCase kChoiceCases[] = {
+    {"SelectedCarDeleted", [](registry::Registry& r) { return statusOf(r.removeCars({"B2"})); },
+     "Центр", "Депо", "Лада", {"Вокзал", "Депо"}, {"A1"}, {"A1"}},
+    {"CarOfAnotherStationAdded", [](registry::Registry& r) {
+       return statusOf(r.addCar({-1, "Audi", "K1", "", 2, 1}));
+     }, "Центр", "Депо", "Лада", {"Вокзал", "Депо"}, {"A1", "B2"}, {"A1", "B2"}},
+    {"DistrictRenamed", [](registry::Registry& r) {
+       return statusOf(r.renameDistrict(fixture::cp("Центр"), fixture::cp("Юг")));
+     }, "Юг", "Депо", "Лада", {"Вокзал", "Депо"}, {"A1", "B2"}, {"A1", "B2"}},
+    {"StationDeleted", [](registry::Registry& r) { return r.deleteStation(0); },
+     "Центр", "", "Лада", {"Вокзал"}, {}, {}},
+    {"DistrictDeleted", [](registry::Registry& r) { return r.deleteDistrict({0, fixture::cp("Центр")}); },
+     "", "", "Лада", {}, {}, {}},
+    {"ModelDeleted", [](registry::Registry& r) { return statusOf(r.deleteModel(fixture::cp("Лада"))); },
+     "Центр", "Депо", "", {"Вокзал", "Депо"}, {"A1", "B2"}, {"A1", "B2"}},
+};
+
+class ChoicesChangedElsewhere : public LiveRefresh,
+                                public ::testing::WithParamInterface<std::tuple<fixture::Backend, int>> {
+ protected:
+  ChoicesChangedElsewhere() : LiveRefresh(std::get<0>(GetParam())) {}
+};
+
+TEST_P(ChoicesChangedElsewhere, AreKeptOrDroppedAsTheRegistryNowHasThem) {
+  const ChoiceCase& c = kChoiceCases[std::get<1>(GetParam())];
+  busyOperator();
+  ASSERT_TRUE(isDone(c.change(*other)));
+  tick(300);
+  EXPECT_EQ(user->selected(m::District), c.district);
+  EXPECT_EQ(user->selected(m::Station), c.station);
+  EXPECT_EQ(user->selected(m::Model), c.model);
+  EXPECT_EQ(user->entries(m::Station), c.stations);
+  EXPECT_EQ(shownNumbers(), c.shown);
+  EXPECT_EQ(selectedNumbers(), c.selected);
+  EXPECT_EQ(user->text(m::Number), "Z9");
+  EXPECT_EQ(user->text(m::Owner), "Смирнов");
+  EXPECT_TRUE(session.boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, ChoicesChangedElsewhere,
+                         ::testing::Combine(::testing::ValuesIn(fixture::backends()),
+                                            ::testing::Range(0, static_cast<int>(std::size(kChoiceCases)))),
+                         [](const auto& param) {
+                           return std::string(kChoiceCases[std::get<1>(param.param)].name) + "_" +
+                                  ::testing::PrintToString(std::get<0>(param.param));
+                         });
 
 // A box over the window holds the change back; the first tick after it
 // closes shows it.
@@ -132,7 +152,7 @@ TEST_P(LiveRefreshOnEach, NothingMovesWhileABoxIsOpenAndTheChangeShowsAfter) {
   EXPECT_EQ(session.boxes().size(), 1u);
   EXPECT_EQ(watched->carReads, reads);
   EXPECT_EQ(numbers(), (Strings{"B2", "A1"}));
-  session.advance(300);
+  tick(300);
   EXPECT_EQ(numbers(), (Strings{"AA7", "B2", "A1"}));
 }
 
@@ -144,7 +164,7 @@ TEST_P(LiveRefreshOnEach, AWorkstationDoesNotReadItsOwnChangeAgain) {
   ASSERT_TRUE(user->click(m::Add));
   ASSERT_EQ(numbers(), (Strings{"X5", "B2", "A1"}));
   const int reads = watched->carReads;
-  session.advance(1000);
+  tick(1000);
   EXPECT_EQ(watched->carReads, reads);
 }
 
@@ -159,7 +179,7 @@ TEST_P(LiveRefreshOnEach, AnOpenReferenceListShowsTheChangeAndTheMainWindowReads
     const int reads = watched->carReads;
     ASSERT_TRUE(isDone(other->addDistrict(fixture::cp("Восток"))));
     ASSERT_EQ(other->addCar({-1, "Audi", "AA7", "", 0, 0}), registry::Outcome::kDone);
-    session.advance(300);
+    tick(300);
     EXPECT_EQ(districts.entries(refs::List), (Strings{"Восток", "Север", "Центр"}));
     EXPECT_EQ(districts.selected(refs::List), "Север");
     EXPECT_EQ(districts.text(refs::Name), "Запад");
@@ -168,7 +188,7 @@ TEST_P(LiveRefreshOnEach, AnOpenReferenceListShowsTheChangeAndTheMainWindowReads
   ASSERT_TRUE(user->menu(ids::ID_DISTRICTS));
   EXPECT_EQ(user->entries(m::District), (Strings{"Восток", "Север", "Центр"}));
   EXPECT_EQ(numbers(), (Strings{"AA7", "B2", "A1"}));
-  session.advance(300);
+  tick(300);
   EXPECT_EQ(numbers(), (Strings{"AA7", "B2", "A1"}));
 }
 
@@ -177,13 +197,13 @@ TEST_P(LiveRefreshOnEach, TheStationsListKeepsItsDistrictByIdAndDropsAStationDel
     ASSERT_TRUE(stations.choose(refs::District, "Центр"));
     ASSERT_TRUE(stations.choose(refs::List, "Депо"));
     ASSERT_TRUE(isDone(other->renameDistrict(fixture::cp("Центр"), fixture::cp("Юг")).status()));
-    ASSERT_TRUE(isDone(other->addStation({-1, fixture::cp("Мост"), 0})));
-    session.advance(300);
+    ASSERT_EQ(valueOf(other->addStation({-1, fixture::cp("Мост"), 0})), registry::Outcome::kDone);
+    tick(300);
     EXPECT_EQ(stations.selected(refs::District), "Юг");
     EXPECT_EQ(stations.entries(refs::List), (Strings{"Вокзал", "Депо", "Мост"}));
     EXPECT_EQ(stations.selected(refs::List), "Депо");
     ASSERT_TRUE(isDone(other->deleteStation(0)));
-    session.advance(300);
+    tick(300);
     EXPECT_EQ(stations.entries(refs::List), (Strings{"Вокзал", "Мост"}));
     EXPECT_EQ(stations.selection(refs::List), -1);
   });
@@ -197,12 +217,12 @@ TEST_P(LiveRefreshOnEach, TheStationsListKeepsItsDistrictByIdAndDropsAStationDel
 TEST_P(LiveRefreshOnEach, ALostConnectionShowsOnTheStatusLineUntilItIsBack) {
   busyOperator();
   watched->watchUnreachable = true;
-  session.advance(1000);
+  tick(1000);
   EXPECT_EQ(user->text(m::Status), "Нет связи с сервером");
   EXPECT_TRUE(session.boxes().empty());
   ASSERT_EQ(other->addCar({-1, "Audi", "AA7", "", 0, 0}), registry::Outcome::kDone);
   watched->watchUnreachable = false;
-  session.advance(300);
+  tick(300);
   EXPECT_EQ(user->text(m::Status), "Base has 5 cars");
   EXPECT_EQ(shownNumbers(), (Strings{"A1", "AA7", "B2"}));
   EXPECT_EQ(selectedNumbers(), (Strings{"A1", "B2"}));
@@ -217,13 +237,13 @@ INSTANTIATE_ON_EACH_BACKEND(LiveRefreshOnEach);
 TEST_F(LiveRefresh, AFolderGoneForAWhileLeavesTheWindowAsItWas) {
   busyOperator();
   std::filesystem::rename("datas", "datas.away");
-  session.advance(300);
+  tick(300);
   EXPECT_EQ(user->text(m::Status), "База не существует");
   EXPECT_EQ(user->selected(m::Station), "Депо");
   EXPECT_EQ(shownNumbers(), (Strings{"A1", "B2"}));
   EXPECT_EQ(selectedNumbers(), (Strings{"A1", "B2"}));
   std::filesystem::rename("datas.away", "datas");
-  session.advance(300);
+  tick(300);
   EXPECT_EQ(user->text(m::Status), "Base has 4 cars");
   EXPECT_EQ(user->selected(m::Station), "Депо");
   EXPECT_EQ(user->text(m::Number), "Z9");

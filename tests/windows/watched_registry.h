@@ -53,7 +53,9 @@ class WatchedRegistry final : public registry::Registry {
   registry::Status ensureTable(const registry::TableSchema& table) override { return inner_->ensureTable(table); }
   registry::Status addDistrict(const std::string& name) override { return inner_->addDistrict(name); }
   registry::Status addModel(const std::string& name) override { return inner_->addModel(name); }
-  registry::Status addStation(const registry::Station& station) override { return inner_->addStation(station); }
+  registry::Result<registry::Outcome> addStation(const registry::Station& station) override {
+    return inner_->addStation(station);
+  }
   registry::Result<registry::Outcome> renameDistrict(const std::string& from, const std::string& to) override {
     return inner_->renameDistrict(from, to);
   }
