@@ -49,7 +49,7 @@ bool changeShows(Registry& registry) {
 // District 0 with station 0 and car A1 there.
 void fill(Registry& registry) {
   ASSERT_TRUE(isDone(registry.addDistrict("North")));
-  ASSERT_TRUE(isDone(registry.addStation(Station{-1, "Depot", 0})));
+  ASSERT_EQ(registry.addStation(Station{-1, "Depot", 0}), registry::Outcome::kDone);
   ASSERT_EQ(registry.addCar(Car{-1, "Volvo", "A1", "Ivanov", 0, 0}), registry::Outcome::kDone);
 }
 
@@ -147,7 +147,7 @@ TEST_F(ServerWatch, ARolledBackChangeDoesNotShow) {
 TEST_F(ServerWatch, ThisRegistrysOwnWritesDoNotShow) {
   ASSERT_TRUE(isDone(registry_->addDistrict("South")));
   ASSERT_TRUE(isDone(registry_->addModel("Lada")));
-  ASSERT_TRUE(isDone(registry_->addStation(Station{-1, "Port", 1})));
+  ASSERT_EQ(registry_->addStation(Station{-1, "Port", 1}), registry::Outcome::kDone);
   ASSERT_EQ(registry_->addCar(Car{-1, "Lada", "B2", "Petrov", 1, 1}), registry::Outcome::kDone);
   ASSERT_EQ(registry_->changeCar("B2", Car{-1, "Lada", "B3", "Petrov", 1, 1}), registry::Outcome::kDone);
   ASSERT_EQ(registry_->renameModel("Lada", "Niva"), registry::Outcome::kDone);
