@@ -113,7 +113,8 @@ class CCarManagerDlg : public ui::CDialog {
   void relistKeepingSelection(std::vector<registry::Car> cars);
   // The status line says the registry cannot be asked, until it can.
   void showRegistryLost(const registry::Status& failure);
-  void showRegistryState(const char* state);
+  // The status line shows `text` (Windows-1251), the other edits untouched.
+  void showRegistryState(const std::string& text);
 
   ui::ComboBox* m_modelCombo = nullptr;
   ui::ComboBox* m_stationCombo = nullptr;

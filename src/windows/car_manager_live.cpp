@@ -44,12 +44,12 @@ void CCarManagerDlg::OnLiveTick() {
 }
 
 void CCarManagerDlg::showRegistryLost(const registry::Status& failure) {
-  showRegistryState(failure.code() == registry::Code::kUnreachable ? "Нет связи с сервером"
-                                                                   : "Не удалось прочитать базу");
+  showRegistryState(text::cp1251(failure.code() == registry::Code::kUnreachable ? "Нет связи с сервером"
+                                                                               : "Не удалось прочитать базу"));
 }
 
-void CCarManagerDlg::showRegistryState(const char* state) {
-  static_cast<ui::Edit*>(GetDlgItem(ids::main::Status))->SetWindowText(text::cp1251(state));
+void CCarManagerDlg::showRegistryState(const std::string& text) {
+  static_cast<ui::Edit*>(GetDlgItem(ids::main::Status))->SetWindowText(text);
 }
 
 bool CCarManagerDlg::readAgain() {
@@ -76,7 +76,7 @@ bool CCarManagerDlg::readAgain() {
   const registry::Result<bool> districtsThere = registry.exists(registry::districtsTable());
   if (!districtsThere.ok()) return false;
   if (!*carsThere && !*districtsThere && !m_districts.empty()) {
-    showRegistryState("База не существует");
+    showRegistryState(text::cp1251("База не существует"));
     return true;
   }
   registry::Result<long> count = 0L;
@@ -85,7 +85,6 @@ bool CCarManagerDlg::readAgain() {
   if (*carsThere && count.ok() && stationId >= 0) cars = registry.carsAt(stationId);
   if (!count.ok() || !cars.ok()) return false;
 
-  const kept_view::TypedTexts typed(*this, {ids::main::Number, ids::main::Owner});
   m_models = std::move(*models);
   kept_view::refill(*m_modelCombo, m_models);
   kept_view::chooseId(*m_modelCombo, m_models, modelId);
@@ -97,9 +96,11 @@ bool CCarManagerDlg::readAgain() {
   m_stationListed = kept_view::chooseId(*m_stationCombo, m_stations, stationId) ? m_stationCombo->GetCurSel() : -1;
   if (*carsThere) {
     relistKeepingSelection(std::move(*cars));
-    setStatus(*count);
+    // The status line alone: the edits keep what is typed in them, their
+    // cursor where it is.
+    m_status = "Base has " + std::to_string(*count) + " cars";
+    showRegistryState(m_status);
   }
-  typed.restore();
   return true;
 }
 

@@ -33,18 +33,6 @@ void scrollTo(ui::ListView& list, const TopRow& top) {
   if (top.row > 0) list.ScrollToTopRow(std::min(top.row, rows - 1));
 }
 
-TypedTexts::TypedTexts(const ui::CDialog& dialog, std::vector<int> edits) : m_dialog(dialog) {
-  for (int id : edits)
-    if (auto* edit = dynamic_cast<ui::Edit*>(dialog.GetDlgItem(id))) m_texts.emplace_back(id, edit->GetWindowText());
-}
-
-void TypedTexts::restore() const {
-  for (const auto& [id, text] : m_texts)
-    if (auto* edit = dynamic_cast<ui::Edit*>(m_dialog.GetDlgItem(id))) {
-      if (edit->GetWindowText() != text) edit->SetWindowText(text);
-    }
-}
-
 void selectText(ui::ListBox& list, const std::string& text) {
   list.SetCurSel(-1);
   for (int entry = 0; entry < list.GetCount(); ++entry) {

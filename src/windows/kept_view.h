@@ -1,16 +1,13 @@
 #pragma once
 // What the operator is doing in a window, kept across a reading of its
 // lists that the operator did not ask for: the cars selected (by number),
-// the texts typed into the edits, the entries chosen (by record id).
+// the list's scroll, the entries chosen (by record id).
 
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "ui/combo_box.h"
-#include "ui/dialog.h"
-#include "ui/edit.h"
 #include "ui/list_box.h"
 #include "ui/list_view.h"
 
@@ -31,18 +28,6 @@ TopRow topRow(const ui::ListView& list);
 // Scrolls the car of that number to the top again; when it is gone, the
 // row it was at.
 void scrollTo(ui::ListView& list, const TopRow& top);
-
-// The texts of edits as they stand on screen, typed or not, put back after
-// the window pushed its members to them.
-class TypedTexts {
- public:
-  TypedTexts(const ui::CDialog& dialog, std::vector<int> edits);
-  void restore() const;
-
- private:
-  const ui::CDialog& m_dialog;
-  std::vector<std::pair<int, std::string>> m_texts;
-};
 
 // The id of the record named by the combo's chosen entry (the first of its
 // name, as every lookup by text), -1 for none.

@@ -52,21 +52,12 @@ bool CReferenceListDlg::OnInitDialog() {
   return true;
 }
 
-bool CReferenceListDlg::keepingTypedName(const std::function<bool()>& read) {
-  const kept_view::TypedTexts typed(*this, {refs::Name});
-  const bool done = read();
-  typed.restore();
-  return done;
-}
-
 bool CReferenceListDlg::readAgain() {
   const int selection = m_list->GetCurSel();
   const std::string selected = selection < 0 ? std::string() : m_list->GetText(selection);
-  return keepingTypedName([&] {
-    if (!reloadList()) return false;
-    if (selection >= 0) kept_view::selectText(*m_list, selected);
-    return true;
-  });
+  if (!reloadList()) return false;
+  if (selection >= 0) kept_view::selectText(*m_list, selected);
+  return true;
 }
 
 void CReferenceListDlg::OnSelchangeList() {

@@ -3,7 +3,6 @@
 // of names over one table, an edit for the name, and Add, Change, Delete and
 // OK buttons.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,11 +61,9 @@ class CReferenceListDlg : public ui::CDialog {
   bool requireTable();
 
   // What another program changed, read on the dialog's tick: the list as
-  // the registry has it, the selected entry (by its text) and the typed name
-  // kept; false when a read failed, and nothing changed.
+  // the registry has it, the selected entry kept by its text (the name edit
+  // is left as typed); false when a read failed.
   virtual bool readAgain();
-  // The name edit's text as typed, put back after `read`; false when it failed.
-  bool keepingTypedName(const std::function<bool()>& read);
 
   ui::ListBox* m_list = nullptr;
   std::string m_name;

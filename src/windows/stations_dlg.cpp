@@ -51,18 +51,16 @@ bool CStationsDlg::readAgain() {
   const int districtId = kept_view::chosenId(*m_districtCombo, m_districts);
   const int selection = m_list->GetCurSel();
   const std::string selected = selection < 0 ? std::string() : m_list->GetText(selection);
-  return keepingTypedName([&] {
-    registry::Result<std::vector<registry::District>> districts = registry::current().allDistricts();
-    if (!districts.ok()) return false;
-    m_districts = std::move(*districts);
-    kept_view::refill(*m_districtCombo, m_districts);
-    // A district gone leaves none chosen and no station listed.
-    m_districtListed =
-        kept_view::chooseId(*m_districtCombo, m_districts, districtId) ? m_districtCombo->GetCurSel() : -1;
-    if (!reloadList()) return false;
-    if (selection >= 0) kept_view::selectText(*m_list, selected);
-    return true;
-  });
+  registry::Result<std::vector<registry::District>> districts = registry::current().allDistricts();
+  if (!districts.ok()) return false;
+  m_districts = std::move(*districts);
+  kept_view::refill(*m_districtCombo, m_districts);
+  // A district gone leaves none chosen and no station listed.
+  m_districtListed =
+      kept_view::chooseId(*m_districtCombo, m_districts, districtId) ? m_districtCombo->GetCurSel() : -1;
+  if (!reloadList()) return false;
+  if (selection >= 0) kept_view::selectText(*m_list, selected);
+  return true;
 }
 
 int CStationsDlg::selectedDistrictId() const {
