@@ -92,6 +92,8 @@ void ListView::DeleteAllItems() {
   items_.clear();
   unsort();
   visibleItem_ = -1;  // a request for an item gone is void
+  topRequest_ = -1;
+  scrolledTop_ = 0;
   ++resets_;
   changed();
 }
@@ -129,6 +131,22 @@ bool ListView::EnsureVisible(int item) {
   ++visibleRequests_;
   changed();
   return true;
+}
+
+int ListView::topRow() const {
+  return topSource_ ? topSource_() : scrolledTop_;
+}
+
+void ListView::ScrollToTopRow(int row) {
+  if (row < 0 || row >= GetItemCount()) return;
+  topRequest_ = row;
+  scrolledTop_ = row;
+  ++topRequests_;
+  changed();
+}
+
+void ListView::userScrollTo(int row) {
+  if (row >= 0 && row < GetItemCount()) scrolledTop_ = row;
 }
 
 void ListView::userSortBy(int column) {

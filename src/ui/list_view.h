@@ -3,6 +3,7 @@
 // through a virtual list, so the number of items costs nothing to show.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,18 @@ class ListView : public Control {
   // backend scrolls on each new request.
   int visibleItem() const { return visibleItem_; }
   unsigned visibleRequests() const { return visibleRequests_; }
+  // The row of the view shown at its top, where the user scrolled it (0
+  // after a reload). The program scrolls the view so that `row` shows at
+  // its top, as far as the rows below it reach; a reload voids the request.
+  int topRow() const;
+  void ScrollToTopRow(int row);
+  int topRowRequested() const { return topRequest_; }
+  unsigned topRequests() const { return topRequests_; }
+  // For backends: how the shown view tells its top row (none: the last
+  // row scrolled to).
+  void setTopRowSource(std::function<int()> source) { topSource_ = std::move(source); }
+  // The user scrolls the view so that `row` is at the top.
+  void userScrollTo(int row);
 
   // The user clicks a column's heading: the view shows the items sorted by
   // that column in the collation order of sorted controls, a second click
@@ -103,6 +116,10 @@ class ListView : public Control {
   unsigned resets_ = 0;
   int visibleItem_ = -1;
   unsigned visibleRequests_ = 0;
+  int scrolledTop_ = 0;
+  int topRequest_ = -1;
+  unsigned topRequests_ = 0;
+  std::function<int()> topSource_;
 };
 
 }  // namespace ui

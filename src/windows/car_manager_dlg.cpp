@@ -43,6 +43,7 @@ CCarManagerDlg::CCarManagerDlg()
   map.onCommand(ids::ID_HELP, [this] { showHelp(*this); });
   map.onCommand(ids::ID_ABOUT, [this] { showAbout(); });
   map.onSysCommand([this](unsigned command) { OnSysCommand(command); });
+  map.onTimer(LiveRefresh::kTimer, m_failures.quietly([this] { OnLiveTick(); }));
 }
 
 void CCarManagerDlg::DoDataExchange(ui::CDataExchange& dx) {
@@ -78,6 +79,7 @@ bool CCarManagerDlg::OnInitDialog() {
   m_carList->InsertColumn(1, text::cp1251("Владелец"), 150);
   m_carList->InsertColumn(2, text::cp1251("Марка"), 205);
 
+  m_live.start(*this);
   fillModelCombo();
   fillDistrictCombo();
   reportDamagedTables(*this);

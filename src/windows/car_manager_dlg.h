@@ -10,6 +10,7 @@
 #include "registry/status.h"
 #include "ui/dialog.h"
 #include "windows/failure_boxes.h"
+#include "windows/live_refresh.h"
 
 class CCarManagerDlg : public ui::CDialog {
  public:
@@ -102,6 +103,19 @@ class CCarManagerDlg : public ui::CDialog {
   // files hold them, keeping what was typed.
   void stationGone();
 
+  // Four times a second: what another program changed, read and shown
+  // (car_manager_live.cpp).
+  void OnLiveTick();
+  // The lists read again, keeping what the operator chose, selected and
+  // typed; when a read fails, nothing changes and false.
+  bool readAgain();
+  // The car list as `cars`, the cars selected before selected again.
+  void relistKeepingSelection(std::vector<registry::Car> cars);
+  // The status line says the registry cannot be asked, until it can.
+  void showRegistryLost(const registry::Status& failure);
+  // The status line shows `text` (Windows-1251), the other edits untouched.
+  void showRegistryState(const std::string& text);
+
   ui::ComboBox* m_modelCombo = nullptr;
   ui::ComboBox* m_stationCombo = nullptr;
   ui::ComboBox* m_districtCombo = nullptr;
@@ -119,4 +133,6 @@ class CCarManagerDlg : public ui::CDialog {
   int m_stationListed = -1;
   std::function<void()> m_showAbout;
   FailureBoxes m_failures{*this};
+  LiveRefresh m_live;
+  bool m_readPending = false;  // a reading after a change failed
 };

@@ -13,6 +13,14 @@ ui::MessageMap::Handler FailureBoxes::action(ui::MessageMap::Handler handler) {
   };
 }
 
+ui::MessageMap::Handler FailureBoxes::quietly(ui::MessageMap::Handler handler) {
+  return [this, handler = std::move(handler)] {
+    m_told = true;
+    handler();
+    m_told = false;
+  };
+}
+
 bool FailureBoxes::read(const registry::Status& status) {
   if (status.ok()) return true;
   if (!m_told) show("Не удалось прочитать базу", status);

@@ -20,6 +20,10 @@ class FailureBoxes {
   // `handler` run as one user action: the failures it meets are told anew.
   // The dialog's start is an action of its own.
   ui::MessageMap::Handler action(ui::MessageMap::Handler handler);
+  // `handler` run as the program's own, not the user's: the failures it
+  // meets are told by no box (a window reading what others changed says
+  // what it could not read on the window itself).
+  ui::MessageMap::Handler quietly(ui::MessageMap::Handler handler);
 
   // Whether a read gave its value. When it did not, its failure is told,
   // unless this action told one already; the caller then leaves what the

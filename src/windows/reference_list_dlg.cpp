@@ -6,6 +6,7 @@
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "text/cp1251.h"
+#include "windows/kept_view.h"
 #include "windows/reference_list.h"
 
 namespace refs = ids::refs;
@@ -24,6 +25,13 @@ CReferenceListDlg::CReferenceListDlg(int dialogId, const registry::TableSchema& 
   map.onClick(refs::Change, m_failures.action([this] { OnChange(); }));
   map.onClick(refs::Delete, m_failures.action([this] { OnDelete(); }));
   map.onClick(refs::Ok, [this] { OnOK(); });
+  map.onTimer(LiveRefresh::kTimer, m_failures.quietly([this] {
+    const LiveRefresh::Found found = m_live.poll();
+    // Without a status line, a lost registry shows only as a list that
+    // stays; when it is back, the list is read again.
+    if (found == LiveRefresh::Found::kLost || (found == LiveRefresh::Found::kNothing && !m_readPending)) return;
+    m_readPending = !readAgain();
+  }));
 }
 
 void CReferenceListDlg::DoDataExchange(ui::CDataExchange& dx) {
@@ -37,9 +45,18 @@ void CReferenceListDlg::DoDataExchange(ui::CDataExchange& dx) {
 
 bool CReferenceListDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
+  m_live.start(*this);
   // A table that cannot be made shows as an empty list; the first Add says so.
   static_cast<void>(registry::current().ensureTable(m_table));
   reloadList();
+  return true;
+}
+
+bool CReferenceListDlg::readAgain() {
+  const int selection = m_list->GetCurSel();
+  const std::string selected = selection < 0 ? std::string() : m_list->GetText(selection);
+  if (!reloadList()) return false;
+  if (selection >= 0) kept_view::selectText(*m_list, selected);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "registry/schema.h"
 #include "ui/dialog.h"
 #include "windows/failure_boxes.h"
+#include "windows/live_refresh.h"
 #include "windows/name_list.h"
 
 class CReferenceListDlg : public ui::CDialog {
@@ -59,13 +60,20 @@ class CReferenceListDlg : public ui::CDialog {
   // be read, says so.
   bool requireTable();
 
+  // What another program changed, read on the dialog's tick: the list as
+  // the registry has it, the selected entry kept by its text (the name edit
+  // is left as typed); false when a read failed.
+  virtual bool readAgain();
+
   ui::ListBox* m_list = nullptr;
   std::string m_name;
   FailureBoxes m_failures{*this};
+  LiveRefresh m_live;
 
  private:
   const registry::TableSchema& m_table;
   const char* m_nameField;
   std::string m_duplicate;
   std::string m_duplicateCaption;
+  bool m_readPending = false;  // a reading after a change failed
 };

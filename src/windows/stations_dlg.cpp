@@ -6,6 +6,7 @@
 #include "registry/registry.h"
 #include "resources/ids.h"
 #include "text/cp1251.h"
+#include "windows/kept_view.h"
 #include "windows/name_list.h"
 #include "windows/reference_list.h"
 
@@ -27,6 +28,7 @@ void CStationsDlg::DoDataExchange(ui::CDataExchange& dx) {
 // only once a district is chosen.
 bool CStationsDlg::OnInitDialog() {
   ui::CDialog::OnInitDialog();
+  m_live.start(*this);
   // A table that cannot be made reads as one without districts.
   static_cast<void>(registry::current().ensureTable(registry::districtsTable()));
   registry::Result<std::vector<registry::District>> districts = registry::current().allDistricts();
@@ -42,6 +44,22 @@ bool CStationsDlg::OnInitDialog() {
     return false;
   }
   fillNames(*m_districtCombo, m_districts);
+  return true;
+}
+
+bool CStationsDlg::readAgain() {
+  const int districtId = kept_view::chosenId(*m_districtCombo, m_districts);
+  const int selection = m_list->GetCurSel();
+  const std::string selected = selection < 0 ? std::string() : m_list->GetText(selection);
+  registry::Result<std::vector<registry::District>> districts = registry::current().allDistricts();
+  if (!districts.ok()) return false;
+  m_districts = std::move(*districts);
+  kept_view::refill(*m_districtCombo, m_districts);
+  // A district gone leaves none chosen and no station listed.
+  m_districtListed =
+      kept_view::chooseId(*m_districtCombo, m_districts, districtId) ? m_districtCombo->GetCurSel() : -1;
+  if (!reloadList()) return false;
+  if (selection >= 0) kept_view::selectText(*m_list, selected);
   return true;
 }
 

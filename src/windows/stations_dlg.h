@@ -26,6 +26,8 @@ class CStationsDlg : public CReferenceListDlg {
   void listStoredName() override;
   // The chosen district's stations, as the registry has them.
   bool reloadList() override;
+  // The districts too: the chosen one kept by its id.
+  bool readAgain() override;
   // Ids by the chosen entries' texts, since the controls sort; -1 for none.
   int selectedDistrictId() const;
   int selectedStationId() const;

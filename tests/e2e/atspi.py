@@ -30,7 +30,8 @@ there is nothing to answer.
   atspi.py popup-extents NAME    x y width height of that list's entry NAME
   atspi.py popup                 x y width height of that list's window
 
-With ATSPI_WINDOW set, only the window of that title is asked.
+With ATSPI_WINDOW set, only the window of that title is asked; with
+ATSPI_PID set, only the program of that process id.
 """
 import os
 import sys
@@ -61,8 +62,11 @@ def program():
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
         app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == "carbook":
-            return app
+        if app is None or app.name != "carbook":
+            continue
+        if os.environ.get("ATSPI_PID") and app.get_process_id() != int(os.environ["ATSPI_PID"]):
+            continue
+        return app
     return None
 
 

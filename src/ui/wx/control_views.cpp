@@ -476,6 +476,7 @@ class ListViewView : public View {
       : View(owner, list), list_(list), parent_(parent), font_(font) {
     create();
   }
+  ~ListViewView() override { list_.setTopRowSource(nullptr); }
   wxWindow* window() const override { return ctrl_; }
   int rowUnits() const override { return 0; }
   // The user's own selection needs no mirroring.
@@ -536,6 +537,8 @@ class ListViewView : public View {
     cursorKeysSelect(ctrl_);
     shownResets_ = list_.resets();
     shownVisibleRequests_ = list_.visibleRequests();
+    shownTopRequests_ = list_.topRequests();
+    list_.setTopRowSource([this] { return topRow(ctrl_); });
     if (old != nullptr) {
       ctrl_->MoveAfterInTabOrder(old);
       old->Destroy();
@@ -567,7 +570,7 @@ class ListViewView : public View {
     // Every reload shows its first row, wherever the old list was scrolled.
     if (list_.resets() != shownResets_) {
       shownResets_ = list_.resets();
-      if (count > 0) ctrl_->EnsureVisible(model_->GetItem(0));
+      if (count > 0 && list_.topRequests() == shownTopRequests_) ctrl_->EnsureVisible(model_->GetItem(0));
     }
     wxDataViewItemArray selected;
     if (list_.sortColumn() < 0) {
@@ -595,6 +598,18 @@ class ListViewView : public View {
     // the request joins the frame that draws the rows.
     ctrl_->OnInternalIdle();
 #endif
+    // After the view took its new rows in, which it finishes once the
+    // events queued now are handled.
+    if (list_.topRequests() != shownTopRequests_) {
+      shownTopRequests_ = list_.topRequests();
+      int row = list_.topRowRequested();
+      if (row >= 0 && row < count) {
+        wxDataViewCtrl* view = ctrl_;
+        view->CallAfter([view, row, count] {
+          scrollRowToTop(view, static_cast<unsigned>(row), static_cast<unsigned>(count));
+        });
+      }
+    }
   }
 
   void onSelection() {
@@ -620,6 +635,7 @@ class ListViewView : public View {
   std::vector<std::pair<std::string, int>> shownColumns_;
   unsigned shownResets_ = 0;
   unsigned shownVisibleRequests_ = 0;
+  unsigned shownTopRequests_ = 0;
   std::function<wxString(int, int)> cellText_;
   bool echo_ = false;
 };

@@ -495,6 +495,29 @@ void onTyped(wxDataViewCtrl* list, const std::function<void(const wxString&)>* t
                      const_cast<std::function<void(const wxString&)>*>(typed));
 }
 
+// The first row shown whole: the one the view starts with may be cut by the
+// top edge, and scrolled to the top it would be shown whole, a row higher.
+int topRow(wxDataViewCtrl* view) {
+  GtkWidget* tree = view->GtkGetTreeView();
+  GtkTreePath* start = nullptr;
+  if (tree == nullptr || !gtk_tree_view_get_visible_range(GTK_TREE_VIEW(tree), &start, nullptr)) return 0;
+  int row = gtk_tree_path_get_indices(start)[0];
+  GdkRectangle cell;
+  gtk_tree_view_get_background_area(GTK_TREE_VIEW(tree), start, nullptr, &cell);
+  gtk_tree_path_free(start);
+  return cell.y < 0 ? row + 1 : row;
+}
+
+// The tree view keeps a scroll asked for before it laid its rows out, and
+// makes it once they are: aligned, the row goes to the top.
+void scrollRowToTop(wxDataViewCtrl* view, unsigned row, unsigned) {
+  GtkWidget* tree = view->GtkGetTreeView();
+  if (tree == nullptr) return;
+  GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<int>(row), -1);
+  gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(tree), path, nullptr, TRUE, 0.0F, 0.0F);
+  gtk_tree_path_free(path);
+}
+
 void fillWidth(wxDataViewColumn* column, int) {
   gtk_tree_view_column_set_expand(GTK_TREE_VIEW_COLUMN(column->GetGtkHandle()), TRUE);
 }
@@ -562,6 +585,19 @@ void onTyped(wxDataViewCtrl* list, const std::function<void(const wxString&)>* t
 // Beside a scroll bar, the view's own does not expand its column.
 void fillWidth(wxDataViewColumn* column, int width) {
   column->SetWidth(std::max(1, width - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X)));
+}
+
+int topRow(wxDataViewCtrl* view) {
+  const wxDataViewItem top = view->GetTopItem();
+  return top.IsOk() ? static_cast<int>(wxPtrToUInt(top.GetID())) - 1 : 0;
+}
+
+// The generic view scrolls as little as it must: to the end first, then back
+// up to the row, which leaves it at the top.
+void scrollRowToTop(wxDataViewCtrl* view, unsigned row, unsigned rows) {
+  if (rows == 0) return;
+  view->EnsureVisible(wxDataViewItem(wxUIntToPtr(rows)));
+  view->EnsureVisible(wxDataViewItem(wxUIntToPtr(row + 1)));
 }
 
 void watchChoices(wxWindow*, const ListWatch*) {}

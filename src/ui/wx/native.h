@@ -37,6 +37,12 @@ void showSortArrow(wxDataViewColumn* column, bool shown, bool ascending);
 // hovered; `text` gives a cell's text by row and column.
 void tooltipCutCells(wxDataViewCtrl* view, const std::function<wxString(int, int)>* text);
 
+// The list's row shown whole at its top.
+int topRow(wxDataViewCtrl* view);
+// Scrolls the list so that `row` (of `rows`) shows at its top, as far as the
+// rows below it reach.
+void scrollRowToTop(wxDataViewCtrl* view, unsigned row, unsigned rows);
+
 // Puts text on the desktop's clipboard.
 void copyToClipboard(const wxString& text);
 
