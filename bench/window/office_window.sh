@@ -2,7 +2,7 @@
 # The real program on the full registry, under Xvfb and openbox, driven from
 # the keyboard: the three steps an operator makes all day, each RUNS times.
 # Prints one line per figure, "NAME MILLISECONDS", the median of the runs:
-#   select_ms  Enter on the 10,000-car station to its list painted
+#   choose_ms  Enter on the 10,000-car station to its list painted
 #   add_ms     the key on "Add into base" to the list painted with the car
 #   search_ms  the key on the search window's "Search" to its result painted
 #              (by number, "500", at that station: ten cars)
@@ -82,7 +82,7 @@ for _ in $(seq "$runs"); do
   session_keys "$main" Up
   times+=("$("$bin/carbook_paint_probe" "$main" Return 500 50000)") || probe_fail "choosing the station painted nothing"
 done
-echo "select_ms $(printf '%s\n' "${times[@]}" | median)"
+echo "choose_ms $(printf '%s\n' "${times[@]}" | median)"
 
 # Adding at station 0: the model combo is six Tab stops after the station
 # combo; from it, "Add into base" is three back, the number five back.
@@ -90,9 +90,11 @@ session_keys "$main" Tab Tab Tab Tab Tab Tab
 opened
 chose Return
 session_keys "$main" shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+# A number no earlier run on the same registry has taken.
+serial="$(date +%s)"
 times=()
 for i in $(seq "$runs"); do
-  xdotool type --delay 20 "BENCH$i"
+  xdotool type --delay 20 "B$serial-$i"
   xdotool key Tab
   xdotool type --delay 20 "Office bench"
   xdotool key Tab
