@@ -5,7 +5,8 @@
 #   choose_ms  Enter on the 10,000-car station to its list painted
 #   add_ms     the key on "Add into base" to the list painted with the car
 #   search_ms  the key on the search window's "Search" to its result painted
-#              (by number, "500", at that station: ten cars)
+#              (by number at that station: the first car added, found among
+#              the station's cars by its whole number)
 # With no REGISTRY the program works on a folder made here by
 # add_room_registry.sh; with one (a server's URI, already holding what that
 # script makes) it works on that, and the adds stay there. RUNS is at most
@@ -89,7 +90,10 @@ echo "choose_ms $(printf '%s\n' "${times[@]}" | median)"
 session_keys "$main" Tab Tab Tab Tab Tab Tab
 opened
 chose Return
+# The combo takes the focus back a moment after its list closes.
+sleep 0.3
 session_keys "$main" shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+sleep 0.3
 # A number no earlier run on the same registry has taken.
 serial="$(date +%s)"
 times=()
@@ -119,7 +123,7 @@ xdotool key space
 session_until "no search window" session_shown Search
 search="$session_window_id"
 session_keys "$search" Tab
-xdotool type --delay 20 "500"
+xdotool type --delay 20 "B$serial-1"
 xdotool key Tab
 sleep 0.3
 times=()
