@@ -78,7 +78,8 @@ if bench/distant_office.sh up "$office_dir" >build-bench/office_up.txt 2>&1 &&
   bench/distant_office.sh exec "$office_dir" "$bin/carbook-tool" create-registry "$(cat "$office_dir/uri")" >/dev/null &&
   bench/distant_office.sh exec "$office_dir" "$bin/carbook-tool" copy "$office_registry/datas" \
     "$(cat "$office_dir/uri")" >/dev/null; then
-  bench/distant_office.sh rtt "$office_dir" >>build-bench/office_distant.txt
+  bench/distant_office.sh rtt "$office_dir" >>build-bench/office_distant.txt ||
+    echo "bench: the distant office's round trips were not measured" >&2
   window_probe build-bench/office_distant.txt bench/distant_office.sh exec "$office_dir" \
     bench/window/office_window.sh "$bin" "$repetitions" "$(cat "$office_dir/uri")" || true
 else
