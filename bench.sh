@@ -10,7 +10,7 @@ repetitions="${1:-21}"
 scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j"$jobs" --target carbook carbook_bench carbook_bench_registry carbook_limit_registry \
-  carbook_paint_probe carbook_server_bench
+  carbook_paint_probe carbook_server_bench carbook-tool
 bin=build-bench/bin
 
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(free -g | awk '/^Mem:/ {print $2}') GB," \
@@ -25,7 +25,12 @@ echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(free -
 # started now and stopped when this script ends, however it ends. Its
 # benchmarks failing leave their figures missing, and their targets missed.
 pg_dir=$(mktemp -d "${TMPDIR:-/tmp}/carbook-bench-pg.XXXXXX")
-trap 'tests/support/pg_server.sh stop "$pg_dir"' EXIT
+office_dir=""
+stop_servers() {
+  tests/support/pg_server.sh stop "$pg_dir"
+  if [ -n "$office_dir" ]; then bench/distant_office.sh down "$office_dir"; fi
+}
+trap stop_servers EXIT
 rm -f build-bench/server_bench.json
 if tests/support/pg_server.sh start "$pg_dir"; then
   CARBOOK_BENCH_PGHOST="$pg_dir" "$bin/carbook_server_bench" --benchmark_repetitions="$repetitions" \
@@ -58,6 +63,33 @@ for _ in 1 2 3; do
   window_probe build-bench/limit_window.txt bench/window/limit_window.sh "$bin" || break
 done
 window_probe build-bench/limit_cars.txt bench/window/limit_window.sh "$bin" 100 || true
+# An operator's three steps, on a folder here and then in a distant office:
+# the server 30 ms away each way, holding the same registry, copied there by
+# the tool from the office (everything that uses the server's address runs
+# in the office's namespace).
+rm -f build-bench/office_local.txt build-bench/office_distant.txt
+touch build-bench/office_local.txt build-bench/office_distant.txt
+window_probe build-bench/office_local.txt bench/window/office_window.sh "$bin" "$repetitions" || true
+office_dir=$(mktemp -d "${TMPDIR:-/tmp}/carbook-bench-office.XXXXXX")/office
+chmod 755 "$(dirname "$office_dir")"
+office_registry=$(mktemp -d "${TMPDIR:-/tmp}/carbook-bench-office-registry.XXXXXX")
+if bench/distant_office.sh up "$office_dir" >build-bench/office_up.txt 2>&1 &&
+  bench/window/add_room_registry.sh "$bin" "$office_registry" &&
+  bench/distant_office.sh exec "$office_dir" "$bin/carbook-tool" create-registry "$(cat "$office_dir/uri")" >/dev/null &&
+  bench/distant_office.sh exec "$office_dir" "$bin/carbook-tool" copy "$office_registry/datas" \
+    "$(cat "$office_dir/uri")" >/dev/null; then
+  bench/distant_office.sh rtt "$office_dir" >>build-bench/office_distant.txt ||
+    echo "bench: the distant office's round trips were not measured" >&2
+  window_probe build-bench/office_distant.txt bench/distant_office.sh exec "$office_dir" \
+    bench/window/office_window.sh "$bin" "$repetitions" "$(cat "$office_dir/uri")" || true
+else
+  echo "bench: the distant office did not come up with its registry; its figures are missing:" >&2
+  cat build-bench/office_up.txt >&2
+fi
+rm -rf "$office_registry"
+bench/distant_office.sh down "$office_dir" || echo "bench: the distant office in $office_dir did not come down" >&2
+rmdir "$(dirname "$office_dir")" 2>/dev/null || true
+office_dir=""
 python3 bench/ratios.py build-bench/bench.json build-bench/window_paint.txt build-bench/limit_window.txt \
-  build-bench/limit_cars.txt build-bench/server_bench.json
+  build-bench/limit_cars.txt build-bench/server_bench.json build-bench/office_local.txt build-bench/office_distant.txt
 bench/load/run.sh --seconds 60 --operators 20 || echo "bench: the load test found problems (above)" >&2

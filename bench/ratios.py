@@ -6,7 +6,11 @@ window/window_paint.sh and window/limit_window.sh); an empty file is a
 probe that failed, and its targets are missed. The server's benchmarks
 come in a JSON file of their own; a missing or empty one is a run that
 failed, and their targets are missed.
-    ratios.py BENCH_JSON WINDOW_PAINT LIMIT_WINDOW LIMIT_CARS SERVER_JSON"""
+An operator's three steps come in two such files too, measured on a folder
+here and in a distant office (window/office_window.sh), the office's also
+with its measured round trips.
+    ratios.py BENCH_JSON WINDOW_PAINT LIMIT_WINDOW LIMIT_CARS SERVER_JSON
+              OFFICE_LOCAL OFFICE_DISTANT"""
 import json
 import sys
 
@@ -143,6 +147,27 @@ for label, measured, name, unit, most in window:
     held += ok
     bound = "under %d MB" % most if unit == MB else "at most %d ms" % most
     print("  %-50s %6.1f %s (target %s): %s" % (label, value, unit, bound, "holds" if ok else "MISSED"))
+# An operator's three steps, here and in the distant office, each beside
+# the office's target.
+local, office = (figures(path) for path in sys.argv[6:8])
+if "ping_ms" in office:
+    print("\nA distant office, round trip measured: ping %.1f ms, SELECT 1 %.1f ms"
+          % (office["ping_ms"], office.get("select_ms", float("nan"))))
+else:
+    print("\nA distant office: not measured (it did not come up)")
+print("  %-50s %9s %9s" % ("real window, median", "here", "office"))
+for label, name, most in [("choose the 10,000-car station to its cars painted", "choose_ms", 150),
+                          ("add a car there to the list painted", "add_ms", 100),
+                          ("search by number there to the result painted", "search_ms", 200)]:
+    lines += 1
+    here = "%6.1f ms" % local[name] if name in local else "none"
+    if name not in office:
+        print("  %-50s %9s %9s (target at most %d ms): missed" % (label, here, "none", most))
+        continue
+    ok = office[name] <= most
+    held += ok
+    print("  %-50s %9s %6.1f ms (target at most %d ms): %s"
+          % (label, here, office[name], most, "holds" if ok else "MISSED"))
 # The server's other figures beside their limits, with no target. The
 # time of two round trips and a commit: SELECT 1 and a raw INSERT.
 print("\nThe server beside its limits (no target):")
