@@ -59,7 +59,7 @@ TEST_F(Copy, AFolderCopiedToAFolderHasTheSameTablesByteForByte) {
 }
 
 // Into a registry of empty tables as into an empty folder; and from the
-// copy, the next record added gets the id the original would give.
+// copy, the next record added gets the id the source would give.
 TEST_F(Copy, FillsEmptyTablesAndTheCopyGoesOnAsTheOriginal) {
   const std::string from = workedRegistry("worked");
   const std::string to = emptyRegistry("empty");

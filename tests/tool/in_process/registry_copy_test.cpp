@@ -1,6 +1,6 @@
 // A registry worked on through the registry's own operations, as the
 // windows work on it (adds, renames, changes, deletes and their cascades),
-// copied whole: the copy's tables are the original's, byte for byte.
+// copied whole: the copy's tables are the source's, byte for byte.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
