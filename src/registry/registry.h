@@ -72,6 +72,20 @@ class BulkChange {
   virtual Status commit() = 0;
 };
 
+// A car the search window found, with the names of its station and
+// district: those of the first record (file order) with the car's id, empty
+// when no record has it.
+struct FoundCar {
+  Car car;
+  std::string station;
+  std::string district;
+};
+
+// Where a search looks: the cars of one district, of one station, or all.
+enum class SearchPlace { kDistrict, kStation, kAnywhere };
+// The car's text the search compares.
+enum class SearchField { kNumber, kOwner, kModel };
+
 class Registry {
  public:
   virtual ~Registry() = default;
@@ -104,6 +118,13 @@ class Registry {
   virtual Result<std::vector<Car>> carsContaining(const char* fieldName, const std::string& text) = 0;
   // The first district with exactly this name; none when no district has it.
   virtual Result<std::optional<District>> firstDistrictNamed(const std::string& name) = 0;
+  // The cars of the place (`placeId` is the district's or the station's id;
+  // unused for kAnywhere) whose field is exactly `wanted`, byte for byte,
+  // in file order, with their names. The base reads the place's cars (for
+  // kAnywhere those containing `wanted`), the stations and the districts,
+  // and keeps the equal ones; a backend that can do it in one request does.
+  virtual Result<std::vector<FoundCar>> findCars(SearchPlace place, int placeId, SearchField field,
+                                                 const std::string& wanted);
 
   // --- Writes: each with its rules (see the folder backend for the
   // meaning each keeps) ---

@@ -122,4 +122,31 @@ Result<std::optional<District>> ServerRegistry::firstDistrictNamed(const std::st
   return first;
 }
 
+// Ids are unique on the server, so each join gives the one name or, when the
+// record is gone, none (NULL, read as empty). The wanted text is compared as
+// a name is (server::matching): one no field can hold finds no car, as the
+// folder's exact compare finds none.
+Result<std::vector<FoundCar>> ServerRegistry::findCars(SearchPlace place, int placeId, SearchField field,
+                                                       const std::string& wanted) {
+  const char* column = field == SearchField::kOwner   ? "c.owner"
+                       : field == SearchField::kModel ? "c.model"
+                                                      : "c.number";
+  std::string sql = std::string(
+                        "SELECT c.id, c.model, c.number, c.owner, c.cid, c.did, s.station, d.district"
+                        " FROM carbook.cars c"
+                        " LEFT JOIN carbook.stations s ON s.id = c.cid"
+                        " LEFT JOIN carbook.districts d ON d.id = c.did"
+                        " WHERE ") +
+                    column + " = $1";
+  std::vector<Param> params = {server::matching(wanted)};
+  if (place != SearchPlace::kAnywhere) {
+    sql += place == SearchPlace::kStation ? " AND c.cid = $2" : " AND c.did = $2";
+    params.push_back(server::number(placeId));
+  }
+  sql += " ORDER BY c.pos LIMIT 65536";
+  return records<FoundCar>(*connection_, sql, params, [](const Rows& rows, int i) {
+    return FoundCar{server::carAt(rows, i), rows.text(i, 6), rows.text(i, 7)};
+  });
+}
+
 }  // namespace registry

@@ -46,6 +46,9 @@ class ServerRegistry final : public Registry {
   Result<std::vector<Car>> carsOfDistrict(int districtId) override;
   Result<std::vector<Car>> carsContaining(const char* fieldName, const std::string& text) override;
   Result<std::optional<District>> firstDistrictNamed(const std::string& name) override;
+  // One statement: the matching cars joined to their names.
+  Result<std::vector<FoundCar>> findCars(SearchPlace place, int placeId, SearchField field,
+                                         const std::string& wanted) override;
 
   Status ensureTable(const TableSchema& table) override;
   Status addDistrict(const std::string& name) override;

@@ -1,8 +1,6 @@
 #include "windows/search_dlg.h"
 
 #include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "registry/registry.h"
@@ -14,13 +12,6 @@ namespace {
 
 enum Kind { kByNumber = 0, kByOwner = 1, kByModel = 2 };
 enum Place { kThisDistrict = 0, kThisStation = 1, kAnyPlace = 2 };
-
-void showName(ui::ListView& list, int item, int column, const std::unordered_map<int, std::string>& names,
-              int id) {
-  // A car whose station or district record is gone keeps the cell empty.
-  auto found = names.find(id);
-  if (found != names.end()) list.SetItemText(item, column, found->second);
-}
 
 }  // namespace
 
@@ -98,13 +89,10 @@ void CSearchDlg::OnSearch() {
     MessageBox(text::cp1251("Вы не указали тип поиска"), caption);
     return;
   }
-  // The field the search compares, by name and in the record.
-  const char* field = nullptr;
-  std::string registry::Car::*value = nullptr;
+  // The field the search compares.
+  registry::SearchField field = registry::SearchField::kModel;
   std::string wanted;
   if (kind == kByModel) {
-    field = registry::field::kModel;
-    value = &registry::Car::model;
     const int model = m_modelCombo->GetCurSel();
     if (model < 0) {
       MessageBox(text::cp1251("Вы ничего не выбрали"), caption);
@@ -112,10 +100,10 @@ void CSearchDlg::OnSearch() {
     }
     wanted = m_modelCombo->GetLBText(model);
   } else {
-    field = kind == kByNumber ? registry::field::kNumber : registry::field::kOwner;
-    value = kind == kByNumber ? &registry::Car::number : &registry::Car::owner;
+    field = kind == kByNumber ? registry::SearchField::kNumber : registry::SearchField::kOwner;
     // Cut to what the field holds, as the stored value was.
-    const auto width = static_cast<std::size_t>(registry::carsTable().width(field));
+    const char* fieldName = kind == kByNumber ? registry::field::kNumber : registry::field::kOwner;
+    const auto width = static_cast<std::size_t>(registry::carsTable().width(fieldName));
     wanted = (kind == kByNumber ? m_numberEdit : m_ownerEdit)->GetWindowText().substr(0, width);
     if (wanted.empty()) {
       MessageBox(text::cp1251("Вы ничего не ввели"), caption);
@@ -125,43 +113,40 @@ void CSearchDlg::OnSearch() {
 
   if (!tableThere(registry::stationsTable()) || !tableThere(registry::districtsTable())) return;
 
-  // A table that cannot be read leaves the results and the count as they
-  // were: no search is taken for one that found nothing.
-  registry::Result<std::vector<registry::Car>> candidates = std::vector<registry::Car>();
+  registry::SearchPlace place = registry::SearchPlace::kAnywhere;
+  int placeId = -1;
   switch (m_place->GetCurSel()) {
     case kThisDistrict:
-      candidates = registry::current().carsOfDistrict(m_districtId);
+      place = registry::SearchPlace::kDistrict;
+      placeId = m_districtId;
       break;
     case kThisStation:
-      candidates = registry::current().carsAt(m_stationId);
+      place = registry::SearchPlace::kStation;
+      placeId = m_stationId;
       break;
     case kAnyPlace:
-      // Containment only narrows the candidates; the match below is exact.
-      candidates = registry::current().carsContaining(field, wanted);
       break;
     default:
       MessageBox(text::cp1251("Вы не указали место поиска"), caption);
       return;
   }
 
-  // Read once per search, so a search costs one scan of each table however
-  // many cars it finds.
-  const registry::Result<registry::NamesById> stationNames = registry::stationNames(registry::current());
-  const registry::Result<registry::NamesById> districtNames = registry::districtNames(registry::current());
-  if (!m_failures.read(candidates) || !m_failures.read(stationNames) || !m_failures.read(districtNames))
-    return;
+  // One read, so that a distant server answers in one round trip. A read
+  // that fails leaves the results and the count as they were: no search is
+  // taken for one that found nothing.
+  const registry::Result<std::vector<registry::FoundCar>> cars =
+      registry::current().findCars(place, placeId, field, wanted);
+  if (!m_failures.read(cars)) return;
   m_results->DeleteAllItems();
-  int found = 0;
-  for (registry::Car& car : *candidates) {
-    if (car.*value != wanted) continue;
-    ++found;
-    // Newest found on top: the list reads in reverse file order.
-    const int item = m_results->InsertItem(0, std::move(car.number));
-    m_results->SetItemText(item, 1, std::move(car.owner));
-    m_results->SetItemText(item, 2, std::move(car.model));
-    showName(*m_results, item, 3, *stationNames, car.stationId);
-    showName(*m_results, item, 4, *districtNames, car.districtId);
+  for (const registry::FoundCar& found : *cars) {
+    // Newest found on top: the list reads in reverse file order. A car
+    // whose station or district record is gone has that cell empty.
+    const int item = m_results->InsertItem(0, found.car.number);
+    m_results->SetItemText(item, 1, found.car.owner);
+    m_results->SetItemText(item, 2, found.car.model);
+    m_results->SetItemText(item, 3, found.station);
+    m_results->SetItemText(item, 4, found.district);
   }
-  m_status = std::to_string(found) + text::cp1251(" cars finded");
+  m_status = std::to_string(cars->size()) + text::cp1251(" cars finded");
   UpdateData(false);
 }

@@ -84,6 +84,67 @@ TEST_P(Reads, CarsCarryEveryFieldOfTheirRecord) {
   EXPECT_EQ(ofThree[0].owner, fixture::cp("Иванов"));
 }
 
+// The search window's read: exact equality on the field, only in the place,
+// in file order, each car with its station's and district's names.
+TEST_P(Reads, FindCarsMatchesTheWholeFieldInThePlaceWithTheNames) {
+  using registry::SearchField;
+  using registry::SearchPlace;
+  const std::string fifty(50, 'O');
+  fixture::write(registry::districtsTable(), {{{"district", "Центр"}}, {{"district", "Север"}}});
+  fixture::write(registry::stationsTable(),
+                 {{{"station", "Порт"}, {"sid", "1"}}, {{"station", "Вокзал"}, {"sid", "0"}}});
+  auto car = [](const char* number, const std::string& owner, const char* model, const char* cid,
+                const char* did) {
+    return fixture::Record{
+        {"number", number}, {"owner", owner}, {"model", model}, {"cid", cid}, {"did", did}};
+  };
+  fixture::write(registry::carsTable(),
+                 {car("A1", "Ivanov", "Volvo", "1", "0"), car("A12", "Ivanov", "Лада", "1", "0"),
+                  car("B2", "Petrov", "Volvo", "0", "1"),
+                  car("C3", "Ivanov", "Volvo", "7", "9"),  // station and district gone
+                  car("D4", fifty, "Volvo XC", "0", "0")});
+  // number station district, per car found
+  auto found = [](const registry::Result<std::vector<registry::FoundCar>>& cars) {
+    std::vector<std::string> out;
+    EXPECT_TRUE(cars.ok()) << cars.status().reason();
+    if (cars.ok())
+      for (const registry::FoundCar& f : *cars)
+        out.push_back(f.car.number + " " + f.station + " " + f.district);
+    return out;
+  };
+  const std::string a1 = fixture::cp("A1 Вокзал Центр"), a12 = fixture::cp("A12 Вокзал Центр"),
+                    b2 = fixture::cp("B2 Порт Север"), c3 = "C3  ", d4 = fixture::cp("D4 Порт Центр");
+  struct Case {
+    SearchPlace place;
+    int placeId;
+    SearchField field;
+    std::string wanted;
+    std::vector<std::string> found;
+  } cases[] = {
+      {SearchPlace::kStation, 1, SearchField::kNumber, "A1", {a1}},  // not A12, which contains it
+      {SearchPlace::kStation, 1, SearchField::kOwner, "Ivanov", {a1, a12}},
+      {SearchPlace::kStation, 0, SearchField::kOwner, "Ivanov", {}},
+      {SearchPlace::kStation, -1, SearchField::kModel, "Volvo", {}},
+      {SearchPlace::kDistrict, 0, SearchField::kModel, "Volvo", {a1}},
+      {SearchPlace::kDistrict, 1, SearchField::kModel, "Volvo", {b2}},
+      {SearchPlace::kDistrict, 0, SearchField::kModel, fixture::cp("Лада"), {a12}},
+      {SearchPlace::kAnywhere, 1, SearchField::kNumber, "A1", {a1}},
+      {SearchPlace::kAnywhere, -1, SearchField::kOwner, "Ivanov", {a1, a12, c3}},
+      {SearchPlace::kAnywhere, -1, SearchField::kOwner, "ivanov", {}},
+      {SearchPlace::kAnywhere, -1, SearchField::kOwner, "Ivan", {}},
+      {SearchPlace::kAnywhere, -1, SearchField::kModel, "Volvo", {a1, b2, c3}},
+      {SearchPlace::kAnywhere, -1, SearchField::kNumber, std::string("A1\0", 3), {}},
+      {SearchPlace::kAnywhere, -1, SearchField::kOwner, fifty, {d4}},
+      {SearchPlace::kAnywhere, -1, SearchField::kOwner, fifty + "O", {}},
+      {SearchPlace::kAnywhere, -1, SearchField::kNumber, "%", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.place)) + " " + std::to_string(c.placeId) + " " +
+                 std::to_string(static_cast<int>(c.field)) + " '" + c.wanted + "'");
+    EXPECT_EQ(found(registry::current().findCars(c.place, c.placeId, c.field, c.wanted)), c.found);
+  }
+}
+
 TEST_F(ReadsOfFiles, MissingTablesReadAsEmptyAndStayMissing) {
   EXPECT_TRUE(valueOf(registry::current().allDistricts()).empty());
   EXPECT_TRUE(valueOf(registry::current().allModels()).empty());

@@ -47,6 +47,15 @@ std::string ids(const registry::Result<std::vector<Record>>& records) {
   });
 }
 
+std::string found(const registry::Result<std::vector<registry::FoundCar>>& cars) {
+  return shown<std::vector<registry::FoundCar>>(cars, [](const std::vector<registry::FoundCar>& list) {
+    std::string out;
+    for (const registry::FoundCar& f : list)
+      out += std::to_string(f.car.id) + " " + f.car.number + "/" + f.station + "/" + f.district + " ";
+    return out;
+  });
+}
+
 Car car(const std::string& number, int station, int district, const std::string& owner = "Ivanov") {
   return Car{-1, "Volvo", number, owner, station, district};
 }
@@ -130,6 +139,22 @@ const std::vector<Step>& steps() {
              << "|" << ids(r.carsContaining(kCarStation, "1")) << "|" << ids(r.carsContaining(kId, "0"))
              << "|" << ids(r.carsContaining(kNumber, std::string("Z\0A", 3))) << "|"
              << ids(r.carsContaining("colour", "mpt")) << "|" << ids(r.carsContaining("colour", "red"));
+       }},
+      {"find",
+       [](Registry& r, std::ostream& out) {
+         using registry::SearchField;
+         using registry::SearchPlace;
+         for (const std::string& number : {std::string("A1"), std::string("A7"), std::string("Z9"), kZero,
+                                           kLong, kLong.substr(0, 50), std::string("%_"), std::string("")})
+           out << found(r.findCars(SearchPlace::kAnywhere, 0, SearchField::kNumber, number)) << "|";
+         for (const std::string& owner :
+              {std::string("Ivanov"), std::string("Petrov"), kFifty, kFifty + "x", cp("Петров"), cp("Пет")})
+           for (const SearchPlace place :
+                {SearchPlace::kStation, SearchPlace::kDistrict, SearchPlace::kAnywhere})
+             for (const int id : {0, 1, 3, -1})
+               out << found(r.findCars(place, id, SearchField::kOwner, owner)) << "|";
+         for (const std::string& model : {std::string("Volvo"), std::string("Volv"), std::string("Lada")})
+           out << found(r.findCars(SearchPlace::kDistrict, 0, SearchField::kModel, model)) << "|";
        }},
       {"first named",
        [](Registry& r, std::ostream& out) {

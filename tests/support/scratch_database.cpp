@@ -121,6 +121,11 @@ class OnDatabase final : public registry::Registry {
   registry::Result<std::optional<registry::District>> firstDistrictNamed(const std::string& name) override {
     return on().firstDistrictNamed(name);
   }
+  registry::Result<std::vector<registry::FoundCar>> findCars(registry::SearchPlace place, int placeId,
+                                                             registry::SearchField field,
+                                                             const std::string& wanted) override {
+    return on().findCars(place, placeId, field, wanted);
+  }
 
   registry::Status ensureTable(const registry::TableSchema& table) override {
     return on().ensureTable(table);

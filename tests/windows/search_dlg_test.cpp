@@ -216,7 +216,7 @@ TEST_P(SearchDialog, MatchesExactlyInEveryScope) {
   }
 }
 
-TEST_F(SearchDialogFiles, ListsNewestFirstWithTheStationAndDistrictOfTheCarItself) {
+TEST_P(SearchDialog, ListsNewestFirstWithTheStationAndDistrictOfTheCarItself) {
   Scene s;
   writeRegistry();
   auto car = [](const char* number, const char* cid, const char* did) {
@@ -229,8 +229,9 @@ TEST_F(SearchDialogFiles, ListsNewestFirstWithTheStationAndDistrictOfTheCarItsel
   fixture::write(registry::carsTable(),
                  {car("A", "1", "0"), car("B", "0", "1"), car("C", "1", "1"), car("D", "7", "9")});
   // Edited outside the program: station 2 "Рынок" now carries id 1 too;
-  // the first record in file order names the car.
-  {
+  // the first record in file order names the car. A server's ids are
+  // unique.
+  if (fixture::onFolder()) {
     std::fstream stations(registry::stationsTable().path(), std::ios::in | std::ios::out | std::ios::binary);
     stations.seekp(27 + 2 * 54);  // header, then two 54-byte records
     stations.write("\x00\x01", 2);

@@ -50,6 +50,11 @@ class WatchedRegistry final : public registry::Registry {
   registry::Result<std::optional<registry::District>> firstDistrictNamed(const std::string& name) override {
     return inner_->firstDistrictNamed(name);
   }
+  registry::Result<std::vector<registry::FoundCar>> findCars(registry::SearchPlace place, int placeId,
+                                                           registry::SearchField field,
+                                                           const std::string& wanted) override {
+    return inner_->findCars(place, placeId, field, wanted);
+  }
   registry::Status ensureTable(const registry::TableSchema& table) override { return inner_->ensureTable(table); }
   registry::Status addDistrict(const std::string& name) override { return inner_->addDistrict(name); }
   registry::Status addModel(const std::string& name) override { return inner_->addModel(name); }
