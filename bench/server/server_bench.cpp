@@ -86,6 +86,56 @@ void BM_ServerRawContaining(benchmark::State& state) {
 }
 BENCHMARK(BM_ServerRawContaining)->Unit(benchmark::kMillisecond);
 
+// The search window's "by owner, this station" on the 10,000-car station:
+// as it was, the station's cars and every station and district read for
+// their names, the match made here; and as it is, one findCars.
+int bigStationOwnerMatches(const std::string& owner) {
+  int found = 0;
+  for (int id = 0; id < bench::kBigStationCars; ++id) found += bench::carValues(id).owner == owner;
+  return found;
+}
+
+template <class Search>
+void searchAtBigStation(benchmark::State& state, Search search) {
+  const std::string owner = bench::carValues(0).owner;
+  const auto expected = static_cast<std::size_t>(bigStationOwnerMatches(owner));
+  long sent = 0;
+  for (auto _ : state) {
+    const long before = bench::server::statementsSent();
+    const std::size_t found = search(Database::get().registry(), owner);
+    sent += bench::server::statementsSent() - before;
+    if (found != expected) state.SkipWithError("wrong cars");
+  }
+  state.counters["statements"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
+}
+
+void BM_ServerSearchByThreeReads(benchmark::State& state) {
+  searchAtBigStation(state, [](registry::Registry& registry, const std::string& owner) -> std::size_t {
+    const auto cars = registry.carsAt(bench::kBigStation);
+    const auto stations = registry::stationNames(registry);
+    const auto districts = registry::districtNames(registry);
+    if (!cars || !stations || !districts) return 0;
+    std::size_t found = 0;
+    for (const registry::Car& car : *cars)
+      if (car.owner == owner) {
+        benchmark::DoNotOptimize(stations->find(car.stationId));
+        benchmark::DoNotOptimize(districts->find(car.districtId));
+        ++found;
+      }
+    return found;
+  });
+}
+BENCHMARK(BM_ServerSearchByThreeReads)->Unit(benchmark::kMillisecond);
+
+void BM_ServerFindCars(benchmark::State& state) {
+  searchAtBigStation(state, [](registry::Registry& registry, const std::string& owner) -> std::size_t {
+    const auto cars = registry.findCars(registry::SearchPlace::kStation, bench::kBigStation,
+                                        registry::SearchField::kOwner, owner);
+    return cars ? cars->size() : 0;
+  });
+}
+BENCHMARK(BM_ServerFindCars)->Unit(benchmark::kMillisecond);
+
 // One round trip: a statement that reads nothing, sent as the registry's are.
 void BM_ServerRoundTrip(benchmark::State& state) {
   Database& db = Database::get();
