@@ -87,10 +87,11 @@ for label, a, b, limit in targets:
     print("  %-50s %6.3f  (target at most %g): %s" % (label, ratio, limit, "holds" if ok else "MISSED"))
 
 # Statements a write sends to the server, each a round trip: an add at most
-# two and its commit, a selection deleted in one.
+# two and its commit, a selection deleted in one; and a search read in one.
 sent_targets = [
     ("BM_ServerAddCar: statements sent", "BM_ServerAddCar", 3),
     ("BM_ServerRemoveCars (556 cars): statements sent", "BM_ServerRemoveCars", 1),
+    ("BM_ServerFindCars: statements sent", "BM_ServerFindCars", 1),
 ]
 for label, name, most in sent_targets:
     lines += 1
