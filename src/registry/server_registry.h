@@ -46,6 +46,7 @@ class ServerRegistry final : public Registry {
   Result<std::vector<Car>> carsOfDistrict(int districtId) override;
   Result<std::vector<Car>> carsContaining(const char* fieldName, const std::string& text) override;
   Result<std::optional<District>> firstDistrictNamed(const std::string& name) override;
+  Result<CarListing> carListing(CarsListed which, int stationId) override;
 
   Status ensureTable(const TableSchema& table) override;
   Status addDistrict(const std::string& name) override;
@@ -58,6 +59,7 @@ class ServerRegistry final : public Registry {
   Result<Outcome> deleteModel(const std::string& name) override;
   Status deleteStation(int stationId) override;
   Result<Outcome> addCar(const Car& car) override;
+  Result<CountedAdd> addCarCounted(const Car& car) override;
   Result<Outcome> changeCar(const std::string& oldNumber, const Car& car) override;
   Result<Outcome> removeCars(const std::vector<std::string>& numbers) override;
 
