@@ -51,6 +51,21 @@ struct Contents {
   bool hasDistricts = false, hasStations = false, hasModels = false, hasCars = false;
 };
 
+// What the main window lists of the cars: how many the registry holds, and
+// the cars of one station, of every station, or none.
+enum class CarsListed { kNone, kStation, kAll };
+struct CarListing {
+  long carCount = 0;
+  std::vector<Car> cars;
+};
+
+// An add, and how many cars the registry holds just after it: -1 when the
+// add was made and the count could not be read.
+struct CountedAdd {
+  Outcome outcome = Outcome::kDone;
+  long carCount = -1;
+};
+
 // One writer's hold of the whole registry, for work on it as one (import,
 // the sample registry, copy): nobody else writes while it is held, what it
 // reads is what it wrote, and what it writes is kept only once committed.
@@ -125,6 +140,10 @@ class Registry {
   // and keeps the equal ones; a backend that can do it in one request does.
   virtual Result<std::vector<FoundCar>> findCars(SearchPlace place, int placeId, SearchField field,
                                                  const std::string& wanted);
+  // carCount() with the cars of the station (`stationId`), of every
+  // station, or none, as they stand together: a server gives both in one
+  // exchange. A failure of either is the listing's.
+  virtual Result<CarListing> carListing(CarsListed which, int stationId = -1);
 
   // --- Writes: each with its rules (see the folder backend for the
   // meaning each keeps) ---
@@ -151,6 +170,9 @@ class Registry {
   // Numbers are unique over the whole cars table; a car is stored only at a
   // station that is there and belongs to its district.
   virtual Result<Outcome> addCar(const Car& car) = 0;
+  // addCar(), and carCount() just after it: a server gives both in one
+  // exchange.
+  virtual Result<CountedAdd> addCarCounted(const Car& car);
   // The car numbered `oldNumber` takes every value of `car`.
   virtual Result<Outcome> changeCar(const std::string& oldNumber, const Car& car) = 0;
   // The cars of these numbers, all of them or none.

@@ -48,6 +48,7 @@ class ServerBulk final : public BulkChange {
   int pid_ = 0;  // the session's server process, from the transaction's start
   Status failed_;       // the failure that ended the transaction
   bool ended_ = false;  // committed, or its commit sent
+  bool wrote_ = false;  // records were appended or loaded
 };
 
 // A role that may change the registry holds its four tables for the whole
@@ -80,6 +81,7 @@ Result<Rows> ServerBulk::step(const char* sql, const std::vector<Param>& params)
 Status ServerBulk::appended(const char* sql, const std::vector<Param>& params, std::vector<int>* ids) {
   const Result<Rows> rows = step(sql, params);
   if (!rows) return rows.status();
+  wrote_ = true;
   if (ids) *ids = server::numbersOf(rows->text(0, 0));
   return Status();
 }
@@ -246,6 +248,7 @@ Status ServerBulk::load(const Contents& contents) {
   };
   for (const auto& insert : inserts)
     if (const Result<Rows> done = step(insert.sql, insert.params); !done) return done.status();
+  wrote_ = true;
   return Status();
 }
 
@@ -258,6 +261,14 @@ Status ServerBulk::commit() {
   if (committed->command() != "COMMIT")
     return Status::failure("the server did not commit the change: nothing of it was saved")
         .about(connection_->location());
+  // The server's statistics and visibility map catch up with many new
+  // records only when its autovacuum comes round; until then, every read
+  // and add on them is slower. They are brought up to date now, as far as
+  // the role may (only the tables' owner may vacuum them): the change is
+  // saved either way.
+  if (wrote_)
+    static_cast<void>(connection_->run(
+        Kind::kRead, "VACUUM (ANALYZE) carbook.districts, carbook.stations, carbook.models, carbook.cars"));
   return Status();
 }
 

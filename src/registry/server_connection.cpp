@@ -227,6 +227,56 @@ Result<Rows> Connection::run(Kind kind, const char* sql, const std::vector<Param
   return failure(kNotSaved, Code::kUnreachable);
 }
 
+std::vector<Result<Rows>> Connection::runTogether(const std::vector<Statement>& statements) {
+  if (lost())
+    if (const Status again = connect(); !again) return std::vector<Result<Rows>>(statements.size(), again);
+  std::vector<Result<Rows>> answers = sendTogether(statements);
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (answers[i].ok()) continue;
+    if (answers[i].status().code() != Code::kUnreachable) {
+      answers[i] = answers[i].status().about(location_);
+    } else if (statements[i].kind == Kind::kRead) {
+      answers[i] = run(Kind::kRead, statements[i].sql, statements[i].params);
+    } else {
+      answers[i] = failure(kMaybeNotSaved, Code::kUnknownOutcome);
+    }
+  }
+  return answers;
+}
+
+// Each statement is followed by a sync, so each commits or fails alone and
+// a failed one leaves the next to run. An answer that the lost session
+// took, and every one after it, is kUnreachable.
+std::vector<Result<Rows>> Connection::sendTogether(const std::vector<Statement>& statements) {
+  const Status unanswered = Status::failure(kLost, Code::kUnreachable);
+  std::vector<Result<Rows>> answers(statements.size(), unanswered);
+  if (!PQenterPipelineMode(conn_)) return answers;
+  std::size_t sent = 0;
+  for (const Statement& statement : statements) {
+    std::vector<const char*> values;
+    for (const Param& param : statement.params) values.push_back(param ? param->c_str() : nullptr);
+    if (!PQsendQueryParams(conn_, statement.sql, static_cast<int>(values.size()), nullptr, values.data(),
+                           nullptr, nullptr, 0) ||
+        !PQpipelineSync(conn_))
+      break;
+    ++sent;
+  }
+  for (std::size_t i = 0; i < sent && PQstatus(conn_) == CONNECTION_OK; ++i) {
+    Result<Rows> answered = answer(PQgetResult(conn_));
+    // What follows the answer, up to and with the statement's sync.
+    bool synced = false;
+    for (int more = 0; more < 2 && !synced; ++more) {
+      pg_result* next = PQgetResult(conn_);
+      synced = next != nullptr && PQresultStatus(next) == PGRES_PIPELINE_SYNC;
+      PQclear(next);
+    }
+    if (!synced || PQstatus(conn_) != CONNECTION_OK) break;
+    answers[i] = std::move(answered);
+  }
+  if (PQstatus(conn_) == CONNECTION_OK) PQexitPipelineMode(conn_);
+  return answers;
+}
+
 int Connection::backendPid() const {
   return conn_ ? PQbackendPID(conn_) : 0;
 }

@@ -84,6 +84,19 @@ class Connection {
   // session held past the lock timeout and kAlreadyThere for a value a
   // unique constraint refused.
   Result<Rows> run(Kind kind, const char* sql, const std::vector<Param>& params = {});
+
+  // One statement of a batch, a read or a write that commits itself.
+  struct Statement {
+    Kind kind;
+    const char* sql;
+    std::vector<Param> params;
+  };
+  // Runs the statements in their order, each a transaction of its own, in
+  // one exchange with the server: over a distant link, a batch of two costs
+  // the time of one. Each answer is as run() would give it: a read whose
+  // answer the lost session took is run again on a new one; a write's is
+  // kUnknownOutcome.
+  std::vector<Result<Rows>> runTogether(const std::vector<Statement>& statements);
   // Runs statements of the program's own, without parameters, as one
   // transaction that commits itself (a kWrite).
   Status script(const char* sql);
@@ -106,6 +119,9 @@ class Connection {
   Status setUp();
   bool lost();
   Result<Rows> send(const char* sql, const std::vector<Param>& params);
+  // Sends the batch in pipeline mode and takes each answer; a failure for
+  // every answer that did not come.
+  std::vector<Result<Rows>> sendTogether(const std::vector<Statement>& statements);
   Result<Rows> answer(pg_result* result) const;
   Status failure(const std::string& reason, Code code = Code::kFailed) const;
 

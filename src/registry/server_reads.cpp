@@ -14,6 +14,7 @@ namespace {
 constexpr char kDistricts[] = "SELECT id, district FROM carbook.districts";
 constexpr char kModels[] = "SELECT id, model FROM carbook.models";
 constexpr char kStations[] = "SELECT id, station, sid FROM carbook.stations";
+constexpr char kCarCount[] = "SELECT count(*) FROM carbook.cars";
 constexpr char kCars[] = "SELECT id, model, number, owner, cid, did FROM carbook.cars";
 
 // Every read is one query, in file order, and takes at most as many records
@@ -31,6 +32,11 @@ Result<std::vector<Record>> records(server::Connection& connection, const std::s
   out.reserve(static_cast<std::size_t>(rows->count()));
   for (int i = 0; i < rows->count(); ++i) out.push_back(make(*rows, i));
   return out;
+}
+
+Result<long> carsIn(const Result<Rows>& rows) {
+  if (!rows) return rows.status();
+  return static_cast<long>(rows->number(0, 0));
 }
 
 Result<bool> truth(const Result<Rows>& rows) {
@@ -52,9 +58,28 @@ constexpr Searchable kSearchable[] = {
 }  // namespace
 
 Result<long> ServerRegistry::carCount() {
-  const Result<Rows> rows = connection_->run(Kind::kRead, "SELECT count(*) FROM carbook.cars");
-  if (!rows) return rows.status();
-  return static_cast<long>(rows->number(0, 0));
+  return carsIn(connection_->run(Kind::kRead, kCarCount));
+}
+
+// The count and the cars in one exchange; the count is read first, as the
+// folder's listing reads the header before the records.
+Result<CarListing> ServerRegistry::carListing(CarsListed which, int stationId) {
+  std::vector<server::Connection::Statement> statements = {{Kind::kRead, kCarCount, {}}};
+  const std::string all = inOrder(kCars);
+  const std::string atStation = inOrder(kCars, " WHERE cid = $1");
+  if (which == CarsListed::kAll) statements.push_back({Kind::kRead, all.c_str(), {}});
+  if (which == CarsListed::kStation)
+    statements.push_back({Kind::kRead, atStation.c_str(), {server::number(stationId)}});
+  std::vector<Result<Rows>> answers = connection_->runTogether(statements);
+  const Result<long> count = carsIn(answers[0]);
+  if (!count) return count.status();
+  CarListing listing{*count, {}};
+  if (answers.size() > 1) {
+    if (!answers[1]) return answers[1].status();
+    listing.cars.reserve(static_cast<std::size_t>(answers[1]->count()));
+    for (int i = 0; i < answers[1]->count(); ++i) listing.cars.push_back(server::carAt(*answers[1], i));
+  }
+  return listing;
 }
 
 Result<std::vector<District>> ServerRegistry::allDistricts() {

@@ -49,6 +49,7 @@ class ServerRegistry final : public Registry {
   // One statement: the matching cars joined to their names.
   Result<std::vector<FoundCar>> findCars(SearchPlace place, int placeId, SearchField field,
                                          const std::string& wanted) override;
+  Result<CarListing> carListing(CarsListed which, int stationId) override;
 
   Status ensureTable(const TableSchema& table) override;
   Status addDistrict(const std::string& name) override;
@@ -61,6 +62,7 @@ class ServerRegistry final : public Registry {
   Result<Outcome> deleteModel(const std::string& name) override;
   Status deleteStation(int stationId) override;
   Result<Outcome> addCar(const Car& car) override;
+  Result<CountedAdd> addCarCounted(const Car& car) override;
   Result<Outcome> changeCar(const std::string& oldNumber, const Car& car) override;
   Result<Outcome> removeCars(const std::vector<std::string>& numbers) override;
 

@@ -69,6 +69,25 @@ CREATE INDEX ON carbook.cars (did, pos);
 -- free id above it; else the lowest free id, leaving the counter at 65535.
 -- The caller holds the table against other writers, as every writer of it
 -- does first, so the counter is the caller's until the transaction ends.
+-- The lowest id above `above` that no record of the table holds, or NULL.
+-- It reads the table's ids in order from there to the first gap, not the
+-- whole table: a nearly full registry's free ids are found as fast as
+-- the records before them allow.
+CREATE FUNCTION carbook.free_id_above(tbl text, above integer) RETURNS integer LANGUAGE plpgsql AS $$
+DECLARE
+  free integer;
+  free_next boolean;
+BEGIN
+  IF above >= 65535 THEN RETURN NULL; END IF;
+  EXECUTE format('SELECT NOT EXISTS (SELECT 1 FROM carbook.%I WHERE id = $1)', tbl) INTO STRICT free_next
+    USING above + 1;
+  IF free_next THEN RETURN above + 1; END IF;
+  EXECUTE format('SELECT t.id + 1 FROM (SELECT id, lead(id) OVER (ORDER BY id) AS next_id FROM carbook.%I '
+                 'WHERE id > $1) t WHERE t.id < 65535 AND t.next_id IS DISTINCT FROM t.id + 1 '
+                 'ORDER BY t.id LIMIT 1', tbl) INTO free USING above;
+  RETURN free;
+END $$;
+
 CREATE FUNCTION carbook.take_ids(tbl text, n integer) RETURNS integer[] LANGUAGE plpgsql AS $$
 DECLARE
   counter integer;
@@ -94,6 +113,20 @@ BEGIN
       UPDATE carbook.counters c SET next = (high + 1) % 65536 WHERE c.name = tbl;
       RETURN ARRAY(SELECT generate_series(counter, high));
     END IF;
+  END IF;
+  -- One id, the counter's held: the next free one above it, else the
+  -- lowest free one, as the loop below finds them for many.
+  IF n = 1 THEN
+    new_id := carbook.free_id_above(tbl, counter);
+    IF new_id IS NOT NULL THEN
+      counter := LEAST(new_id + 1, 65535);
+    ELSE
+      new_id := carbook.free_id_above(tbl, -1);
+      IF new_id IS NULL THEN RAISE EXCEPTION 'every id from 0 to 65535 is held by a record'; END IF;
+      counter := 65535;
+    END IF;
+    UPDATE carbook.counters c SET next = counter WHERE c.name = tbl;
+    RETURN ARRAY[new_id];
   END IF;
   held := array_fill(false, ARRAY[65536], ARRAY[0]);
   FOR new_id IN EXECUTE format('SELECT id FROM carbook.%I', tbl) LOOP

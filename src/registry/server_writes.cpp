@@ -116,13 +116,31 @@ Status ServerRegistry::deleteStation(int stationId) {
       connection_->run(Kind::kWrite, "SELECT carbook.delete_station($1)", {server::number(stationId)}));
 }
 
+namespace {
+
+constexpr char kAddCar[] = "SELECT carbook.add_car($1, $2, $3, $4, $5)";
+
+std::vector<server::Param> addedCar(const Car& car) {
+  return {server::stored(car.model), server::stored(car.number), server::stored(car.owner),
+          server::number(car.stationId), server::number(car.districtId)};
+}
+
+}  // namespace
+
 // One statement: the checks and the append in one function, a transaction
 // of its own.
 Result<Outcome> ServerRegistry::addCar(const Car& car) {
-  return carOutcome(*connection_, connection_->run(Kind::kWrite, "SELECT carbook.add_car($1, $2, $3, $4, $5)",
-                                                   {server::stored(car.model), server::stored(car.number),
-                                                    server::stored(car.owner), server::number(car.stationId),
-                                                    server::number(car.districtId)}));
+  return carOutcome(*connection_, connection_->run(Kind::kWrite, kAddCar, addedCar(car)));
+}
+
+// The add and the count sent together: the count, a transaction of its
+// own after the add's, sees the add and whatever else was committed by then.
+Result<CountedAdd> ServerRegistry::addCarCounted(const Car& car) {
+  const std::vector<Result<Rows>> answers = connection_->runTogether(
+      {{Kind::kWrite, kAddCar, addedCar(car)}, {Kind::kRead, "SELECT count(*) FROM carbook.cars", {}}});
+  const Result<Outcome> added = carOutcome(*connection_, answers[0]);
+  if (!added) return added.status();
+  return CountedAdd{*added, answers[1] ? static_cast<long>(answers[1]->number(0, 0)) : -1L};
 }
 
 // The number is checked only when it changes, as the folder checks it.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "registry/records.h"
+#include "registry/registry.h"
 #include "registry/status.h"
 #include "ui/dialog.h"
 #include "windows/failure_boxes.h"
@@ -64,12 +65,12 @@ class CCarManagerDlg : public ui::CDialog {
   // whose stations are listed is selected again and nothing else changes;
   // false then.
   bool listStations();
-  // The cars that `read` gives (none without it) in place of the list's,
-  // and the count on the status line; when the cars table is missing, or it
-  // or they cannot be read, the screen stays as it was (false for a failed
-  // read), the station whose cars are listed selected again.
-  using CarRead = std::function<registry::Result<std::vector<registry::Car>>()>;
-  bool relistCars(const CarRead& read);
+  // The cars listed as `which` says (of the selected station, every car,
+  // none) in place of the list's, and the count on the status line; when
+  // the cars table is missing, or it or they cannot be read, the screen
+  // stays as it was (false for a failed read), the station whose cars are
+  // listed selected again.
+  bool relistCars(registry::CarsListed which);
   void showCars(std::vector<registry::Car> cars);
   // The selected car nearest the top of the list as the user sees it,
   // sorted or not; -1 for none.
@@ -93,6 +94,14 @@ class CCarManagerDlg : public ui::CDialog {
   // After the car of that number was stored: the list shows it, the edits
   // empty and the list takes the focus.
   void carStored(const std::string& number);
+  // After `car` was added and the registry holds `carCount` cars (-1: not
+  // known): the car on top of the list, as a reading of the list would put
+  // it, without reading the station's cars again. What other workstations
+  // changed meanwhile comes with the next live reading.
+  void carAdded(registry::Car car, long carCount);
+  // The edits empty and the list's focus after a car was stored, and the
+  // car selected and in view when the list is sorted.
+  void showStored(const std::string& number);
   // After a write failed, or its outcome is unknown: say so, then show
   // what the registry holds, keeping what the user typed.
   void writeFailed(const registry::Status& failure);

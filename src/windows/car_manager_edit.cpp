@@ -8,6 +8,17 @@
 
 // The main window's car editing: Add, Change and Delete.
 
+namespace {
+
+// A text as the cars table's field holds it once written: up to its first
+// zero byte, cut to the field's width.
+std::string asStored(const std::string& text, const char* fieldName) {
+  const auto width = static_cast<std::size_t>(registry::carsTable().width(fieldName));
+  return std::string(text.c_str()).substr(0, width);
+}
+
+}  // namespace
+
 bool CCarManagerDlg::require(bool ok, const char* message) {
   if (!ok) MessageBox(text::cp1251(message), text::cp1251("Attention"));
   return ok;
@@ -34,6 +45,37 @@ registry::Car CCarManagerDlg::typedCar() const {
 
 void CCarManagerDlg::carStored(const std::string& number) {
   listStationCars();
+  showStored(number);
+}
+
+void CCarManagerDlg::carAdded(registry::Car car, long carCount) {
+  // A list that holds as many cars as the registry now does cannot be the
+  // station's before the add (its table was made again meanwhile, say):
+  // it is read again instead.
+  if (carCount < 0 || m_carList->GetItemCount() >= carCount) return carStored(car.number);
+  // The list made again from its own items and the new one, as a reading
+  // makes it: the new car newest, no car selected, the top in view.
+  std::vector<registry::Car> cars;
+  cars.reserve(static_cast<std::size_t>(m_carList->GetItemCount()) + 1);
+  for (int item = m_carList->GetItemCount() - 1; item >= 0; --item) {
+    registry::Car listed;
+    listed.number = m_carList->GetItemText(item, 0);
+    listed.owner = m_carList->GetItemText(item, 1);
+    listed.model = m_carList->GetItemText(item, 2);
+    cars.push_back(std::move(listed));
+  }
+  car.number = asStored(car.number, registry::field::kNumber);
+  car.owner = asStored(car.owner, registry::field::kOwner);
+  car.model = asStored(car.model, registry::field::kModel);
+  const std::string number = car.number;
+  cars.push_back(std::move(car));
+  clearCarList();
+  setStatus(carCount);
+  showCars(std::move(cars));
+  showStored(number);
+}
+
+void CCarManagerDlg::showStored(const std::string& number) {
   // Unsorted, the list shows its top, where a new car is and a changed one
   // stays in its place; sorted, the car may be anywhere.
   if (m_carList->sortColumn() >= 0) {
@@ -81,11 +123,12 @@ void CCarManagerDlg::OnAdd() {
     return;
 
   // A cars table that cannot be read is a failure, never a free number.
-  const registry::Result<registry::Outcome> added = registry::current().addCar(typedCar());
+  const registry::Car car = typedCar();
+  const registry::Result<registry::CountedAdd> added = registry::current().addCarCounted(car);
   if (!added) return writeFailed(added.status());
-  switch (*added) {
+  switch (added->outcome) {
     case registry::Outcome::kDone:
-      return carStored(m_number);
+      return carAdded(car, added->carCount);
     case registry::Outcome::kNumberTaken:
       MessageBox(text::cp1251("Машина  таким номером уже есть"));
       return;

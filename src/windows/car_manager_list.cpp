@@ -17,27 +17,21 @@ void CCarManagerDlg::clearCarList() {
   keepingSort([this] { m_carList->DeleteAllItems(); });
 }
 
-bool CCarManagerDlg::relistCars(const CarRead& read) {
+bool CCarManagerDlg::relistCars(registry::CarsListed which) {
   const registry::Result<bool> there = registry::current().exists(registry::carsTable());
-  registry::Result<long> count = 0L;
-  registry::Result<std::vector<registry::Car>> cars = std::vector<registry::Car>();
-  if (there.ok() && *there) {
-    count = registry::current().carCount();
-    if (count && read) cars = read();
-  }
+  registry::Result<registry::CarListing> listing = registry::CarListing();
+  if (there.ok() && *there) listing = registry::current().carListing(which, selectedStationId());
   // A station chosen is taken back before the box, which then stands over
   // the window as it stays.
-  const registry::Status& failed = !there.ok()   ? there.status()
-                                   : !count.ok() ? count.status()
-                                                 : cars.status();
+  const registry::Status& failed = !there.ok() ? there.status() : listing.status();
   if (!failed.ok()) {
     m_stationCombo->SetCurSel(m_stationListed);
     return m_failures.read(failed);
   }
   if (*there) {
     clearCarList();
-    setStatus(*count);
-    showCars(std::move(*cars));
+    setStatus(listing->carCount);
+    showCars(std::move(listing->cars));
   }
   m_stationListed = m_stationCombo->GetCurSel();
   return true;
@@ -62,15 +56,13 @@ int CCarManagerDlg::topmostSelectedCar() const {
 }
 
 bool CCarManagerDlg::listStationCars() {
-  int stationId = selectedStationId();
-  if (stationId < 0) return listAllCars();
-  return relistCars([stationId] { return registry::current().carsAt(stationId); });
+  return relistCars(selectedStationId() < 0 ? registry::CarsListed::kAll : registry::CarsListed::kStation);
 }
 
 bool CCarManagerDlg::listAllCars() {
-  return relistCars([] { return registry::current().allCars(); });
+  return relistCars(registry::CarsListed::kAll);
 }
 
 bool CCarManagerDlg::showCarCountOnly() {
-  return relistCars(nullptr);
+  return relistCars(registry::CarsListed::kNone);
 }

@@ -79,11 +79,11 @@ bool CCarManagerDlg::readAgain() {
     showRegistryState(text::cp1251("База не существует"));
     return true;
   }
-  registry::Result<long> count = 0L;
-  registry::Result<std::vector<registry::Car>> cars = std::vector<registry::Car>();
-  if (*carsThere) count = registry.carCount();
-  if (*carsThere && count.ok() && stationId >= 0) cars = registry.carsAt(stationId);
-  if (!count.ok() || !cars.ok()) return false;
+  registry::Result<registry::CarListing> listing = registry::CarListing();
+  if (*carsThere)
+    listing = registry.carListing(stationId >= 0 ? registry::CarsListed::kStation : registry::CarsListed::kNone,
+                                  stationId);
+  if (!listing.ok()) return false;
 
   m_models = std::move(*models);
   kept_view::refill(*m_modelCombo, m_models);
@@ -95,10 +95,10 @@ bool CCarManagerDlg::readAgain() {
   kept_view::refill(*m_stationCombo, m_stations);
   m_stationListed = kept_view::chooseId(*m_stationCombo, m_stations, stationId) ? m_stationCombo->GetCurSel() : -1;
   if (*carsThere) {
-    relistKeepingSelection(std::move(*cars));
+    relistKeepingSelection(std::move(listing->cars));
     // The status line alone: the edits keep what is typed in them, their
     // cursor where it is.
-    m_status = "Base has " + std::to_string(*count) + " cars";
+    m_status = "Base has " + std::to_string(listing->carCount) + " cars";
     showRegistryState(m_status);
   }
   return true;

@@ -145,6 +145,55 @@ TEST_P(Reads, FindCarsMatchesTheWholeFieldInThePlaceWithTheNames) {
   }
 }
 
+// The main window's listing: the registry's count with the cars of one
+// station, of all, or none, as the separate reads give them; an add gives
+// the count just after it.
+TEST_P(Reads, AListingAndACountedAddAgreeWithTheSeparateReads) {
+  fixture::write(registry::stationsTable(), {{{"station", "Депо"}, {"sid", "0"}}, {{"station", "Порт"}, {"sid", "0"}}});
+  fixture::write(registry::carsTable(),
+                 {{{"number", "A1"}, {"owner", "Ivanov"}, {"cid", "0"}, {"did", "0"}},
+                  {{"number", "B2"}, {"owner", "Petrov"}, {"cid", "1"}, {"did", "0"}},
+                  {{"number", "C3"}, {"owner", "Sidorov"}, {"cid", "0"}, {"did", "0"}}});
+  registry::Registry& registry = registry::current();
+  const struct {
+    registry::CarsListed which;
+    int station;
+    std::vector<std::string> numbers;
+  } cases[] = {
+      {registry::CarsListed::kStation, 0, {"A1", "C3"}},
+      {registry::CarsListed::kStation, 1, {"B2"}},
+      {registry::CarsListed::kStation, 9, {}},
+      {registry::CarsListed::kAll, -1, {"A1", "B2", "C3"}},
+      {registry::CarsListed::kNone, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("station " + std::to_string(c.station));
+    const registry::CarListing listing = valueOf(registry.carListing(c.which, c.station));
+    EXPECT_EQ(listing.carCount, 3);
+    std::vector<std::string> numbers;
+    for (const registry::Car& car : listing.cars) numbers.push_back(car.number);
+    EXPECT_EQ(numbers, c.numbers);
+    if (c.which == registry::CarsListed::kStation) {
+      const std::vector<registry::Car> cars = valueOf(registry.carsAt(c.station));
+      ASSERT_EQ(cars.size(), listing.cars.size());
+      for (std::size_t i = 0; i < cars.size(); ++i) {
+        EXPECT_EQ(listing.cars[i].id, cars[i].id);
+        EXPECT_EQ(listing.cars[i].owner, cars[i].owner);
+      }
+    }
+  }
+
+  const registry::CountedAdd added = valueOf(registry.addCarCounted({-1, "Volvo", "D4", "Orlov", 1, 0}));
+  EXPECT_EQ(added.outcome, registry::Outcome::kDone);
+  EXPECT_EQ(added.carCount, 4);
+  const registry::CountedAdd taken = valueOf(registry.addCarCounted({-1, "Volvo", "A1", "Orlov", 1, 0}));
+  EXPECT_EQ(taken.outcome, registry::Outcome::kNumberTaken);
+  EXPECT_EQ(taken.carCount, 4);
+  const registry::CountedAdd gone = valueOf(registry.addCarCounted({-1, "Volvo", "E5", "Orlov", 7, 0}));
+  EXPECT_EQ(gone.outcome, registry::Outcome::kStationGone);
+  EXPECT_EQ(valueOf(registry.carListing(registry::CarsListed::kStation, 1)).cars.back().number, "D4");
+}
+
 TEST_F(ReadsOfFiles, MissingTablesReadAsEmptyAndStayMissing) {
   EXPECT_TRUE(valueOf(registry::current().allDistricts()).empty());
   EXPECT_TRUE(valueOf(registry::current().allModels()).empty());

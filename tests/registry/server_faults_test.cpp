@@ -81,6 +81,45 @@ TEST_F(ServerFaults, AReadCutShortIsReadAgain) {
   EXPECT_EQ(read->size(), 2u);
 }
 
+// Statements sent together: a listing whose session ends while its count
+// waits is read again whole on a new session; an add whose session ends
+// before it answers may or may not have been made, and says so.
+TEST_F(ServerFaults, StatementsSentTogetherAreReadAgainOrToldUnknownWhenCutShort) {
+  {
+    fixture::Connection holder = fixture::connect(uri_);
+    fixture::exec(holder.get(), "BEGIN");
+    fixture::exec(holder.get(), "LOCK TABLE carbook.cars IN ACCESS EXCLUSIVE MODE");
+    registry::Result<registry::CarListing> listing = registry::Status::failure("not read");
+    std::thread reader([&] { listing = registry_->carListing(registry::CarsListed::kStation, 0); });
+    const int first = fixture::waitForBlockedStatement(uri_, "count(*) FROM carbook.cars");
+    fixture::exec(fixture::connect(uri_).get(), "SELECT pg_terminate_backend(" + std::to_string(first) + ")");
+    fixture::waitForBlockedStatement(uri_, "carbook.cars", first);
+    fixture::exec(holder.get(), "ROLLBACK");
+    reader.join();
+    ASSERT_TRUE(listing.ok()) << listing.status().reason();
+    EXPECT_EQ(listing->carCount, 2);
+    ASSERT_EQ(listing->cars.size(), 1u);
+    EXPECT_EQ(listing->cars[0].number, "A1");
+  }
+  const std::vector<std::string> before = fixture::everything(*registry_);
+  {
+    fixture::Connection holder = fixture::connect(uri_);
+    fixture::exec(holder.get(), "BEGIN");
+    fixture::exec(holder.get(), "LOCK TABLE carbook.cars IN ACCESS EXCLUSIVE MODE");
+    registry::Result<registry::CountedAdd> added = registry::Status::failure("not added");
+    std::thread adder([&] { added = registry_->addCarCounted(Car{-1, "Volvo", "C3", "Orlov", 0, 0}); });
+    const int pid = fixture::waitForBlockedStatement(uri_, "add_car");
+    fixture::exec(fixture::connect(uri_).get(), "SELECT pg_terminate_backend(" + std::to_string(pid) + ")");
+    fixture::exec(holder.get(), "ROLLBACK");
+    adder.join();
+    EXPECT_EQ(added.status().code(), Code::kUnknownOutcome) << added.status().reason();
+  }
+  EXPECT_EQ(fixture::everything(*registry_), before) << "the add was cut short before it wrote";
+  const registry::CountedAdd again = valueOf(registry_->addCarCounted(Car{-1, "Volvo", "C3", "Orlov", 0, 0}));
+  EXPECT_EQ(again.outcome, registry::Outcome::kDone);
+  EXPECT_EQ(again.carCount, 3);
+}
+
 // A district's delete waits halfway, its cars and stations gone in its
 // transaction, for the district's row, which another session holds; then
 // the fault comes.

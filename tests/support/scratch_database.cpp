@@ -126,6 +126,12 @@ class OnDatabase final : public registry::Registry {
                                                              const std::string& wanted) override {
     return on().findCars(place, placeId, field, wanted);
   }
+  registry::Result<registry::CarListing> carListing(registry::CarsListed which, int stationId) override {
+    return on().carListing(which, stationId);
+  }
+  registry::Result<registry::CountedAdd> addCarCounted(const registry::Car& car) override {
+    return on().addCarCounted(car);
+  }
 
   registry::Status ensureTable(const registry::TableSchema& table) override {
     return on().ensureTable(table);

@@ -252,6 +252,43 @@ TEST_P(Editing, AddedCarGoesOnTopAndNumbersCompareExactly) {
   EXPECT_EQ(fixture::read(registry::carsTable()).back(), car("Audi", "A1 ", "Орлов", "0", "0", "5"));
 }
 
+// The new car joins the list without the station's cars read again, and
+// the list is what a reading would make it: the car on top, nothing
+// selected, the top in view, the sort kept. A list that cannot be the
+// station's before the add is read again.
+TEST_P(Editing, AnAddedCarJoinsTheListAsAReadingWouldListIt) {
+  writeRegistry();
+  open();
+  chooseStation("Центр", "Депо");
+  selectShown({0, 1});
+  carList().userScrollTo(1);
+  ASSERT_TRUE(user->choose(m::Model, "Audi"));
+  ASSERT_TRUE(user->type(m::Number, "E5"));
+  ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+  ASSERT_TRUE(user->click(m::Add));
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(user->rows(m::CarList), (Rows{{"E5", "Орлов", "Audi"}, {"B2", "Петров", "Лада"}, {"A1", "Иванов", "Volvo"}}));
+  EXPECT_TRUE(selectedNumbers().empty());
+  EXPECT_EQ(carList().topRow(), 0);
+  EXPECT_EQ(user->text(m::Status), "Base has 5 cars");
+
+  clickHeading(0);
+  ASSERT_TRUE(user->type(m::Number, "A0"));
+  ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+  ASSERT_TRUE(user->click(m::Add));
+  EXPECT_EQ(shownNumbers(), (std::vector<std::string>{"A0", "A1", "B2", "E5"}));
+  EXPECT_EQ(selectedNumbers(), (std::vector<std::string>{"A0"}));
+
+  // The registry emptied behind the window: the add finds it holding one
+  // car, and the list shows that one alone.
+  ASSERT_EQ(registry::current().removeCars({"A0", "A1", "B2", "C3", "D4", "E5"}), registry::Outcome::kDone);
+  ASSERT_TRUE(user->type(m::Number, "F6"));
+  ASSERT_TRUE(user->type(m::Owner, "Орлов"));
+  ASSERT_TRUE(user->click(m::Add));
+  EXPECT_EQ(numbers(), (std::vector<std::string>{"F6"}));
+  EXPECT_EQ(user->text(m::Status), "Base has 1 cars");
+}
+
 TEST_P(Editing, AddRefusesANumberOfAnotherStationAndKeepsTheInput) {
   writeRegistry();
   const std::string before = fixture::bytes(registry::carsTable());

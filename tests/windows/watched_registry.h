@@ -55,6 +55,12 @@ class WatchedRegistry final : public registry::Registry {
                                                            const std::string& wanted) override {
     return inner_->findCars(place, placeId, field, wanted);
   }
+  registry::Result<registry::CarListing> carListing(registry::CarsListed which, int stationId) override {
+    return inner_->carListing(which, stationId);
+  }
+  registry::Result<registry::CountedAdd> addCarCounted(const registry::Car& car) override {
+    return inner_->addCarCounted(car);
+  }
   registry::Status ensureTable(const registry::TableSchema& table) override { return inner_->ensureTable(table); }
   registry::Status addDistrict(const std::string& name) override { return inner_->addDistrict(name); }
   registry::Status addModel(const std::string& name) override { return inner_->addModel(name); }
