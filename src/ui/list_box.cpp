@@ -8,6 +8,8 @@ namespace ui {
 void ListBox::ResetContent() {
   entries_.clear();
   selection_ = -1;
+  scrolledTop_ = 0;
+  topRequest_ = -1;  // a request for an entry gone is void
   changed();
 }
 
@@ -60,6 +62,23 @@ bool ListBox::userTypeAhead(const std::string& typed) {
   if (index < 0) return false;
   userSelect(index);
   return true;
+}
+
+int ListBox::GetTopIndex() const {
+  return topSource_ ? topSource_() : scrolledTop_;
+}
+
+int ListBox::SetTopIndex(int index) {
+  if (index < 0 || index >= GetCount()) return -1;
+  topRequest_ = index;
+  scrolledTop_ = index;
+  ++topRequests_;
+  changed();
+  return 0;
+}
+
+void ListBox::userScrollTo(int index) {
+  if (index >= 0 && index < GetCount()) scrolledTop_ = index;
 }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "ui/control.h"
@@ -38,9 +39,28 @@ class ListBox : public Control {
   // What a view mirrors: the entries, in the control's order.
   const Entries& entries() const { return entries_; }
 
+  // The entry shown at the top of the list, where the user scrolled it (0
+  // after ResetContent). The program scrolls the list so that `index` shows
+  // at its top, as far as the entries below it reach; -1 (LB_ERR) for an
+  // index out of range, else 0.
+  int GetTopIndex() const;
+  int SetTopIndex(int index);
+  // For backends: how the shown list tells its top entry (none: the last
+  // one scrolled to), and the program's last request and their count: a
+  // backend scrolls on each new one.
+  void setTopIndexSource(std::function<int()> source) { topSource_ = std::move(source); }
+  int topIndexRequested() const { return topRequest_; }
+  unsigned topRequests() const { return topRequests_; }
+  // The user scrolls the list so that `index` is at the top.
+  void userScrollTo(int index);
+
  private:
   Entries entries_;
   int selection_ = -1;
+  int scrolledTop_ = 0;
+  int topRequest_ = -1;
+  unsigned topRequests_ = 0;
+  std::function<int()> topSource_;
 };
 
 }  // namespace ui

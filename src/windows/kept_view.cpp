@@ -42,4 +42,20 @@ void selectText(ui::ListBox& list, const std::string& text) {
   }
 }
 
+TopEntry topEntry(const ui::ListBox& list) {
+  const int index = list.GetTopIndex();
+  return TopEntry{list.GetText(index), index};
+}
+
+void scrollTo(ui::ListBox& list, const TopEntry& top) {
+  const int entries = list.GetCount();
+  if (entries == 0 || top.index == 0) return;
+  for (int entry = 0; entry < entries; ++entry) {
+    if (list.GetText(entry) != top.text) continue;
+    list.SetTopIndex(entry);
+    return;
+  }
+  list.SetTopIndex(std::min(top.index, entries - 1));
+}
+
 }  // namespace kept_view

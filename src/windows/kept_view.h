@@ -88,4 +88,15 @@ void refill(Control& control, const std::vector<Record>& records) {
 // gone); no notification.
 void selectText(ui::ListBox& list, const std::string& text);
 
+// Where a list box is scrolled: the text of the entry at its top, and its
+// index.
+struct TopEntry {
+  std::string text;
+  int index = 0;
+};
+TopEntry topEntry(const ui::ListBox& list);
+// Scrolls the first entry of that text to the top again; when it is gone,
+// the index it was at.
+void scrollTo(ui::ListBox& list, const TopEntry& top);
+
 }  // namespace kept_view

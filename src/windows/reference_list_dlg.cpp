@@ -55,8 +55,10 @@ bool CReferenceListDlg::OnInitDialog() {
 bool CReferenceListDlg::readAgain() {
   const int selection = m_list->GetCurSel();
   const std::string selected = selection < 0 ? std::string() : m_list->GetText(selection);
+  const kept_view::TopEntry top = kept_view::topEntry(*m_list);
   if (!reloadList()) return false;
   if (selection >= 0) kept_view::selectText(*m_list, selected);
+  kept_view::scrollTo(*m_list, top);
   return true;
 }
 

@@ -51,6 +51,7 @@ bool CStationsDlg::readAgain() {
   const int districtId = kept_view::chosenId(*m_districtCombo, m_districts);
   const int selection = m_list->GetCurSel();
   const std::string selected = selection < 0 ? std::string() : m_list->GetText(selection);
+  const kept_view::TopEntry top = kept_view::topEntry(*m_list);
   registry::Result<std::vector<registry::District>> districts = registry::current().allDistricts();
   if (!districts.ok()) return false;
   m_districts = std::move(*districts);
@@ -58,8 +59,11 @@ bool CStationsDlg::readAgain() {
   // A district gone leaves none chosen and no station listed.
   m_districtListed =
       kept_view::chooseId(*m_districtCombo, m_districts, districtId) ? m_districtCombo->GetCurSel() : -1;
+  const int listedDistrict = m_districtListed;
   if (!reloadList()) return false;
   if (selection >= 0) kept_view::selectText(*m_list, selected);
+  // The same district's stations: the list stays where it was scrolled.
+  if (listedDistrict >= 0) kept_view::scrollTo(*m_list, top);
   return true;
 }
 

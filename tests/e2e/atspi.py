@@ -19,7 +19,10 @@ there is nothing to answer.
   atspi.py font ROLE NAME        the font family and size a text is drawn in
   atspi.py cell ROW COLUMN       x y width height of a cell of the list view
   atspi.py shown-rows            the first and the last row of the list
-                                 view that show on screen, or "none"
+                                 view (or list box) that show on screen, or
+                                 "none"
+  atspi.py table-extents         x y width height of the first list on
+                                 screen
   atspi.py outside TITLE         role, name and x y width height of each
                                  object of window TITLE that reaches past
                                  the window's edges, a line each
@@ -137,6 +140,12 @@ def main(args):
                 print(e.x, e.y, e.width, e.height)
                 return 0
         return 1
+    if args[0] == "table-extents":
+        for node in walk(app):
+            if node.getRoleName() in ("table", "tree table") and showing(node):
+                print(extents(node))
+                return 0
+        return 1
     if args[0] == "labels":
         for i in range(app.childCount):
             window = app.getChildAtIndex(i)
@@ -194,8 +203,12 @@ def main(args):
                 # it lies between the headings and the view's lower edge.
                 table = node.queryTable()
                 view = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                heading = table.getColumnHeader(0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                top, bottom = heading.y + heading.height, view.y + view.height
+                header = table.getColumnHeader(0)
+                top, bottom = view.y, view.y + view.height
+                # A list box's headings are there, hidden.
+                if header is not None and showing(header):
+                    heading = header.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    top = heading.y + heading.height
                 rows = []
                 for r in range(table.nRows):
                     e = table.getAccessibleAt(r, 0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)

@@ -192,6 +192,27 @@ TEST_P(LiveRefreshOnEach, AnOpenReferenceListShowsTheChangeAndTheMainWindowReads
   EXPECT_EQ(numbers(), (Strings{"AA7", "B2", "A1"}));
 }
 
+// A reference list stays where the operator scrolled it: the entry at its
+// top stays at the top when another workstation adds one above it, and
+// when that entry goes, the list stays at the same place.
+TEST_P(LiveRefreshOnEach, AnOpenReferenceListKeepsItsScroll) {
+  for (int i = 10; i < 40; ++i) ASSERT_TRUE(isDone(other->addDistrict("K" + std::to_string(i))));
+  tick(300);
+  session.onModal([&](User& districts) {
+    auto& list = static_cast<ui::ListBox&>(*districts.dialog().GetDlgItem(refs::List));
+    list.userScrollTo(12);
+    const std::string top = list.GetText(12);
+    ASSERT_TRUE(isDone(other->addDistrict("A0")));
+    tick(300);
+    EXPECT_EQ(list.GetTopIndex(), 13);
+    EXPECT_EQ(list.GetText(list.GetTopIndex()), top);
+    ASSERT_TRUE(isDone(other->deleteDistrict(valueOf(other->firstDistrictNamed(top)).value())));
+    tick(300);
+    EXPECT_EQ(list.GetTopIndex(), 13);
+  });
+  ASSERT_TRUE(user->menu(ids::ID_DISTRICTS));
+}
+
 TEST_P(LiveRefreshOnEach, TheStationsListKeepsItsDistrictByIdAndDropsAStationDeletedElsewhere) {
   session.onModal([&](User& stations) {
     ASSERT_TRUE(stations.choose(refs::District, "Центр"));

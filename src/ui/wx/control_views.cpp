@@ -412,7 +412,10 @@ class ListBoxView : public View {
       owner_.user([&] { list_.userTypeAhead(text); });
     };
     onTyped(ctrl_, &typed_);
+    shownTopRequests_ = list_.topRequests();
+    list_.setTopIndexSource([this] { return topRow(ctrl_); });
   }
+  ~ListBoxView() override { list_.setTopIndexSource(nullptr); }
   wxWindow* window() const override { return ctrl_; }
   // A list box scrolls: its template height holds.
   int rowUnits() const override { return 0; }
@@ -444,6 +447,19 @@ class ListBoxView : public View {
         ctrl_->EnsureVisible(item);
       }
     }
+    // After the view took its new entries in, which it finishes once the
+    // events queued now are handled.
+    if (list_.topRequests() != shownTopRequests_) {
+      shownTopRequests_ = list_.topRequests();
+      int row = list_.topIndexRequested();
+      int count = list_.GetCount();
+      if (row >= 0 && row < count) {
+        wxDataViewCtrl* view = ctrl_;
+        view->CallAfter([view, row, count] {
+          scrollRowToTop(view, static_cast<unsigned>(row), static_cast<unsigned>(count));
+        });
+      }
+    }
   }
 
   ListBox& list_;
@@ -451,6 +467,7 @@ class ListBoxView : public View {
   EntriesModel* model_;
   wxDataViewColumn* column_ = nullptr;
   unsigned shownRevision_ = 0;
+  unsigned shownTopRequests_ = 0;
   std::function<void(const wxString&)> typed_;
   TypeAhead typeAhead_;
 };
