@@ -268,6 +268,10 @@ void checkRegistry(registry::Registry& reg, Expected& expected) {
   const auto stations = orFail(reg.allStations(), "stations");
   const auto models = orFail(reg.allModels(), "models");
   const auto cars = orFail(reg.allCars(), "cars");
+  // The count the status line shows, kept apart from the rows on a server.
+  const long counted = orFail(reg.carCount(), "the car count");
+  if (counted != static_cast<long>(cars.size()))
+    problem("the registry counts " + std::to_string(counted) + " cars and holds " + std::to_string(cars.size()));
   distinctIds(districts, "districts");
   distinctIds(stations, "stations");
   distinctIds(models, "models");

@@ -242,7 +242,8 @@ Status ServerBulk::load(const Contents& contents) {
        {server::numberArray(carIds), server::textArray(carModels), server::textArray(numbers),
         server::textArray(owners), server::numberArray(cids), server::numberArray(dids)}},
       {"UPDATE carbook.counters SET next = CASE name WHEN 'districts' THEN $1::integer "
-       "WHEN 'models' THEN $2::integer WHEN 'stations' THEN $3::integer ELSE $4::integer END",
+       "WHEN 'models' THEN $2::integer WHEN 'stations' THEN $3::integer ELSE $4::integer END "
+       "WHERE name IN ('districts', 'models', 'stations', 'cars')",
        {server::number(contents.counters.districts), server::number(contents.counters.models),
         server::number(contents.counters.stations), server::number(contents.counters.cars)}},
   };

@@ -156,6 +156,7 @@ Status Connection::setUp() {
   }
   if (!registry) return Status();
   const std::string problem = versionProblem(*session);
+  if (problem == kUpgradable) return upgradeSchema(*this);
   return problem.empty() ? Status() : failure(problem);
 }
 

@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "registry/server_registry.h"
+#include "registry/server_schema.h"
 #include "registry/server_values.h"
 
 namespace registry {
@@ -14,7 +15,6 @@ namespace {
 constexpr char kDistricts[] = "SELECT id, district FROM carbook.districts";
 constexpr char kModels[] = "SELECT id, model FROM carbook.models";
 constexpr char kStations[] = "SELECT id, station, sid FROM carbook.stations";
-constexpr char kCarCount[] = "SELECT count(*) FROM carbook.cars";
 constexpr char kCars[] = "SELECT id, model, number, owner, cid, did FROM carbook.cars";
 
 // Every read is one query, in file order, and takes at most as many records
@@ -36,6 +36,8 @@ Result<std::vector<Record>> records(server::Connection& connection, const std::s
 
 Result<long> carsIn(const Result<Rows>& rows) {
   if (!rows) return rows.status();
+  if (rows->count() != 1 || rows->isNull(0, 0))
+    return Status::failure("the registry keeps no count of its cars: it is damaged");
   return static_cast<long>(rows->number(0, 0));
 }
 
@@ -58,13 +60,13 @@ constexpr Searchable kSearchable[] = {
 }  // namespace
 
 Result<long> ServerRegistry::carCount() {
-  return carsIn(connection_->run(Kind::kRead, kCarCount));
+  return carsIn(connection_->run(Kind::kRead, server::kCarCountQuery));
 }
 
 // The count and the cars in one exchange; the count is read first, as the
 // folder's listing reads the header before the records.
 Result<CarListing> ServerRegistry::carListing(CarsListed which, int stationId) {
-  std::vector<server::Connection::Statement> statements = {{Kind::kRead, kCarCount, {}}};
+  std::vector<server::Connection::Statement> statements = {{Kind::kRead, server::kCarCountQuery, {}}};
   const std::string all = inOrder(kCars);
   const std::string atStation = inOrder(kCars, " WHERE cid = $1");
   if (which == CarsListed::kAll) statements.push_back({Kind::kRead, all.c_str(), {}});

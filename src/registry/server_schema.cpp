@@ -9,6 +9,7 @@ const char kCheckSession[] =
     "SELECT version, set_config('lock_timeout', $1, false) FROM carbook.schema_version";
 const char kStartSession[] = "SELECT set_config('lock_timeout', $1, false)";
 const char kNoRegistry[] = "the database holds no Carbook registry: carbook-tool create-registry makes one";
+const char kUpgradable[] = "version 1";
 const char kMakeDatabase[] =
     "a registry's database is made with CREATE DATABASE name ENCODING 'WIN1251' LC_COLLATE 'C' "
     "LC_CTYPE 'C' TEMPLATE template0";
@@ -30,9 +31,10 @@ CREATE SCHEMA carbook;
 CREATE TABLE carbook.schema_version (version integer NOT NULL);
 
 -- The id each table hands out next, as the folder's headers hold it.
+-- Beside them, 'cars held': how many cars the cars table holds (kCarCount).
 CREATE TABLE carbook.counters (
   name text PRIMARY KEY,
-  next integer NOT NULL CHECK (next BETWEEN 0 AND 65535));
+  next integer NOT NULL CONSTRAINT counters_next_check CHECK (next BETWEEN 0 AND 65535));
 INSERT INTO carbook.counters VALUES ('districts', 0), ('models', 0), ('stations', 0), ('cars', 0);
 
 -- pos is the order of the records, as the folder's file order.
@@ -62,102 +64,6 @@ CREATE TABLE carbook.cars (
   did integer NOT NULL CHECK (did BETWEEN 0 AND 65535));
 CREATE INDEX ON carbook.cars (cid, pos);
 CREATE INDEX ON carbook.cars (did, pos);
-
--- The ids of n records appended to the table one after another, with its
--- counter moved on, as the folder's tables hand them out: the counter's id
--- when no record holds it (65535 leaves the counter at 0); else the next
--- free id above it; else the lowest free id, leaving the counter at 65535.
--- The caller holds the table against other writers, as every writer of it
--- does first, so the counter is the caller's until the transaction ends.
--- The lowest id above `above` that no record of the table holds, or NULL.
--- It reads the table's ids in order from there to the first gap, not the
--- whole table: a nearly full registry's free ids are found as fast as
--- the records before them allow.
-CREATE FUNCTION carbook.free_id_above(tbl text, above integer) RETURNS integer LANGUAGE plpgsql AS $$
-DECLARE
-  free integer;
-  free_next boolean;
-BEGIN
-  IF above >= 65535 THEN RETURN NULL; END IF;
-  EXECUTE format('SELECT NOT EXISTS (SELECT 1 FROM carbook.%I WHERE id = $1)', tbl) INTO STRICT free_next
-    USING above + 1;
-  IF free_next THEN RETURN above + 1; END IF;
-  EXECUTE format('SELECT t.id + 1 FROM (SELECT id, lead(id) OVER (ORDER BY id) AS next_id FROM carbook.%I '
-                 'WHERE id > $1) t WHERE t.id < 65535 AND t.next_id IS DISTINCT FROM t.id + 1 '
-                 'ORDER BY t.id LIMIT 1', tbl) INTO free USING above;
-  RETURN free;
-END $$;
-
-CREATE FUNCTION carbook.take_ids(tbl text, n integer) RETURNS integer[] LANGUAGE plpgsql AS $$
-DECLARE
-  counter integer;
-  high integer;
-  ids integer[] := '{}';
-  held boolean[];
-  taken boolean;
-  new_id integer;
-  low integer := 0;
-BEGIN
-  SELECT c.next INTO counter FROM carbook.counters c WHERE c.name = tbl;
-  IF n = 0 THEN RETURN ids; END IF;
-  -- Mostly every id from the counter on is free.
-  high := counter + n - 1;
-  IF high <= 65535 THEN
-    SELECT CASE tbl
-      WHEN 'districts' THEN EXISTS (SELECT 1 FROM carbook.districts WHERE id BETWEEN counter AND high)
-      WHEN 'models' THEN EXISTS (SELECT 1 FROM carbook.models WHERE id BETWEEN counter AND high)
-      WHEN 'stations' THEN EXISTS (SELECT 1 FROM carbook.stations WHERE id BETWEEN counter AND high)
-      ELSE EXISTS (SELECT 1 FROM carbook.cars WHERE id BETWEEN counter AND high) END
-    INTO taken;
-    IF NOT taken THEN
-      UPDATE carbook.counters c SET next = (high + 1) % 65536 WHERE c.name = tbl;
-      RETURN ARRAY(SELECT generate_series(counter, high));
-    END IF;
-  END IF;
-  -- One id, the counter's held: the next free one above it, else the
-  -- lowest free one, as the loop below finds them for many.
-  IF n = 1 THEN
-    new_id := carbook.free_id_above(tbl, counter);
-    IF new_id IS NOT NULL THEN
-      counter := LEAST(new_id + 1, 65535);
-    ELSE
-      new_id := carbook.free_id_above(tbl, -1);
-      IF new_id IS NULL THEN RAISE EXCEPTION 'every id from 0 to 65535 is held by a record'; END IF;
-      counter := 65535;
-    END IF;
-    UPDATE carbook.counters c SET next = counter WHERE c.name = tbl;
-    RETURN ARRAY[new_id];
-  END IF;
-  held := array_fill(false, ARRAY[65536], ARRAY[0]);
-  FOR new_id IN EXECUTE format('SELECT id FROM carbook.%I', tbl) LOOP
-    held[new_id] := true;
-  END LOOP;
-  FOR k IN 1 .. n LOOP
-    IF NOT held[counter] THEN
-      new_id := counter;
-      counter := CASE WHEN counter = 65535 THEN 0 ELSE counter + 1 END;
-    ELSE
-      new_id := NULL;
-      FOR i IN counter + 1 .. 65535 LOOP
-        IF NOT held[i] THEN new_id := i; EXIT; END IF;
-      END LOOP;
-      IF new_id IS NOT NULL THEN
-        counter := LEAST(new_id + 1, 65535);
-      ELSE
-        FOR i IN low .. 65535 LOOP
-          IF NOT held[i] THEN new_id := i; EXIT; END IF;
-        END LOOP;
-        IF new_id IS NULL THEN RAISE EXCEPTION 'every id from 0 to 65535 is held by a record'; END IF;
-        low := new_id;
-        counter := 65535;
-      END IF;
-    END IF;
-    held[new_id] := true;
-    ids[k] := new_id;
-  END LOOP;
-  UPDATE carbook.counters c SET next = counter WHERE c.name = tbl;
-  RETURN ids;
-END $$;
 
 -- Records appended in their order, each with the id the table hands out
 -- next; their ids.
@@ -308,20 +214,173 @@ CREATE TRIGGER tell_listeners AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON ca
   FOR EACH STATEMENT EXECUTE FUNCTION carbook.tell_listeners();
 )sql";
 
+// How a table hands out ids.
+const char kIds[] = R"sql(
+-- The ids of n records appended to the table one after another, with its
+-- counter moved on, as the folder's tables hand them out: the counter's id
+-- when no record holds it (65535 leaves the counter at 0); else the next
+-- free id above it; else the lowest free id, leaving the counter at 65535.
+-- The caller holds the table against other writers, as every writer of it
+-- does first, so the counter is the caller's until the transaction ends.
+-- The lowest id above `above` that no record of the table holds, or NULL.
+-- It reads the table's ids in order from there to the first gap, not the
+-- whole table: a nearly full registry's free ids are found as fast as
+-- the records before them allow.
+CREATE OR REPLACE FUNCTION carbook.free_id_above(tbl text, above integer) RETURNS integer LANGUAGE plpgsql AS $$
+DECLARE
+  free integer;
+  free_next boolean;
+BEGIN
+  IF above >= 65535 THEN RETURN NULL; END IF;
+  EXECUTE format('SELECT NOT EXISTS (SELECT 1 FROM carbook.%I WHERE id = $1)', tbl) INTO STRICT free_next
+    USING above + 1;
+  IF free_next THEN RETURN above + 1; END IF;
+  EXECUTE format('SELECT t.id + 1 FROM (SELECT id, lead(id) OVER (ORDER BY id) AS next_id FROM carbook.%I '
+                 'WHERE id > $1) t WHERE t.id < 65535 AND t.next_id IS DISTINCT FROM t.id + 1 '
+                 'ORDER BY t.id LIMIT 1', tbl) INTO free USING above;
+  RETURN free;
+END $$;
+
+CREATE OR REPLACE FUNCTION carbook.take_ids(tbl text, n integer) RETURNS integer[] LANGUAGE plpgsql AS $$
+DECLARE
+  counter integer;
+  high integer;
+  ids integer[] := '{}';
+  held boolean[];
+  taken boolean;
+  new_id integer;
+  low integer := 0;
+BEGIN
+  SELECT c.next INTO counter FROM carbook.counters c WHERE c.name = tbl;
+  IF n = 0 THEN RETURN ids; END IF;
+  -- Mostly every id from the counter on is free.
+  high := counter + n - 1;
+  IF high <= 65535 THEN
+    SELECT CASE tbl
+      WHEN 'districts' THEN EXISTS (SELECT 1 FROM carbook.districts WHERE id BETWEEN counter AND high)
+      WHEN 'models' THEN EXISTS (SELECT 1 FROM carbook.models WHERE id BETWEEN counter AND high)
+      WHEN 'stations' THEN EXISTS (SELECT 1 FROM carbook.stations WHERE id BETWEEN counter AND high)
+      ELSE EXISTS (SELECT 1 FROM carbook.cars WHERE id BETWEEN counter AND high) END
+    INTO taken;
+    IF NOT taken THEN
+      UPDATE carbook.counters c SET next = (high + 1) % 65536 WHERE c.name = tbl;
+      RETURN ARRAY(SELECT generate_series(counter, high));
+    END IF;
+  END IF;
+  -- One id, the counter's held: the next free one above it, else the
+  -- lowest free one, as the loop below finds them for many.
+  IF n = 1 THEN
+    new_id := carbook.free_id_above(tbl, counter);
+    IF new_id IS NOT NULL THEN
+      counter := LEAST(new_id + 1, 65535);
+    ELSE
+      new_id := carbook.free_id_above(tbl, -1);
+      IF new_id IS NULL THEN RAISE EXCEPTION 'every id from 0 to 65535 is held by a record'; END IF;
+      counter := 65535;
+    END IF;
+    UPDATE carbook.counters c SET next = counter WHERE c.name = tbl;
+    RETURN ARRAY[new_id];
+  END IF;
+  held := array_fill(false, ARRAY[65536], ARRAY[0]);
+  FOR new_id IN EXECUTE format('SELECT id FROM carbook.%I', tbl) LOOP
+    held[new_id] := true;
+  END LOOP;
+  FOR k IN 1 .. n LOOP
+    IF NOT held[counter] THEN
+      new_id := counter;
+      counter := CASE WHEN counter = 65535 THEN 0 ELSE counter + 1 END;
+    ELSE
+      new_id := NULL;
+      FOR i IN counter + 1 .. 65535 LOOP
+        IF NOT held[i] THEN new_id := i; EXIT; END IF;
+      END LOOP;
+      IF new_id IS NOT NULL THEN
+        counter := LEAST(new_id + 1, 65535);
+      ELSE
+        FOR i IN low .. 65535 LOOP
+          IF NOT held[i] THEN new_id := i; EXIT; END IF;
+        END LOOP;
+        IF new_id IS NULL THEN RAISE EXCEPTION 'every id from 0 to 65535 is held by a record'; END IF;
+        low := new_id;
+        counter := 65535;
+      END IF;
+    END IF;
+    held[new_id] := true;
+    ids[k] := new_id;
+  END LOOP;
+  UPDATE carbook.counters c SET next = counter WHERE c.name = tbl;
+  RETURN ids;
+END $$;
+
+)sql";
+
+// How many cars the cars table holds, kept in the counters' row 'cars held'
+// by the table's own triggers, in the transaction of every change of it: a
+// window reads it without a scan of the table. The server may hold 65,536
+// cars, one for each id.
+const char kCarCount[] = R"sql(
+ALTER TABLE carbook.counters DROP CONSTRAINT counters_next_check;
+ALTER TABLE carbook.counters ADD CONSTRAINT counters_next_check
+  CHECK (next >= 0 AND (next <= 65535 OR (name = 'cars held' AND next <= 65536)));
+INSERT INTO carbook.counters SELECT 'cars held', count(*) FROM carbook.cars;
+CREATE FUNCTION carbook.count_added() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  UPDATE carbook.counters c SET next = c.next + (SELECT count(*) FROM added) WHERE c.name = 'cars held';
+  RETURN NULL;
+END $$;
+CREATE FUNCTION carbook.count_removed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  UPDATE carbook.counters c SET next = c.next - (SELECT count(*) FROM removed) WHERE c.name = 'cars held';
+  RETURN NULL;
+END $$;
+CREATE FUNCTION carbook.count_emptied() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  UPDATE carbook.counters c SET next = 0 WHERE c.name = 'cars held';
+  RETURN NULL;
+END $$;
+CREATE TRIGGER count_added AFTER INSERT ON carbook.cars REFERENCING NEW TABLE AS added
+  FOR EACH STATEMENT EXECUTE FUNCTION carbook.count_added();
+CREATE TRIGGER count_removed AFTER DELETE ON carbook.cars REFERENCING OLD TABLE AS removed
+  FOR EACH STATEMENT EXECUTE FUNCTION carbook.count_removed();
+CREATE TRIGGER count_emptied AFTER TRUNCATE ON carbook.cars
+  FOR EACH STATEMENT EXECUTE FUNCTION carbook.count_emptied();
+)sql";
+
+// A registry of version 1 (no car count, a slower id search) brought to
+// version 2, its cars held against writers meanwhile.
+const char kFromVersion1[] = "LOCK TABLE carbook.cars IN SHARE ROW EXCLUSIVE MODE;";
+const char kToVersion2[] = "UPDATE carbook.schema_version SET version = 2;";
+
 }  // namespace
+
+const char kCarCountQuery[] = "SELECT next FROM carbook.counters WHERE name = 'cars held'";
 
 std::string versionProblem(const Rows& version) {
   if (version.count() != 1 || version.isNull(0, 0))
     return "the database's registry has no schema version: it is damaged";
   const int found = version.number(0, 0);
   if (found == kSchemaVersion) return std::string();
+  if (found == 1) return kUpgradable;
   return "the database holds a registry of schema version " + std::to_string(found) +
          "; this program knows version " + std::to_string(kSchemaVersion);
 }
 
+Status upgradeSchema(Connection& connection) {
+  const std::string script = std::string(kFromVersion1) + kIds + kCarCount + kToVersion2;
+  const Status upgraded = connection.script(script.c_str());
+  if (upgraded) return upgraded;
+  return Status::failure(
+             "the database holds a registry of schema version 1, made by an earlier Carbook: the first "
+             "connection of its owner brings it to version 2 (carbook-tool check with the owner's role does), "
+             "and this one could not: " +
+                 upgraded.reason(),
+             upgraded.code())
+      .about(connection.location());
+}
+
 Status createSchema(Connection& connection) {
-  const std::string script =
-      kSchema + ("INSERT INTO carbook.schema_version VALUES (" + std::to_string(kSchemaVersion) + ");");
+  const std::string script = kSchema + std::string(kIds) + kCarCount +
+                             ("INSERT INTO carbook.schema_version VALUES (" + std::to_string(kSchemaVersion) + ");");
   const Status made = connection.script(script.c_str());
   if (made.code() == Code::kAlreadyThere)
     return Status::failure(

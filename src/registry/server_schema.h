@@ -15,7 +15,7 @@ class Rows;
 
 // The version this program reads and writes; a database of another is
 // refused.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 // The channel on which every committed change of the registry's tables is
 // notified (LISTEN/NOTIFY), with the writer's server process as its sender.
@@ -30,8 +30,17 @@ extern const char kStartSession[];
 extern const char kNoRegistry[];
 extern const char kMakeDatabase[];
 
-// Why the version kCheckSession read is not this program's; empty when it is.
+// How many cars the registry holds, as one row of one number.
+extern const char kCarCountQuery[];
+
+// Why the version kCheckSession read is not this program's; empty when it
+// is, kUpgradable for one that upgradeSchema() brings to it.
 std::string versionProblem(const Rows& version);
+extern const char kUpgradable[];
+// Brings a registry of version 1 to this program's version, in one
+// transaction: only the schema's owner may. Refused with the reason and
+// what to do, with nothing changed.
+Status upgradeSchema(Connection& connection);
 
 // Makes the schema in the session's database, in one transaction: refused,
 // with nothing changed, where a schema "carbook" is there already.

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "registry/server_registry.h"
+#include "registry/server_schema.h"
 #include "registry/server_values.h"
 
 namespace registry {
@@ -137,10 +138,11 @@ Result<Outcome> ServerRegistry::addCar(const Car& car) {
 // own after the add's, sees the add and whatever else was committed by then.
 Result<CountedAdd> ServerRegistry::addCarCounted(const Car& car) {
   const std::vector<Result<Rows>> answers = connection_->runTogether(
-      {{Kind::kWrite, kAddCar, addedCar(car)}, {Kind::kRead, "SELECT count(*) FROM carbook.cars", {}}});
+      {{Kind::kWrite, kAddCar, addedCar(car)}, {Kind::kRead, server::kCarCountQuery, {}}});
   const Result<Outcome> added = carOutcome(*connection_, answers[0]);
   if (!added) return added.status();
-  return CountedAdd{*added, answers[1] ? static_cast<long>(answers[1]->number(0, 0)) : -1L};
+  const bool counted = answers[1] && answers[1]->count() == 1 && !answers[1]->isNull(0, 0);
+  return CountedAdd{*added, counted ? static_cast<long>(answers[1]->number(0, 0)) : -1L};
 }
 
 // The number is checked only when it changes, as the folder checks it.

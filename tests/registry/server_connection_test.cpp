@@ -60,15 +60,53 @@ TEST(ServerConnection, ADatabaseThatIsNotThisProgramsRegistryIsRefusedWithTheRea
 
   std::string other;
   fixture::serverRegistry(&other);
-  exec(fixture::connect(other).get(), "UPDATE carbook.schema_version SET version = 2");
+  exec(fixture::connect(other).get(), "UPDATE carbook.schema_version SET version = 3");
   const std::string version = reasonOfOpening(other);
-  EXPECT_NE(version.find("schema version 2"), std::string::npos) << version;
+  EXPECT_NE(version.find("schema version 3"), std::string::npos) << version;
 
   const Utf8Database utf8;
   const std::string encoding = reasonOfOpening(utf8.uri());
   EXPECT_NE(encoding.find("encoding is UTF8, not WIN1251"), std::string::npos) << encoding;
   const registry::Result<std::unique_ptr<registry::Registry>> forCreate = registry::openForCreate(utf8.uri());
   EXPECT_FALSE(forCreate.ok()) << "a registry would be made in a database that changes its bytes";
+}
+
+// A registry of the first schema version, with no car count: a role that
+// may only write its rows cannot bring it up to date and is refused with
+// what to do; its owner's first connection does, counting the cars there.
+TEST(ServerConnection, ARegistryOfTheFirstVersionIsBroughtUpToDateByItsOwner) {
+  std::string uri;
+  std::unique_ptr<registry::Registry> registry = fixture::serverRegistry(&uri);
+  ASSERT_TRUE(isDone(registry->addDistrict("North")));
+  ASSERT_EQ(valueOf(registry->addStation({-1, "Depot", 0})), registry::Outcome::kDone);
+  for (const char* number : {"A1", "B2", "C3"})
+    ASSERT_EQ(registry->addCar({-1, "Volvo", number, "Ivanov", 0, 0}), registry::Outcome::kDone);
+  registry.reset();
+  exec(fixture::connect(uri).get(),
+       "DROP TRIGGER count_added ON carbook.cars; DROP TRIGGER count_removed ON carbook.cars; "
+       "DROP TRIGGER count_emptied ON carbook.cars; DROP FUNCTION carbook.count_added(); "
+       "DROP FUNCTION carbook.count_removed(); DROP FUNCTION carbook.count_emptied(); "
+       "DROP FUNCTION carbook.free_id_above(text, integer); "
+       "DELETE FROM carbook.counters WHERE name = 'cars held'; "
+       "ALTER TABLE carbook.counters DROP CONSTRAINT counters_next_check; "
+       "ALTER TABLE carbook.counters ADD CONSTRAINT counters_next_check CHECK (next BETWEEN 0 AND 65535); "
+       "UPDATE carbook.schema_version SET version = 1");
+
+  const fixture::Role clerk = fixture::createRole(uri, "clerk");
+  fixture::grantReadWrite(uri, clerk);
+  const std::string refused = reasonOfOpening(clerk.uri);
+  EXPECT_NE(refused.find("schema version 1"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("owner"), std::string::npos) << refused;
+
+  std::unique_ptr<registry::Registry> upgraded = valueOf(registry::open(uri));
+  EXPECT_EQ(upgraded->carCount(), 3);
+  EXPECT_EQ(valueOf(upgraded->addCarCounted({-1, "Volvo", "D4", "Ivanov", 0, 0})).carCount, 4);
+  EXPECT_EQ(upgraded->removeCars({"A1", "B2"}), registry::Outcome::kDone);
+  EXPECT_EQ(upgraded->carCount(), 2);
+  // The rows' rights a role had reach what the upgrade made.
+  std::unique_ptr<registry::Registry> asClerk = valueOf(registry::open(clerk.uri));
+  EXPECT_EQ(asClerk->addCar({-1, "Volvo", "E5", "Ivanov", 0, 0}), registry::Outcome::kDone);
+  EXPECT_EQ(asClerk->carCount(), 3);
 }
 
 TEST(ServerConnection, ARegistryIsNotMadeOverAnother) {

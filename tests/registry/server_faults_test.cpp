@@ -81,9 +81,9 @@ TEST_F(ServerFaults, AReadCutShortIsReadAgain) {
   EXPECT_EQ(read->size(), 2u);
 }
 
-// Statements sent together: a listing whose session ends while its count
-// waits is read again whole on a new session; an add whose session ends
-// before it answers may or may not have been made, and says so.
+// Statements sent together: a listing whose session ends while its cars
+// wait is read again on a new session; an add whose session ends before it
+// answers may or may not have been made, and says so.
 TEST_F(ServerFaults, StatementsSentTogetherAreReadAgainOrToldUnknownWhenCutShort) {
   {
     fixture::Connection holder = fixture::connect(uri_);
@@ -91,7 +91,7 @@ TEST_F(ServerFaults, StatementsSentTogetherAreReadAgainOrToldUnknownWhenCutShort
     fixture::exec(holder.get(), "LOCK TABLE carbook.cars IN ACCESS EXCLUSIVE MODE");
     registry::Result<registry::CarListing> listing = registry::Status::failure("not read");
     std::thread reader([&] { listing = registry_->carListing(registry::CarsListed::kStation, 0); });
-    const int first = fixture::waitForBlockedStatement(uri_, "count(*) FROM carbook.cars");
+    const int first = fixture::waitForBlockedStatement(uri_, "FROM carbook.cars WHERE cid");
     fixture::exec(fixture::connect(uri_).get(), "SELECT pg_terminate_backend(" + std::to_string(first) + ")");
     fixture::waitForBlockedStatement(uri_, "carbook.cars", first);
     fixture::exec(holder.get(), "ROLLBACK");

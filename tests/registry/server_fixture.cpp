@@ -37,10 +37,10 @@ registry::Counters serverCounters(const std::string& uri) {
   for (int i = 0; i < PQntuples(r.get()); ++i) {
     const std::string name = PQgetvalue(r.get(), i, 0);
     const auto next = static_cast<std::uint16_t>(std::stoi(PQgetvalue(r.get(), i, 1)));
-    (name == "districts"  ? counters.districts
-     : name == "models"   ? counters.models
-     : name == "stations" ? counters.stations
-                          : counters.cars) = next;
+    if (name == "districts") counters.districts = next;
+    if (name == "models") counters.models = next;
+    if (name == "stations") counters.stations = next;
+    if (name == "cars") counters.cars = next;
   }
   return counters;
 }
