@@ -1,11 +1,10 @@
 #include "registry/server_connection.h"
 
-#include <libpq-fe.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "registry/server_libpq.h"
 #include "registry/server_schema.h"
 #include "registry/server_uri.h"
 #include "store/write_scope.h"
@@ -13,6 +12,10 @@
 namespace registry::server {
 
 namespace {
+
+// libpq's functions, from the first Connection::open on: nothing else of
+// this file runs before one.
+const Libpq* pq = nullptr;
 
 constexpr char kEncoding[] = "WIN1251";
 
@@ -50,19 +53,19 @@ bool isState(const char* state, const char* expected) {
 
 }  // namespace
 
-Rows::Rows(pg_result* result) : result_(result, PQclear) {}
+Rows::Rows(pg_result* result) : result_(result, [](pg_result* r) { pq->PQclear(r); }) {}
 
 int Rows::count() const {
-  return result_ ? PQntuples(result_.get()) : 0;
+  return result_ ? pq->PQntuples(result_.get()) : 0;
 }
 
 std::string Rows::text(int row, int column) const {
-  return std::string(PQgetvalue(result_.get(), row, column),
-                     static_cast<std::size_t>(PQgetlength(result_.get(), row, column)));
+  return std::string(pq->PQgetvalue(result_.get(), row, column),
+                     static_cast<std::size_t>(pq->PQgetlength(result_.get(), row, column)));
 }
 
 int Rows::number(int row, int column) const {
-  const char* digits = PQgetvalue(result_.get(), row, column);
+  const char* digits = pq->PQgetvalue(result_.get(), row, column);
   const bool negative = *digits == '-';
   int n = 0;
   for (const char* c = digits + (negative ? 1 : 0); *c >= '0' && *c <= '9'; ++c) n = n * 10 + (*c - '0');
@@ -70,30 +73,32 @@ int Rows::number(int row, int column) const {
 }
 
 std::string Rows::command() const {
-  return result_ ? PQcmdStatus(result_.get()) : "";
+  return result_ ? pq->PQcmdStatus(result_.get()) : "";
 }
 
 bool Rows::isNull(int row, int column) const {
-  return PQgetisnull(result_.get(), row, column) != 0;
+  return pq->PQgetisnull(result_.get(), row, column) != 0;
 }
 
 Connection::Connection(std::string uri, Expect expect)
     : uri_(std::move(uri)), location_(withoutPassword(uri_)), expect_(expect) {}
 
 Connection::~Connection() {
-  if (conn_) PQfinish(conn_);
+  if (conn_) pq->PQfinish(conn_);
 }
 
 Result<std::unique_ptr<Connection>> Connection::open(const std::string& uri, Expect expect) {
   std::unique_ptr<Connection> connection(new Connection(uri, expect));
+  std::string unloadable;
+  if (!pq && !(pq = libpq(&unloadable))) return connection->failure(unloadable, Code::kUnreachable);
   char* error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error);
+  PQconninfoOption* options = pq->PQconninfoParse(uri.c_str(), &error);
   if (!options) {
     const std::string reason = scrubbed(trimmed(error ? error : "out of memory"), uri);
-    PQfreemem(error);
+    pq->PQfreemem(error);
     return connection->failure("not a connection URI that libpq reads: " + reason);
   }
-  PQconninfoFree(options);
+  pq->PQconninfoFree(options);
   if (const Status made = connection->connect(); !made) return made;
   return connection;
 }
@@ -120,17 +125,17 @@ void defaultConnectTimeout() {
 }  // namespace
 
 Status Connection::connect() {
-  if (conn_) PQfinish(conn_);
+  if (conn_) pq->PQfinish(conn_);
   defaultConnectTimeout();
   const char* const keys[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
   const char* const values[] = {uri_.c_str(), kEncoding, "carbook", nullptr};
-  conn_ = PQconnectdbParams(keys, values, 1);
+  conn_ = pq->PQconnectdbParams(keys, values, 1);
   if (!conn_) return failure("out of memory", Code::kUnreachable);
-  if (PQstatus(conn_) != CONNECTION_OK) {
-    if (PQconnectionNeedsPassword(conn_)) return failure(kNeedsPassword, Code::kUnreachable);
-    return failure(scrubbed(trimmed(PQerrorMessage(conn_)), uri_), Code::kUnreachable);
+  if (pq->PQstatus(conn_) != CONNECTION_OK) {
+    if (pq->PQconnectionNeedsPassword(conn_)) return failure(kNeedsPassword, Code::kUnreachable);
+    return failure(scrubbed(trimmed(pq->PQerrorMessage(conn_)), uri_), Code::kUnreachable);
   }
-  PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
+  pq->PQsetNoticeProcessor(conn_, ignoreNotice, nullptr);
   const Status ready = setUp();
   if (ready) ++sessions_;
   return ready;
@@ -141,11 +146,11 @@ Status Connection::connect() {
 // registry of this program's schema (when one is expected); it then waits
 // for another session's lock as long as the folder's tables wait.
 Status Connection::setUp() {
-  const char* encoding = PQparameterStatus(conn_, "server_encoding");
+  const char* encoding = pq->PQparameterStatus(conn_, "server_encoding");
   if (!encoding || std::strcmp(encoding, kEncoding) != 0)
     return failure(std::string("the database's encoding is ") + (encoding ? encoding : "not told") +
                    ", not WIN1251: " + kMakeDatabase);
-  if (std::strcmp(pg_encoding_to_char(PQclientEncoding(conn_)), kEncoding) != 0)
+  if (std::strcmp(pq->pg_encoding_to_char(pq->PQclientEncoding(conn_)), kEncoding) != 0)
     return failure("the server does not exchange texts in WIN1251");
   const bool registry = expect_ == Expect::kRegistry;
   const std::string wait = std::to_string(store::lockWait().count()) + "ms";
@@ -167,8 +172,8 @@ Status Connection::setUp() {
 // the end is seen by the read after that.
 bool Connection::lost() {
   for (int read = 0; read < 3; ++read)
-    if (!conn_ || PQstatus(conn_) != CONNECTION_OK || !PQconsumeInput(conn_)) return true;
-  return PQstatus(conn_) != CONNECTION_OK;
+    if (!conn_ || pq->PQstatus(conn_) != CONNECTION_OK || !pq->PQconsumeInput(conn_)) return true;
+  return pq->PQstatus(conn_) != CONNECTION_OK;
 }
 
 Result<Rows> Connection::send(const char* sql, const std::vector<Param>& params) {
@@ -176,17 +181,17 @@ Result<Rows> Connection::send(const char* sql, const std::vector<Param>& params)
   values.reserve(params.size());
   for (const Param& param : params) values.push_back(param ? param->c_str() : nullptr);
   return answer(
-      PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+      pq->PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
 }
 
 // The rows, or the server's reason with the code a caller acts on.
 Result<Rows> Connection::answer(pg_result* result) const {
   Rows rows(result);
-  const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+  const ExecStatusType status = result ? pq->PQresultStatus(result) : PGRES_FATAL_ERROR;
   if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) return rows;
-  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-  const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-  const std::string reason = primary ? std::string(primary) : trimmed(PQerrorMessage(conn_));
+  const char* state = result ? pq->PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const char* primary = result ? pq->PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  const std::string reason = primary ? std::string(primary) : trimmed(pq->PQerrorMessage(conn_));
   if (isState(state, kLockNotAvailable)) return Status::failure(store::reason::kInUse, Code::kInUse);
   if (isState(state, kUniqueViolation) || isState(state, kDuplicateSchema))
     return Status::failure(reason, Code::kAlreadyThere);
@@ -198,9 +203,9 @@ Result<Rows> Connection::answer(pg_result* result) const {
 Status Connection::script(const char* sql) {
   if (lost())
     if (const Status again = connect(); !again) return again;
-  const Result<Rows> done = answer(PQexec(conn_, sql));
+  const Result<Rows> done = answer(pq->PQexec(conn_, sql));
   if (done.ok()) return Status();
-  if (PQstatus(conn_) != CONNECTION_OK) return failure(kMaybeNotSaved, Code::kUnknownOutcome);
+  if (pq->PQstatus(conn_) != CONNECTION_OK) return failure(kMaybeNotSaved, Code::kUnknownOutcome);
   return done.status().about(location_);
 }
 
@@ -211,14 +216,14 @@ Result<Rows> Connection::run(Kind kind, const char* sql, const std::vector<Param
   if (kind == Kind::kCommit && lost()) return failure(kNotSaved, Code::kUnreachable);
   Result<Rows> rows = send(sql, params);
   if (rows.ok()) return rows;
-  if (PQstatus(conn_) == CONNECTION_OK) return rows.status().about(location_);
+  if (pq->PQstatus(conn_) == CONNECTION_OK) return rows.status().about(location_);
   switch (kind) {
     case Kind::kRead:
       if (const Status again = connect(); !again) return again;
       rows = send(sql, params);
       if (rows.ok()) return rows;
       return failure(rows.status().reason(),
-                     PQstatus(conn_) == CONNECTION_OK ? rows.status().code() : Code::kUnreachable);
+                     pq->PQstatus(conn_) == CONNECTION_OK ? rows.status().code() : Code::kUnreachable);
     case Kind::kWrite:
     case Kind::kCommit:
       return failure(kMaybeNotSaved, Code::kUnknownOutcome);
@@ -251,43 +256,43 @@ std::vector<Result<Rows>> Connection::runTogether(const std::vector<Statement>& 
 std::vector<Result<Rows>> Connection::sendTogether(const std::vector<Statement>& statements) {
   const Status unanswered = Status::failure(kLost, Code::kUnreachable);
   std::vector<Result<Rows>> answers(statements.size(), unanswered);
-  if (!PQenterPipelineMode(conn_)) return answers;
+  if (!pq->PQenterPipelineMode(conn_)) return answers;
   std::size_t sent = 0;
   for (const Statement& statement : statements) {
     std::vector<const char*> values;
     for (const Param& param : statement.params) values.push_back(param ? param->c_str() : nullptr);
-    if (!PQsendQueryParams(conn_, statement.sql, static_cast<int>(values.size()), nullptr, values.data(),
+    if (!pq->PQsendQueryParams(conn_, statement.sql, static_cast<int>(values.size()), nullptr, values.data(),
                            nullptr, nullptr, 0) ||
-        !PQpipelineSync(conn_))
+        !pq->PQpipelineSync(conn_))
       break;
     ++sent;
   }
-  for (std::size_t i = 0; i < sent && PQstatus(conn_) == CONNECTION_OK; ++i) {
-    Result<Rows> answered = answer(PQgetResult(conn_));
+  for (std::size_t i = 0; i < sent && pq->PQstatus(conn_) == CONNECTION_OK; ++i) {
+    Result<Rows> answered = answer(pq->PQgetResult(conn_));
     // What follows the answer, up to and with the statement's sync.
     bool synced = false;
     for (int more = 0; more < 2 && !synced; ++more) {
-      pg_result* next = PQgetResult(conn_);
-      synced = next != nullptr && PQresultStatus(next) == PGRES_PIPELINE_SYNC;
-      PQclear(next);
+      pg_result* next = pq->PQgetResult(conn_);
+      synced = next != nullptr && pq->PQresultStatus(next) == PGRES_PIPELINE_SYNC;
+      pq->PQclear(next);
     }
-    if (!synced || PQstatus(conn_) != CONNECTION_OK) break;
+    if (!synced || pq->PQstatus(conn_) != CONNECTION_OK) break;
     answers[i] = std::move(answered);
   }
-  if (PQstatus(conn_) == CONNECTION_OK) PQexitPipelineMode(conn_);
+  if (pq->PQstatus(conn_) == CONNECTION_OK) pq->PQexitPipelineMode(conn_);
   return answers;
 }
 
 int Connection::backendPid() const {
-  return conn_ ? PQbackendPID(conn_) : 0;
+  return conn_ ? pq->PQbackendPID(conn_) : 0;
 }
 
 Result<std::vector<int>> Connection::notifications(const char* channel) {
   if (lost()) return failure(kLost, Code::kUnreachable);
   std::vector<int> senders;
-  while (PGnotify* notify = PQnotifies(conn_)) {
+  while (PGnotify* notify = pq->PQnotifies(conn_)) {
     if (std::strcmp(notify->relname, channel) == 0) senders.push_back(notify->be_pid);
-    PQfreemem(notify);
+    pq->PQfreemem(notify);
   }
   return senders;
 }

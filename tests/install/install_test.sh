@@ -5,9 +5,10 @@
 # in the user's data folder with the help beside datas, the window names the
 # desktop entry's class and offers its icon at every common size, and cpack
 # -G DEB packages the same tree under /usr, which lintian passes.
-#   install_test.sh BUILD_DIR
+#   install_test.sh BUILD_DIR [SERVER]   SERVER: ON when the build has the server backend
 set -euo pipefail
 build="$1"
+server="${2:-OFF}"
 source "$(dirname "$0")/../e2e/xvfb_session.sh"
 session_start
 # A space in the prefix, as in "/opt/Carbook 1.0": every path the
@@ -124,6 +125,15 @@ packaged="$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./us
 $packaged"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/org.carbook.Carbook.desktop |
   grep -qx 'Exec="/usr/libexec/carbook/carbook-launch"' || session_fail "the packaged desktop entry does not run /usr/libexec/carbook/carbook-launch"
+# libpq is loaded only when a server is used, so the programs do not name it
+# and the package depends on it itself.
+if [ "$server" = ON ]; then
+  for program in carbook carbook-tool; do
+    ! readelf -d "$build/bin/$program" | grep -q 'libpq' ||
+      session_fail "$program is linked with libpq, which every start would then map"
+  done
+  dpkg-deb -f "$deb" Depends | grep -q 'libpq5' || session_fail "the package does not depend on libpq5"
+fi
 # Debian's own checks: stripped programs, compressed man pages, the
 # copyright file and the changelog among them.
 command -v lintian >/dev/null || session_fail "lintian is not installed (scripts/install-deps.sh installs it)"
