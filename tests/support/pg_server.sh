@@ -22,15 +22,27 @@
 #   pg_server.sh halt DIR     stops it at once, as a crash would, keeping
 #                             its cluster
 #   pg_server.sh resume DIR   starts a halted server again
+#   pg_server.sh watch DIR PID
+#                             waits while process PID lives, then stops the
+#                             server and removes DIR: run in the background
+#                             beside a test that owns the server, it is
+#                             stopped however that test ends, a crash too
 #
 # Only a folder holding the marker that start leaves (.carbook-pg-test) is
 # ever removed.
 set -euo pipefail
 bin=/usr/lib/postgresql/15/bin
-usage() { echo "usage: pg_server.sh start DIR [--tcp] | stop|halt|resume DIR" >&2; exit 2; }
+usage() { echo "usage: pg_server.sh start DIR [--tcp] | stop|halt|resume DIR | watch DIR PID" >&2; exit 2; }
 [ $# -ge 2 ] && [ -n "$2" ] || usage
 tcp=0
-if [ $# -eq 3 ] && [ "$1" = start ] && [ "$3" = --tcp ]; then tcp=1; elif [ $# -ne 2 ]; then usage; fi
+owner=""
+if [ $# -eq 3 ] && [ "$1" = start ] && [ "$3" = --tcp ]; then
+  tcp=1
+elif [ $# -eq 3 ] && [ "$1" = watch ] && [[ "$3" =~ ^[0-9]+$ ]]; then
+  owner=$3
+elif [ $# -ne 2 ]; then
+  usage
+fi
 verb=$1
 dir=$(realpath -m -- "$2")
 marker="$dir/.carbook-pg-test"
@@ -132,5 +144,9 @@ case "$verb" in
   stop) remove ;;
   halt) [ -e "$marker" ] || fail "$dir holds no test server"; halt ;;
   resume) [ -e "$marker" ] || fail "$dir holds no test server"; resume ;;
-  *) fail "unknown verb $verb (start, stop, halt or resume)" ;;
+  watch)
+    while kill -0 "$owner" 2>/dev/null; do sleep 1; done
+    remove
+    ;;
+  *) fail "unknown verb $verb (start, stop, halt, resume or watch)" ;;
 esac

@@ -1,5 +1,6 @@
 #include "support/test_server.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,6 +133,27 @@ void serverScript(const char* verb, const std::string& dir) {
     throw std::runtime_error(script + " " + verb + " " + dir + " failed");
 }
 
+// `pg_server.sh watch DIR PID` in a session of its own, its output nowhere:
+// it outlives a test killed with its process group, and holds no pipe of
+// the test's open.
+void watchOwner(const std::string& dir, pid_t owner) {
+  std::string script = CARBOOK_PG_SERVER_SCRIPT;
+  std::string pid = std::to_string(owner);
+  std::vector<char*> argv = {const_cast<char*>("bash"), script.data(), const_cast<char*>("watch"),
+                             const_cast<char*>(dir.c_str()), pid.data(), nullptr};
+  posix_spawn_file_actions_t files;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&files);
+  for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addopen(&files, fd, "/dev/null", O_RDWR, 0);
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t watcher = 0;
+  const int spawned = posix_spawnp(&watcher, "bash", &files, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) throw std::runtime_error("cannot run " + script + " watch");
+}
+
 }  // namespace
 
 std::optional<std::string> testServerHost() {
@@ -210,6 +232,9 @@ PrivateServer::PrivateServer() : owner_(getpid()) {
   dir_ = (std::filesystem::temp_directory_path() / uniqueName("carbook-pg-")).string();
   try {
     serverScript("start", dir_);
+    // Stopped by the destructor, or, when the test dies before it runs, by
+    // the watcher once this process is gone.
+    watchOwner(dir_, owner_);
   } catch (...) {
     // A start that failed halfway leaves a folder, maybe a server.
     try {

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -104,6 +110,35 @@ TEST(PrivateServer, StopsAtOnceAndStartsAgainWithWhatWasCommitted) {
     EXPECT_STREQ(PQgetvalue(rows.get(), 0, 0), "committed");
   }
   EXPECT_FALSE(std::filesystem::exists(dir));
+}
+
+// A test that dies before its server's destructor runs (killed, or aborted
+// by an exception a thread let escape) still has its server stopped and its
+// folder removed, within seconds of its end.
+TEST(PrivateServer, IsStoppedWhenItsOwnerDiesWithoutItsDestructor) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t owner = fork();
+  ASSERT_GE(owner, 0);
+  if (owner == 0) {
+    close(pipeEnds[0]);
+    auto* server = new fixture::PrivateServer;  // never destroyed
+    const std::string dir = server->host() + "\n";
+    if (write(pipeEnds[1], dir.data(), dir.size()) != static_cast<ssize_t>(dir.size())) _exit(1);
+    raise(SIGKILL);
+  }
+  close(pipeEnds[1]);
+  std::string dir;
+  char c = 0;
+  while (read(pipeEnds[0], &c, 1) == 1 && c != '\n') dir += c;
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(owner, &status, 0);
+  ASSERT_FALSE(dir.empty()) << "the owner made no server";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::filesystem::exists(dir) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(std::filesystem::exists(dir)) << dir << " and its server outlived the test that made them";
 }
 
 }  // namespace
