@@ -4,7 +4,9 @@
 // failed statement ends the transaction: every later step fails with it,
 // and nothing of it is kept.
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "registry/server_registry.h"
 #include "registry/server_values.h"
@@ -16,6 +18,19 @@ using server::Param;
 using server::Rows;
 
 namespace {
+
+// The stations' and the cars' fields as the array parameters the statements
+// take, each reference checked as it is added.
+struct StationColumns {
+  std::vector<std::string> names;
+  std::vector<int> sids;
+  Status add(const Station& station);
+};
+struct CarColumns {
+  std::vector<std::string> models, numbers, owners;
+  std::vector<int> cids, dids;
+  Status add(const Car& car);
+};
 
 class ServerBulk final : public BulkChange {
  public:
@@ -45,7 +60,7 @@ class ServerBulk final : public BulkChange {
   std::unique_ptr<server::Connection> connection_;
   // Its session's notifications are its registry's own.
   std::shared_ptr<server::OwnSessions> own_;
-  int pid_ = 0;  // the session's server process, from the transaction's start
+  int pid_ = 0;         // the session's server process, from the transaction's start
   Status failed_;       // the failure that ended the transaction
   bool ended_ = false;  // committed, or its commit sent
   bool wrote_ = false;  // records were appended or loaded
@@ -57,7 +72,8 @@ class ServerBulk final : public BulkChange {
 // its change reads one snapshot of the whole registry, and any write it
 // tries is refused by the server.
 Status ServerBulk::begin() {
-  const Result<Rows> may = connection_->run(Kind::kRead, "SELECT has_table_privilege('carbook.cars', 'UPDATE')");
+  const Result<Rows> may =
+      connection_->run(Kind::kRead, "SELECT has_table_privilege('carbook.cars', 'UPDATE')");
   if (!may) return may.status();
   // The session is made again by a read only: from here it is this one.
   pid_ = connection_->backendPid();
@@ -90,6 +106,26 @@ Status ServerBulk::appended(const char* sql, const std::vector<Param>& params, s
 // step with nothing written, and the change goes on.
 Status ServerBulk::check(const char* table, int value, const char* fieldName) const {
   return server::checkNumber(value, fieldName).about(table).about(connection_->location());
+}
+
+Status StationColumns::add(const Station& station) {
+  if (const Status sid = server::checkNumber(station.districtId, field::kStationDistrict); !sid)
+    return sid.about("stations");
+  names.push_back(station.name);
+  sids.push_back(station.districtId);
+  return Status();
+}
+
+Status CarColumns::add(const Car& car) {
+  for (const auto& [value, fieldName] :
+       {std::pair{car.stationId, field::kCarStation}, std::pair{car.districtId, field::kCarDistrict}})
+    if (const Status checked = server::checkNumber(value, fieldName); !checked) return checked.about("cars");
+  models.push_back(car.model);
+  numbers.push_back(car.number);
+  owners.push_back(car.owner);
+  cids.push_back(car.stationId);
+  dids.push_back(car.districtId);
+  return Status();
 }
 
 template <class Record, class Make>
@@ -147,40 +183,31 @@ Status ServerBulk::append(const std::vector<Model>& records, std::vector<int>* i
 }
 
 Status ServerBulk::append(const std::vector<Station>& records, std::vector<int>* ids) {
-  std::vector<std::string> names;
-  std::vector<int> sids;
-  for (const Station& record : records) {
-    if (const Status sid = check("stations", record.districtId, field::kStationDistrict); !sid) return sid;
-    names.push_back(record.name);
-    sids.push_back(record.districtId);
-  }
+  StationColumns columns;
+  for (const Station& record : records)
+    if (const Status added = columns.add(record); !added) return added.about(connection_->location());
   return appended("SELECT carbook.append_stations($1::varchar[], $2::integer[])",
-                  {server::textArray(names), server::numberArray(sids)}, ids);
+                  {server::textArray(columns.names), server::numberArray(columns.sids)}, ids);
 }
 
 Status ServerBulk::append(const std::vector<Car>& records, std::vector<int>* ids) {
-  std::vector<std::string> models, numbers, owners;
-  std::vector<int> cids, dids;
-  for (const Car& record : records) {
-    if (const Status cid = check("cars", record.stationId, field::kCarStation); !cid) return cid;
-    if (const Status did = check("cars", record.districtId, field::kCarDistrict); !did) return did;
-    models.push_back(record.model);
-    numbers.push_back(record.number);
-    owners.push_back(record.owner);
-    cids.push_back(record.stationId);
-    dids.push_back(record.districtId);
-  }
+  CarColumns columns;
+  for (const Car& record : records)
+    if (const Status added = columns.add(record); !added) return added.about(connection_->location());
   return appended(
       "SELECT carbook.append_cars($1::varchar[], $2::varchar[], $3::varchar[], $4::integer[], $5::integer[])",
-      {server::textArray(models), server::textArray(numbers), server::textArray(owners),
-       server::numberArray(cids), server::numberArray(dids)},
+      {server::textArray(columns.models), server::textArray(columns.numbers),
+       server::textArray(columns.owners), server::numberArray(columns.cids),
+       server::numberArray(columns.dids)},
       ids);
 }
 
 // The records go in their order, so `pos` keeps it; the ids are theirs.
 Status ServerBulk::load(const Contents& contents) {
-  std::vector<int> districtIds, modelIds, stationIds, sids, carIds, cids, dids;
-  std::vector<std::string> districts, models, stations, carModels, numbers, owners;
+  std::vector<int> districtIds, modelIds, stationIds, carIds;
+  std::vector<std::string> districts, models;
+  StationColumns stations;
+  CarColumns cars;
   for (const District& d : contents.districts) {
     if (const Status id = check("districts", d.id, field::kId); !id) return id;
     districtIds.push_back(d.id);
@@ -193,21 +220,13 @@ Status ServerBulk::load(const Contents& contents) {
   }
   for (const Station& s : contents.stations) {
     if (const Status id = check("stations", s.id, field::kId); !id) return id;
-    if (const Status sid = check("stations", s.districtId, field::kStationDistrict); !sid) return sid;
+    if (const Status added = stations.add(s); !added) return added.about(connection_->location());
     stationIds.push_back(s.id);
-    stations.push_back(s.name);
-    sids.push_back(s.districtId);
   }
   for (const Car& c : contents.cars) {
     if (const Status id = check("cars", c.id, field::kId); !id) return id;
-    if (const Status cid = check("cars", c.stationId, field::kCarStation); !cid) return cid;
-    if (const Status did = check("cars", c.districtId, field::kCarDistrict); !did) return did;
+    if (const Status added = cars.add(c); !added) return added.about(connection_->location());
     carIds.push_back(c.id);
-    carModels.push_back(c.model);
-    numbers.push_back(c.number);
-    owners.push_back(c.owner);
-    cids.push_back(c.stationId);
-    dids.push_back(c.districtId);
   }
 
   const Result<Rows> held = step(
@@ -234,13 +253,14 @@ Status ServerBulk::load(const Contents& contents) {
       {"INSERT INTO carbook.stations (id, station, sid) SELECT r.i, r.n, r.s "
        "FROM unnest($1::integer[], $2::varchar[], $3::integer[]) WITH ORDINALITY AS r(i, n, s, o) ORDER BY "
        "r.o",
-       {server::numberArray(stationIds), server::textArray(stations), server::numberArray(sids)}},
+       {server::numberArray(stationIds), server::textArray(stations.names),
+        server::numberArray(stations.sids)}},
       {"INSERT INTO carbook.cars (id, model, number, owner, cid, did) SELECT r.i, r.m, r.n, r.w, r.c, r.d "
        "FROM unnest($1::integer[], $2::varchar[], $3::varchar[], $4::varchar[], $5::integer[], "
        "$6::integer[]) "
        "WITH ORDINALITY AS r(i, m, n, w, c, d, o) ORDER BY r.o",
-       {server::numberArray(carIds), server::textArray(carModels), server::textArray(numbers),
-        server::textArray(owners), server::numberArray(cids), server::numberArray(dids)}},
+       {server::numberArray(carIds), server::textArray(cars.models), server::textArray(cars.numbers),
+        server::textArray(cars.owners), server::numberArray(cars.cids), server::numberArray(cars.dids)}},
       {"UPDATE carbook.counters SET next = CASE name WHEN 'districts' THEN $1::integer "
        "WHEN 'models' THEN $2::integer WHEN 'stations' THEN $3::integer ELSE $4::integer END "
        "WHERE name IN ('districts', 'models', 'stations', 'cars')",

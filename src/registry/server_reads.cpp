@@ -34,13 +34,6 @@ Result<std::vector<Record>> records(server::Connection& connection, const std::s
   return out;
 }
 
-Result<long> carsIn(const Result<Rows>& rows) {
-  if (!rows) return rows.status();
-  if (rows->count() != 1 || rows->isNull(0, 0))
-    return Status::failure("the registry keeps no count of its cars: it is damaged");
-  return static_cast<long>(rows->number(0, 0));
-}
-
 Result<bool> truth(const Result<Rows>& rows) {
   if (!rows) return rows.status();
   return rows->count() == 1 && rows->text(0, 0) == "t";
@@ -60,20 +53,19 @@ constexpr Searchable kSearchable[] = {
 }  // namespace
 
 Result<long> ServerRegistry::carCount() {
-  return carsIn(connection_->run(Kind::kRead, server::kCarCountQuery));
+  return server::carCountOf(connection_->run(Kind::kRead, server::kCarCountQuery));
 }
 
 // The count and the cars in one exchange; the count is read first, as the
 // folder's listing reads the header before the records.
 Result<CarListing> ServerRegistry::carListing(CarsListed which, int stationId) {
   std::vector<server::Connection::Statement> statements = {{Kind::kRead, server::kCarCountQuery, {}}};
-  const std::string all = inOrder(kCars);
-  const std::string atStation = inOrder(kCars, " WHERE cid = $1");
-  if (which == CarsListed::kAll) statements.push_back({Kind::kRead, all.c_str(), {}});
+  const std::string cars = inOrder(kCars, which == CarsListed::kStation ? " WHERE cid = $1" : "");
+  if (which == CarsListed::kAll) statements.push_back({Kind::kRead, cars.c_str(), {}});
   if (which == CarsListed::kStation)
-    statements.push_back({Kind::kRead, atStation.c_str(), {server::number(stationId)}});
+    statements.push_back({Kind::kRead, cars.c_str(), {server::number(stationId)}});
   std::vector<Result<Rows>> answers = connection_->runTogether(statements);
-  const Result<long> count = carsIn(answers[0]);
+  const Result<long> count = server::carCountOf(answers[0]);
   if (!count) return count.status();
   CarListing listing{*count, {}};
   if (answers.size() > 1) {

@@ -86,4 +86,11 @@ Car carAt(const Rows& rows, int i) {
              rows.text(i, 3),   rows.number(i, 4), rows.number(i, 5)};
 }
 
+Result<long> carCountOf(const Result<Rows>& rows) {
+  if (!rows) return rows.status();
+  if (rows->count() != 1 || rows->isNull(0, 0))
+    return Status::failure("the registry keeps no count of its cars: it is damaged");
+  return static_cast<long>(rows->number(0, 0));
+}
+
 }  // namespace registry::server

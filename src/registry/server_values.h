@@ -42,5 +42,8 @@ District districtAt(const Rows& rows, int i);
 Model modelAt(const Rows& rows, int i);
 Station stationAt(const Rows& rows, int i);
 Car carAt(const Rows& rows, int i);
+// The count of the cars that kCarCountQuery gave; a failure when the read
+// failed or the registry keeps no count.
+Result<long> carCountOf(const Result<Rows>& rows);
 
 }  // namespace registry::server

@@ -141,8 +141,8 @@ Result<CountedAdd> ServerRegistry::addCarCounted(const Car& car) {
       {{Kind::kWrite, kAddCar, addedCar(car)}, {Kind::kRead, server::kCarCountQuery, {}}});
   const Result<Outcome> added = carOutcome(*connection_, answers[0]);
   if (!added) return added.status();
-  const bool counted = answers[1] && answers[1]->count() == 1 && !answers[1]->isNull(0, 0);
-  return CountedAdd{*added, counted ? static_cast<long>(answers[1]->number(0, 0)) : -1L};
+  const Result<long> count = server::carCountOf(answers[1]);
+  return CountedAdd{*added, count ? *count : -1L};
 }
 
 // The number is checked only when it changes, as the folder checks it.
